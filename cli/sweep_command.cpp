@@ -1,0 +1,69 @@
+#include "sweep_command.h"
+
+#include <optional>
+
+#include "calc/default_inputs.h"
+#include "calc/errors.h"
+#include "calc/literal_sweep.h"
+#include "calc/working_values.h"
+#include "chart/draw_graph.h"
+#include "chart/raster_canvas.h"
+#include "json_output.h"
+#include "recording_sink.h"
+#include "sweep_options.h"
+
+namespace cli {
+namespace {
+
+constexpr int chartSize = 313;  ///< the window's chart, width and height
+
+}  // namespace
+
+int runSweepCommand(const std::vector<std::string>& arguments, std::ostream& out,
+                    std::ostream& err) {
+  std::string problem;
+  std::optional<SweepOptions> options = parseSweepOptions(arguments, problem);
+  if (!options) {
+    err << "solariv-sweep: " << problem << "\n" << usageText();
+    return 2;
+  }
+  if (options->help) {
+    out << usageText();
+    return 0;
+  }
+  if (options->groups.empty()) {
+    InputGroup defaults;
+    for (size_t k = 0; k < defaults.size(); ++k) defaults[k] = calc::defaultInputTexts[k];
+    options->groups.push_back(defaults);
+  }
+
+  calc::WorkingValues state;
+  chart::RasterCanvas chart(chartSize, chartSize, nullptr);
+  chart::ChartGeometry geometry;
+  chart::DrawGraph(chart, chartSize, chartSize, geometry);
+  chart::storeGeometry(geometry, state);
+
+  RecordingSink sink(chart);
+  int status = 0;
+  if (options->json) out << "{\"runs\": [";
+  for (size_t run = 0; run < options->groups.size() && status == 0; ++run) {
+    sink.startRun(options->groups[run]);
+    std::optional<std::string> error;
+    try {
+      calc::runLiteralSweep(state, sink);
+    } catch (const calc::Error& e) {
+      error = calc::displayText(e.what());
+      status = 1;
+    }
+    if (options->json) {
+      out << (run > 0 ? ", " : "") << jsonRun(sink, error);
+    } else {
+      for (const std::string& line : sink.listing()) out << line << '\n';
+    }
+    if (error) err << *error << '\n';
+  }
+  if (options->json) out << "]}\n";
+  return status;
+}
+
+}  // namespace cli

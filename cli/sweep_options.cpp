@@ -1,0 +1,55 @@
+#include "sweep_options.h"
+
+namespace cli {
+
+std::optional<SweepOptions> parseSweepOptions(const std::vector<std::string>& arguments,
+                                              std::string& problem) {
+  SweepOptions options;
+  std::vector<std::string> texts;
+  bool optionsEnded = false;
+  for (const std::string& argument : arguments) {
+    if (!optionsEnded && argument.starts_with("--")) {
+      if (argument == "--") {
+        optionsEnded = true;
+      } else if (argument == "--help") {
+        options.help = true;
+      } else if (argument == "--json") {
+        options.json = true;
+      } else {
+        problem = "unknown option " + argument;
+        return std::nullopt;
+      }
+    } else {
+      texts.push_back(argument);
+    }
+  }
+  if (texts.size() % 7 != 0) {
+    problem = "the input texts come in groups of seven (S Jph Rs Rsh Jo n T); got " +
+              std::to_string(texts.size());
+    return std::nullopt;
+  }
+  for (size_t i = 0; i < texts.size(); i += 7) {
+    InputGroup group;
+    for (size_t k = 0; k < 7; ++k) group[k] = texts[i + k];
+    options.groups.push_back(group);
+  }
+  return options;
+}
+
+std::string usageText() {
+  return "usage: solariv-sweep [--json] [--] [S Jph Rs Rsh Jo n T]...\n"
+         "\n"
+         "Runs the solar cell's I-V sweep once for every group of seven parameter texts, in\n"
+         "order, on one window state (values carry from run to run, as in the window). With no\n"
+         "group it runs once on the window's default texts: 0.5 0.01 10 50000 1e-13 1 300.\n"
+         "  S cell area [cm^2]   Jph photocurrent density [A/cm^2]   Rs, Rsh resistances [ohm]\n"
+         "  Jo saturation current density [A/cm^2]   n ideality factor   T temperature [K]\n"
+         "\n"
+         "Prints the listing lines of all runs on stdout. An error ends the program with its\n"
+         "message on stderr and exit status 1; a wrong call exits with status 2.\n"
+         "  --json   print one JSON object instead: per run its listing, pixels, the texts of\n"
+         "           the result boxes Edit8 ... Edit16 and its error (or null)\n"
+         "  --help   print this text\n";
+}
+
+}  // namespace cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+/// The seven input texts of one START run: S Jph Rs Rsh Jo n T.
+using InputGroup = std::array<std::string, 7>;
+
+/// @brief What one call of solariv-sweep asks for.
+struct SweepOptions {
+  bool help = false;
+  bool json = false;
+  std::vector<InputGroup> groups;  ///< in order; empty means one run on the default texts
+};
+
+/// Reads the arguments after the program name. Options are whole words ("--json", "--help");
+/// "--" ends them. Any other text, "-0.5" included, is an input text.
+/// Returns nothing, and sets `problem`, for an unknown option or a text count that is not a
+/// multiple of seven.
+std::optional<SweepOptions> parseSweepOptions(const std::vector<std::string>& arguments,
+                                              std::string& problem);
+
+/// The usage text printed by --help and after a wrong call.
+std::string usageText();
+
+}  // namespace cli
