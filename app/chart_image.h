@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include "chart/raster_canvas.h"
+
+namespace app {
+
+/// The raster's pixels as a Qt image (a copy).
+QImage chartImage(const chart::RasterCanvas& canvas);
+
+/// Writes the raster as a PNG file; false when the file cannot be written.
+bool saveChartPng(const chart::RasterCanvas& canvas, const QString& fileName);
+
+}  // namespace app

@@ -1,0 +1,28 @@
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+
+#include "about_box.h"
+#include "exception_display.h"
+#include "fonts.h"
+#include "form1.h"
+#include "program_icon.h"
+
+// Start-up: the application object, the main window, the hidden About box, the event loop.
+// At exit the windows go last made first. Command-line arguments are not read.
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(app::programIcon())));
+  app::registerFontSubstitutes();
+  app::guarded([&] {
+    app::Form1 = new app::TForm1;
+    app::AboutBox = new app::TAboutBox;
+    app::Form1->show();
+    QApplication::exec();
+  });
+  delete app::AboutBox;
+  app::AboutBox = nullptr;
+  delete app::Form1;
+  app::Form1 = nullptr;
+  return 0;
+}

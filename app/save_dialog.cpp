@@ -1,0 +1,48 @@
+#include "save_dialog.h"
+
+#include <QFileSystemModel>
+
+namespace app {
+
+TSaveDialog::TSaveDialog(QWidget* parent, const QString& filter) : dialog_(parent) {
+  const QStringList parts = filter.split(u'|');
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    entries_ << parts[i];
+    patterns_ << parts[i + 1].split(u';', Qt::SkipEmptyParts);
+  }
+  dialog_.setOption(QFileDialog::DontUseNativeDialog);
+  dialog_.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog_.setAcceptMode(QFileDialog::AcceptSave);
+  dialog_.setFileMode(QFileDialog::AnyFile);
+  dialog_.setSizeGripEnabled(true);
+  dialog_.setNameFilters(entries_);
+  // Qt reads the patterns of a shown text split at blanks, so "*.cpp;*.c;*.h" would be one
+  // pattern that matches nothing. The file list gets the entry's own patterns instead.
+  QObject::connect(&dialog_, &QFileDialog::filterSelected, &dialog_, [this](const QString& text) {
+    applyFilterEntry(int(entries_.indexOf(text)) + 1);
+  });
+}
+
+void TSaveDialog::applyFilterEntry(int index) {
+  if (index < 1 || index > patterns_.size()) return;
+  if (auto* model = dialog_.findChild<QFileSystemModel*>()) model->setNameFilters(patterns_[index - 1]);
+}
+
+bool TSaveDialog::Execute() {
+  dialog_.selectNameFilter(entries_.value(filterIndex_ - 1));
+  applyFilterEntry(filterIndex_);
+  if (!fileName_.isEmpty()) {
+    dialog_.selectFile(fileName_);
+  } else {
+    dialog_.selectFile(QString());
+  }
+  if (dialog_.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = dialog_.selectedFiles();
+  if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
+  fileName_ = chosen.first();
+  filterIndex_ = int(entries_.indexOf(dialog_.selectedNameFilter())) + 1;
+  if (filterIndex_ < 1) filterIndex_ = 1;
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+#include <QStringList>
+
+namespace app {
+
+/// @brief The Save As dialog, which remembers the last confirmed file name and filter entry.
+///
+/// Always Qt's own dialog, never the desktop's native one, so that it behaves the same on
+/// every desktop and tests can drive it. No default extension, no overwrite question.
+class TSaveDialog {
+ public:
+  /// `filter` is "text|patterns|text|patterns…" with patterns separated by ";".
+  TSaveDialog(QWidget* parent, const QString& filter);
+
+  /// Shows the dialog modally; true when the user confirmed a file name.
+  bool Execute();
+
+  /// The full name confirmed last ("" before any).
+  QString FileName() const { return fileName_; }
+  /// The filter entry chosen at the last confirmed use, counted from 1.
+  int FilterIndex() const { return filterIndex_; }
+
+  /// The dialog itself (it lives as long as this object), for tests.
+  QFileDialog& dialog() { return dialog_; }
+
+ private:
+  void applyFilterEntry(int index);
+
+  QFileDialog dialog_;
+  QStringList entries_;            ///< the texts shown
+  QList<QStringList> patterns_;    ///< each entry's patterns
+  QString fileName_;
+  int filterIndex_ = 1;
+};
+
+}  // namespace app
