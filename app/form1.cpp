@@ -155,7 +155,8 @@ void TForm1::createControls() {
   Button2 = makeButton(Client, 488, 480, QStringLiteral("CLEAR"));
 
   SaveDialog1 = std::make_unique<TSaveDialog>(
-      this, QStringLiteral("ソースファイル(*.cpp;*.c;*.h)|*.cpp;*.c;*.h|テキストファイル(*.txt)|*.txt"));
+      this,
+      QStringLiteral("ソースファイル(*.cpp;*.c;*.h)|*.cpp;*.c;*.h|テキストファイル(*.txt)|*.txt"));
 }
 
 void TForm1::createMenu() {
@@ -168,9 +169,9 @@ void TForm1::createMenu() {
 }
 
 void TForm1::setTabOrder() {
-  QWidget* order[] = {Edit1,  Edit2,  Edit3,  Edit4,  Edit5,   Edit6, Edit7,  Edit8,
-                      Edit9,  Edit10, Edit11, Edit12, Edit13,  Edit14, Edit15, Edit16,
-                      Button1, Memo1, Button2};
+  QWidget* order[] = {Edit1,  Edit2,  Edit3,   Edit4,  Edit5,  Edit6,  Edit7,
+                      Edit8,  Edit9,  Edit10,  Edit11, Edit12, Edit13, Edit14,
+                      Edit15, Edit16, Button1, Memo1,  Button2};
   for (size_t k = 0; k + 1 < std::size(order); ++k) QWidget::setTabOrder(order[k], order[k + 1]);
 }
 
@@ -185,7 +186,9 @@ void TForm1::bindHandlers() {
   bind(N2, &QAction::triggered, &TForm1::N2Click);
   bind(Exit1, &QAction::triggered, &TForm1::Exit1Click);
   bind(About1, &QAction::triggered, &TForm1::About1Click);
-  PaintBox1->OnPaint = [this](QObject* sender) { guarded([this, sender] { PaintBox1Paint(sender); }); };
+  PaintBox1->OnPaint = [this](QObject* sender) {
+    guarded([this, sender] { PaintBox1Paint(sender); });
+  };
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -62,12 +62,12 @@ class TForm1 : public QMainWindow {
   calc::WorkingValues state;
 
   // Handlers; Sender is the control that raised the event, and is ignored.
-  void Button1Click(QObject* Sender);   ///< START
-  void Button2Click(QObject* Sender);   ///< CLEAR
+  void Button1Click(QObject* Sender);    ///< START
+  void Button2Click(QObject* Sender);    ///< CLEAR
   void PaintBox1Paint(QObject* Sender);  ///< the chart must be repainted
-  void N2Click(QObject* Sender);        ///< Save As
-  void Exit1Click(QObject* Sender);     ///< Exit
-  void About1Click(QObject* Sender);    ///< About
+  void N2Click(QObject* Sender);         ///< Save As
+  void Exit1Click(QObject* Sender);      ///< Exit
+  void About1Click(QObject* Sender);     ///< About
 
   /// Measures the chart and draws it empty, on the whole chart or on the part being repainted.
   void DrawGraph();

@@ -1,5 +1,6 @@
 #include "save_dialog.h"
 
+#include <QComboBox>
 #include <QFileSystemModel>
 
 namespace app {
@@ -15,17 +16,33 @@ TSaveDialog::TSaveDialog(QWidget* parent, const QString& filter) : dialog_(paren
   dialog_.setAcceptMode(QFileDialog::AcceptSave);
   dialog_.setFileMode(QFileDialog::AnyFile);
   dialog_.setSizeGripEnabled(true);
+  dialog_.setIconProvider(&iconProvider_);
   dialog_.setNameFilters(entries_);
   // Qt reads the patterns of a shown text split at blanks, so "*.cpp;*.c;*.h" would be one
-  // pattern that matches nothing. The file list gets the entry's own patterns instead.
-  QObject::connect(&dialog_, &QFileDialog::filterSelected, &dialog_, [this](const QString& text) {
-    applyFilterEntry(int(entries_.indexOf(text)) + 1);
-  });
+  // pattern that matches nothing. The file list gets the entry's own patterns instead, queued
+  // so that they replace the ones the dialog sets on the same change.
+  if (auto* entryBox = dialog_.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+    QObject::connect(
+        entryBox, &QComboBox::currentIndexChanged, &dialog_,
+        [this](int index) { applyFilterEntry(index + 1); }, Qt::QueuedConnection);
+  }
+}
+
+QIcon TSaveDialog::NameOnlyIconProvider::icon(const QFileInfo& info) const {
+  return QFileIconProvider::icon(info.isDir() ? QFileIconProvider::Folder
+                                              : QFileIconProvider::File);
+}
+
+QString TSaveDialog::NameOnlyIconProvider::type(const QFileInfo& info) const {
+  if (info.isDir()) return QStringLiteral("Folder");
+  return info.suffix().isEmpty() ? QStringLiteral("File")
+                                 : info.suffix().toUpper() + QStringLiteral(" File");
 }
 
 void TSaveDialog::applyFilterEntry(int index) {
   if (index < 1 || index > patterns_.size()) return;
-  if (auto* model = dialog_.findChild<QFileSystemModel*>()) model->setNameFilters(patterns_[index - 1]);
+  if (auto* model = dialog_.findChild<QFileSystemModel*>())
+    model->setNameFilters(patterns_[index - 1]);
 }
 
 bool TSaveDialog::Execute() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QString>
 #include <QStringList>
 
@@ -29,9 +30,20 @@ class TSaveDialog {
  private:
   void applyFilterEntry(int index);
 
+  /// Tells a file's type by its name alone. Qt's own provider reads the first bytes of a file
+  /// whose name says nothing, which blocks for ever on devices and on files such as /proc/kmsg:
+  /// the program would freeze as soon as the dialog showed /dev or /proc.
+  class NameOnlyIconProvider : public QFileIconProvider {
+   public:
+    QIcon icon(const QFileInfo& info) const override;
+    QString type(const QFileInfo& info) const override;
+    using QFileIconProvider::icon;
+  };
+
+  NameOnlyIconProvider iconProvider_;  ///< outlives the dialog, which uses it
   QFileDialog dialog_;
-  QStringList entries_;            ///< the texts shown
-  QList<QStringList> patterns_;    ///< each entry's patterns
+  QStringList entries_;          ///< the texts shown
+  QList<QStringList> patterns_;  ///< each entry's patterns
   QString fileName_;
   int filterIndex_ = 1;
 };

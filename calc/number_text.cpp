@@ -15,8 +15,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 /// Scans the input grammar and rewrites the number in the form std::from_chars reads
 /// (no "+", a point as separator). Returns false when the text is not a number text.
-bool normalise(std::string_view text, std::string_view separator, std::string& out,
-               bool& negative, int64_t& decimalExponent) {
+bool normalise(std::string_view text, std::string_view separator, std::string& out, bool& negative,
+               int64_t& decimalExponent) {
   size_t i = 0;
   const size_t n = text.size();
   while (i < n && text[i] == ' ') ++i;
@@ -27,7 +27,7 @@ bool normalise(std::string_view text, std::string_view separator, std::string& o
   // out of the double range can be told too large from too small.
   int digits = 0;
   bool seenSeparator = false;
-  int64_t integerDigits = 0;      // significant digits before the separator
+  int64_t integerDigits = 0;         // significant digits before the separator
   int64_t leadingFractionZeros = 0;  // zeros after the separator before the first significant digit
   bool significant = false;
   out.clear();
@@ -41,7 +41,8 @@ bool normalise(std::string_view text, std::string_view separator, std::string& o
       }
       out += text[i++];
       ++digits;
-    } else if (!seenSeparator && !separator.empty() && text.substr(i, separator.size()) == separator) {
+    } else if (!seenSeparator && !separator.empty() &&
+               text.substr(i, separator.size()) == separator) {
       seenSeparator = true;
       out += '.';
       i += separator.size();

@@ -6,7 +6,9 @@
 namespace chart {
 namespace {
 
-uint32_t toArgb(Colour c) { return 0xFF000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b; }
+uint32_t toArgb(Colour c) {
+  return 0xFF000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+}
 
 uint8_t blend(uint8_t back, uint8_t front, uint8_t coverage) {
   return static_cast<uint8_t>((back * (255 - coverage) + front * coverage + 127) / 255);

@@ -34,8 +34,8 @@ const Window& afterDefaultRun() {
   return window;
 }
 
-const std::array<std::string, 9> defaultBoxes = {"0.654", "-4.999", "2.512", "0.53", "-4.74",
-                                                 "0.768", "5.024", "12.864", "45000"};
+const std::array<std::string, 9> defaultBoxes = {"0.654", "-4.999", "2.512",  "0.53", "-4.74",
+                                                 "0.768", "5.024",  "12.864", "45000"};
 
 TEST(LiteralRun, DefaultInputs) {
   const Window& w = afterDefaultRun();
@@ -58,8 +58,8 @@ TEST(LiteralRun, SecondRunWithTheSameTextsRepeatsTheFirst) {
   ASSERT_EQ(w.sink.listing.size(), 1700u);
   EXPECT_TRUE(std::equal(w.sink.listing.begin(), w.sink.listing.begin() + 850,
                          w.sink.listing.begin() + 850));
-  EXPECT_TRUE(std::equal(w.sink.pixels.begin(), w.sink.pixels.begin() + 850,
-                         w.sink.pixels.begin() + 850));
+  EXPECT_TRUE(
+      std::equal(w.sink.pixels.begin(), w.sink.pixels.begin() + 850, w.sink.pixels.begin() + 850));
   EXPECT_EQ(w.sink.boxes, defaultBoxes);
 }
 
@@ -96,7 +96,8 @@ TEST(LiteralRun, ErrorsAtTheFirstTrial) {
       {"T = 0", {"0.5", "0.01", "10", "50000", "1e-13", "1", "0"}, "0 による浮動小数点数除算"},
       {"Rsh = 0", {"0.5", "0.01", "10", "0", "1e-13", "1", "300"}, "0 による浮動小数点数除算"},
       // Vd = 50.8 V overflows the exponential, and infinity × (Io = 0) is invalid.
-      {"Jo = 0, Rs = 10000", {"0.5", "0.01", "10000", "50000", "0", "1", "300"},
+      {"Jo = 0, Rs = 10000",
+       {"0.5", "0.01", "10000", "50000", "0", "1", "300"},
        "不正な浮動小数点数演算命令"},
   };
   for (const auto& c : cases) {
@@ -174,9 +175,8 @@ std::string shortestText(double value) {
 }
 
 size_t linesWithCurrent(const FakeSink& sink, const std::string& current) {
-  return std::count_if(sink.listing.begin(), sink.listing.end(), [&](const std::string& line) {
-    return line.ends_with("     " + current);
-  });
+  return std::count_if(sink.listing.begin(), sink.listing.end(),
+                       [&](const std::string& line) { return line.ends_with("     " + current); });
 }
 
 // With Jo = 0, Rs = 0 and a shunt resistance so large that Vd / Rsh vanishes against Jph × S,

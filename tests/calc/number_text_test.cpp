@@ -73,7 +73,7 @@ TEST(FormatPattern, ThreeDecimalsHalvesAwayFromZero) {
       {0.00049999, "0"},
       {1234567.0004, "1234567"},
       {999999999999999872.0, "999999999999999872"},  // below 1e18: still the pattern
-      {1e18, "1E18"},                                 // from 1e18 on: the general form
+      {1e18, "1E18"},                                // from 1e18 on: the general form
       {-2.5e20, "-2.5E20"},
       {inf, "INF"},
       {-inf, "-INF"},
@@ -117,9 +117,9 @@ TEST(ParseNumber, AcceptsTheInputGrammar) {
 }
 
 TEST(ParseNumber, RejectsOtherTextsWithTheText) {
-  const char* texts[] = {"",   " ",    "abc",  "1e",  "e5",  ".",    "+",    "-",   "1.2.3",
-                         "1,5", "0x10", "inf", "nan", "1 2", "--1", "1e+", "\t1", "1e5.5",
-                         "１",  "1_000", "+-1"};
+  const char* texts[] = {"",    " ",     "abc", "1e",    "e5",  ".",     "+",
+                         "-",   "1.2.3", "1,5", "0x10",  "inf", "nan",   "1 2",
+                         "--1", "1e+",   "\t1", "1e5.5", "１",  "1_000", "+-1"};
   for (const char* text : texts) {
     try {
       calc::parseNumber(text);

@@ -53,9 +53,8 @@ TEST(SweepCommand, JsonCarriesEveryRunUpToTheError) {
       "\"Edit15\": \"12.864\", \"Edit16\": \"45000\"}";
   EXPECT_NE(r.out.find(boxes + ", \"error\": null}"), std::string::npos);
   // The second run lists nothing, keeps the boxes, and the third is never made.
-  EXPECT_TRUE(r.out.ends_with(
-      ", {\"listing\": [], \"pixels\": [], " + boxes +
-      ", \"error\": \"'abc' は浮動小数点数ではありません.\"}]}\n"))
+  EXPECT_TRUE(r.out.ends_with(", {\"listing\": [], \"pixels\": [], " + boxes +
+                              ", \"error\": \"'abc' は浮動小数点数ではありません.\"}]}\n"))
       << r.out.substr(r.out.size() - 300);
 }
 
@@ -73,10 +72,10 @@ TEST(SweepCommand, FloatingPointErrorIsShownWithItsPeriod) {
 }
 
 TEST(SweepCommand, WrongCallsGiveTheUsage) {
-  for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {"0.5", "0.01", "10", "50000", "1e-13", "1"},
-           {"--bogus"},
-           {"--json", "--plot-everything"}}) {
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{"0.5", "0.01", "10", "50000", "1e-13", "1"},
+                                             {"--bogus"},
+                                             {"--json", "--plot-everything"}}) {
     const Result r = sweep(arguments);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");

@@ -13,7 +13,8 @@ struct FixedGlyphs : chart::GlyphSource {
     image.width = charWidth * static_cast<int>(text.size());
     image.height = height;
     image.coverage.assign(size_t(image.width) * height, 0);
-    for (size_t c = 0; c < text.size(); ++c) image.coverage[2 * image.width + c * charWidth + 1] = 255;
+    for (size_t c = 0; c < text.size(); ++c)
+      image.coverage[2 * image.width + c * charWidth + 1] = 255;
     return image;
   }
 };

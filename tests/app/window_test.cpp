@@ -1,0 +1,380 @@
+// The main window and the About box on the offscreen platform, driven as a user drives them.
+#include <unistd.h>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QExposeEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "app/about_box.h"
+#include "app/application_title.h"
+#include "app/exception_display.h"
+#include "app/fonts.h"
+#include "app/form1.h"
+#include "app/listing_file.h"
+#include "chart/colour.h"
+
+using app::TAboutBox;
+using app::TForm1;
+
+namespace {
+
+/// Runs `action` on the modal dialog that opens next, once it is shown.
+void onNextModal(std::function<void(QWidget*)> action) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [action, poll] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+      action(modal);
+    } else {
+      QTimer::singleShot(10, *poll);
+    }
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+/// Types `name` into the Save As dialog and presses Enter (or cancels when name is empty).
+void answerSaveDialog(const QString& name, QString* offeredName = nullptr,
+                      QString* offeredFilter = nullptr, const QString& chooseFilter = {}) {
+  onNextModal([=](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    QVERIFY(dialog);
+    auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    auto* filterCombo = dialog->findChild<QComboBox*>("fileTypeCombo");
+    QVERIFY(nameEdit && filterCombo);
+    if (offeredName) *offeredName = dialog->directory().absoluteFilePath(nameEdit->text());
+    if (offeredFilter) *offeredFilter = filterCombo->currentText();
+    if (!chooseFilter.isEmpty()) filterCombo->setCurrentIndex(filterCombo->findText(chooseFilter));
+    if (name.isEmpty()) {
+      dialog->reject();
+      return;
+    }
+    nameEdit->setText(name);
+    QTest::keyClick(nameEdit, Qt::Key_Return);
+  });
+}
+
+QByteArray readFile(const QString& name) {
+  QFile file(name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+chart::Colour pixelAt(const TForm1& form, int x, int y) {
+  return form.PaintBox1->Canvas().pixel(x, y);
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+  struct Shown {
+    QString caption, message;
+  };
+  std::vector<Shown> shown_;
+  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<TAboutBox> about_;
+  QTemporaryDir folder_;
+
+  TForm1& form() { return *form_; }
+  void start() { form().Button1->click(); }
+
+ private slots:
+  void initTestCase() {
+    app::registerFontSubstitutes();
+    app::setExceptionPresenter([this](const QString& caption, const QString& message) {
+      shown_.push_back({caption, message});
+    });
+  }
+
+  void init() {
+    shown_.clear();
+    form_ = std::make_unique<TForm1>();
+    about_ = std::make_unique<TAboutBox>();
+    app::Form1 = form_.get();
+    app::AboutBox = about_.get();
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form()));
+  }
+
+  void cleanup() {
+    app::AboutBox = nullptr;
+    app::Form1 = nullptr;
+    about_.reset();
+    form_.reset();
+  }
+
+  void stateRightAfterStart() {
+    const QStringList inputs = {"0.5", "0.01", "10", "50000", "1e-13", "1", "300"};
+    for (int k = 1; k <= 7; ++k) QCOMPARE(form().edit(k)->text(), inputs[k - 1]);
+    for (int k = 8; k <= 16; ++k) QCOMPARE(form().edit(k)->text(), QString());
+    QCOMPARE(form().Memo1->text(), QString());
+    QVERIFY(!about_->isVisible());
+    QCOMPARE(QApplication::focusWidget(), form().Edit1);
+    QCOMPARE(form().windowTitle(), QString("太陽電池のI-V特性 (sayuno)"));
+    // The first show drew the empty chart: grid, axes, and the first draw's black frame.
+    QCOMPARE(pixelAt(form(), 15, 200), chart::clBlue);
+    QCOMPARE(pixelAt(form(), 62, 200), chart::clBlue);
+    QCOMPARE(pixelAt(form(), 20, 200), chart::clWhite);
+    QCOMPARE(pixelAt(form(), 312, 200), chart::clBlack);
+    QCOMPARE(form().state.GraphWidth, 313.0);
+    QCOMPARE(form().state.OriginX, 0.2 * 313);
+    QCOMPARE(form().state.S, 0.0);
+    // What is on the screen is the raster.
+    const QImage screen = form().PaintBox1->grab().toImage();
+    QCOMPARE(screen.pixelColor(15, 200), QColor(0, 0, 255));
+    QCOMPARE(screen.pixelColor(20, 200), QColor(255, 255, 255));
+  }
+
+  void tabCycleBothWays() {
+    const QList<QWidget*> order = {form().Edit1,   form().Edit2,  form().Edit3,   form().Edit4,
+                                   form().Edit5,   form().Edit6,  form().Edit7,   form().Edit8,
+                                   form().Edit9,   form().Edit10, form().Edit11,  form().Edit12,
+                                   form().Edit13,  form().Edit14, form().Edit15,  form().Edit16,
+                                   form().Button1, form().Memo1,  form().Button2, form().Edit1};
+    for (int k = 1; k < order.size(); ++k) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), order[k]);
+    }
+    for (int k = order.size() - 2; k >= 0; --k) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      QCOMPARE(QApplication::focusWidget(), order[k]);
+    }
+    // Tab into an edit box selects its whole text.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(form().Edit2->selectedText(), QString("0.01"));
+  }
+
+  void defaultStart() {
+    start();
+    const QStringList boxes = {"0.654", "-4.999", "2.512",  "0.53", "-4.74",
+                               "0.768", "5.024",  "12.864", "45000"};
+    for (int k = 8; k <= 16; ++k) QCOMPARE(form().edit(k)->text(), boxes[k - 8]);
+    const QStringList lines = form().Memo1->lines();
+    QCOMPARE(lines.size(), 850);
+    QCOMPARE(lines.first(), QString("-0.2     -5.00299999999974"));
+    QVERIFY(shown_.empty());
+    QCOMPARE(pixelAt(form(), 0, 140), chart::clRed);
+    // The points stay on the screen: showing them repaints without drawing the chart anew.
+    QCoreApplication::processEvents();
+    QCOMPARE(pixelAt(form(), 0, 140), chart::clRed);
+    QCOMPARE(form().PaintBox1->grab().toImage().pixelColor(0, 140), QColor(255, 0, 0));
+  }
+
+  void errorsAreShownAndTheWindowGoesOn() {
+    form().Edit4->setText("abc");
+    start();
+    QCOMPARE(shown_.size(), size_t(1));
+    QCOMPARE(shown_[0].caption, app::applicationTitle());
+    QCOMPARE(shown_[0].message, QString("'abc' は浮動小数点数ではありません."));
+    QCOMPARE(form().Memo1->text(), QString());
+
+    form().Edit4->setText("50000");
+    form().Edit6->setText("0");
+    start();
+    QCOMPARE(shown_.size(), size_t(2));
+    QCOMPARE(shown_[1].message, QString("0 による浮動小数点数除算."));
+    QCOMPARE(form().state.n, 0.0);
+    QVERIFY(form().isVisible());
+  }
+
+  void clearEmptiesChartBoxesAndListing() {
+    form().Memo1->addLine("x");
+    form().Edit8->setText("1");
+    form().PaintBox1->setPixel(100, 100, chart::clRed);
+    form().Button2->click();
+    QCOMPARE(pixelAt(form(), 100, 100), chart::clWhite);
+    QCOMPARE(pixelAt(form(), 312, 200), chart::clBlue);  // a second draw: the frame is blue
+    for (int k = 8; k <= 16; ++k) QCOMPARE(form().edit(k)->text(), QString());
+    QCOMPARE(form().Memo1->text(), QString());
+    QCOMPARE(form().Edit1->text(), QString("0.5"));
+  }
+
+  void partialRepaintErasesOnlyThatPart() {
+    start();
+    // The curve's flat part runs along row 140; ask for the chart's columns 0 … 99 again.
+    const QPoint topLeft = form().PaintBox1->mapTo(&form(), QPoint(0, 100));
+    QExposeEvent expose(QRegion(QRect(topLeft, QSize(100, 100))));
+    QCoreApplication::sendEvent(form().windowHandle(), &expose);
+    for (int x = 0; x < 100; ++x) QVERIFY(pixelAt(form(), x, 140) != chart::clRed);
+    QCOMPARE(pixelAt(form(), 93, 140), chart::clBlue);  // the grid, drawn again
+    QCOMPARE(pixelAt(form(), 150, 140), chart::clRed);
+    QCOMPARE(form().Memo1->lines().size(), 850);
+  }
+
+  void saveAsThroughTheDialog() {
+    form().Memo1->addLine("-0.2     -5.00299999999974");
+    form().Memo1->addLine("0.1     1");
+    const QString first = folder_.filePath("listing");  // no extension, none added
+    answerSaveDialog(first, nullptr, nullptr, "テキストファイル(*.txt)");
+    form().N2->trigger();
+    QCOMPARE(readFile(first), QByteArray("-0.2     -5.00299999999974\r\n0.1     1\r\n"));
+    QCOMPARE(QString::fromStdString(form().state.SaveFileName), first);
+
+    // The second use offers the first name and filter entry, and overwrites without asking.
+    form().Memo1->setText(QString());
+    QString offeredName, offeredFilter;
+    answerSaveDialog(first, &offeredName, &offeredFilter);
+    form().N2->trigger();
+    QCOMPARE(offeredName, first);
+    QCOMPARE(offeredFilter, QString("テキストファイル(*.txt)"));
+    QCOMPARE(readFile(first), QByteArray());  // an empty listing gives zero bytes
+    QVERIFY(shown_.empty());
+
+    // The user's edits are saved, non-ASCII text in UTF-8; a typed break is CR LF.
+    form().Memo1->setPlainText("電池\nend");
+    answerSaveDialog(first);
+    form().N2->trigger();
+    QCOMPARE(readFile(first), QString("電池\r\nend").toUtf8());
+  }
+
+  void filterEntriesShowTheirFiles() {
+    for (const char* name : {"a.cpp", "b.txt", "c.h", "d.c"}) {
+      QFile file(folder_.filePath(name));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QStringList entries, sourceFiles, textFiles;
+    onNextModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo");
+      for (int i = 0; i < combo->count(); ++i) entries << combo->itemText(i);
+      dialog->setDirectory(folder_.path());
+      auto* view = dialog->findChild<QAbstractItemView*>("listView");
+      const auto visibleFiles = [&] {
+        QStringList names;
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row) {
+          const QModelIndex index = view->model()->index(row, 0, root);
+          if (index.flags() & Qt::ItemIsEnabled) names << index.data().toString();
+        }
+        names.sort();
+        return names;
+      };
+      // The folder is read in the background: wait until it shows the expected list.
+      (void)QTest::qWaitFor([&] { return visibleFiles() == QStringList({"a.cpp", "c.h", "d.c"}); });
+      sourceFiles = visibleFiles();
+      combo->setCurrentIndex(1);
+      (void)QTest::qWaitFor([&] { return visibleFiles() == QStringList({"b.txt"}); });
+      textFiles = visibleFiles();
+      dialog->reject();
+    });
+    form().N2->trigger();
+    QCOMPARE(entries, QStringList({"ソースファイル(*.cpp;*.c;*.h)", "テキストファイル(*.txt)"}));
+    QCOMPARE(sourceFiles, QStringList({"a.cpp", "c.h", "d.c"}));
+    QCOMPARE(textFiles, QStringList({"b.txt"}));
+  }
+
+  void cancelWritesNothing() {
+    const QString name = folder_.filePath("kept.txt");
+    form().Memo1->addLine("a");
+    answerSaveDialog(name);
+    form().N2->trigger();
+    form().Memo1->addLine("b");
+    answerSaveDialog(QString());
+    form().N2->trigger();
+    QCOMPARE(readFile(name), QByteArray("a\r\n"));
+    QCOMPARE(QString::fromStdString(form().state.SaveFileName), name);
+    QVERIFY(shown_.empty());
+  }
+
+  void saveFailures() {
+    form().Memo1->addLine("a line");
+    const QString missing = folder_.filePath("no/such/folder/x.txt");
+    // Root may write read-only files; a read-only attribute of sysfs refuses everyone.
+    const QString readOnly =
+        geteuid() == 0 ? "/sys/devices/system/cpu/online" : folder_.filePath("ro.txt");
+    if (geteuid() == 0 && !QFile::exists(readOnly))
+      QSKIP("no read-only file that root cannot write");
+    if (geteuid() != 0) {
+      QFile f(readOnly);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.close();
+      f.setPermissions(QFileDevice::ReadOwner);
+    }
+    const struct {
+      QString name, message;
+    } cases[] = {
+        {missing, "ファイル " + missing + " を作成できません."},
+        {readOnly, "ファイル " + readOnly + " を作成できません."},
+        {"/dev/full", "ストリームへの書き込みエラー."},
+    };
+    for (const auto& c : cases) {
+      shown_.clear();
+      answerSaveDialog(c.name);
+      form().N2->trigger();
+      QCOMPARE(shown_.size(), size_t(1));
+      QCOMPARE(shown_[0].message, c.message);
+      QCOMPARE(QString::fromStdString(form().state.SaveFileName), c.name);
+      QCOMPARE(form().Memo1->lines(), QStringList{"a line"});
+    }
+  }
+
+  void folderNameCannotBeCreated() {
+    // The dialog itself opens a folder whose name is confirmed; the write refuses one too.
+    try {
+      app::writeListingFile(folder_.path(), "x");
+      QFAIL("no error");
+    } catch (const app::FileCreateError& e) {
+      QCOMPARE(QString::fromUtf8(e.what()), "ファイル " + folder_.path() + " を作成できません");
+    }
+  }
+
+  void aboutBox() {
+    form().About1->trigger();
+    QVERIFY(about_->isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize outer = about_->size() + (form().frameGeometry().size() - form().size());
+    QCOMPARE(about_->pos(),
+             QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2));
+    QCOMPARE(about_->size(), QSize(298, 209));
+    QCOMPARE(about_->windowTitle(), QString("バージョン情報"));
+
+    QTest::keyClick(about_.get(), Qt::Key_Escape);
+    QVERIFY(about_->isVisible());
+    QTest::keyClick(about_.get(), Qt::Key_Return);
+    QVERIFY(!about_->isVisible());
+    QVERIFY(form().isVisible());
+
+    about_->move(40, 50);
+    form().About1->trigger();
+    QVERIFY(about_->isVisible());
+    QCOMPARE(about_->pos(), QPoint(40, 50));
+    about_->OKButton->click();
+    QVERIFY(!about_->isVisible());
+  }
+
+  void exitWithTheAboutBoxOpenEndsTheProgram() {
+    form().About1->trigger();
+    QVERIFY(about_->isVisible());
+    QTimer::singleShot(0, [this] { form().Exit1->trigger(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    bool endedByExit = true;
+    connect(&guard, &QTimer::timeout, [&] {
+      endedByExit = false;
+      QCoreApplication::exit(1);
+    });
+    guard.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(endedByExit);
+    QVERIFY(!form().isVisible());
+  }
+
+  void titleFromTheExecutable() {
+    QCOMPARE(app::applicationTitle("/usr/bin/solariv"), QString("solariv"));
+    QCOMPARE(app::applicationTitle("C:\\x\\SOLARIV.EXE"), QString("Solariv"));
+    QCOMPARE(app::applicationTitle("My.Tool.exe"), QString("My"));
+  }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
