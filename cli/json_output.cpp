@@ -45,13 +45,19 @@ std::string jsonRun(const RecordingSink& run, const std::optional<std::string>& 
   out += "], \"pixels\": [";
   for (size_t i = 0; i < run.pixels().size(); ++i) {
     if (i > 0) out += ", ";
-    out += "[" + std::to_string(run.pixels()[i].first) + ", " +
-           std::to_string(run.pixels()[i].second) + "]";
+    out += '[';
+    out += std::to_string(run.pixels()[i].first);
+    out += ", ";
+    out += std::to_string(run.pixels()[i].second);
+    out += ']';
   }
   out += "], \"boxes\": {";
   for (size_t i = 0; i < run.boxes().size(); ++i) {
     if (i > 0) out += ", ";
-    out += "\"Edit" + std::to_string(i + 8) + "\": " + jsonString(run.boxes()[i]);
+    out += "\"Edit";
+    out += std::to_string(i + 8);
+    out += "\": ";
+    out += jsonString(run.boxes()[i]);
   }
   out += "}, \"error\": ";
   out += error ? jsonString(*error) : "null";
