@@ -20,7 +20,7 @@ constexpr int chartSize = 313;  ///< the window's chart, width and height
 }  // namespace
 
 int runSweepCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                    std::ostream& err) {
+                    std::ostream& err, const ChartOutput* chartOutput) {
   std::string problem;
   std::optional<SweepOptions> options = parseSweepOptions(arguments, problem);
   if (!options) {
@@ -31,6 +31,10 @@ int runSweepCommand(const std::vector<std::string>& arguments, std::ostream& out
     out << usageText();
     return 0;
   }
+  if (options->plotFile && !(chartOutput && chartOutput->writePng)) {
+    err << "solariv-sweep: --plot is not available here\n";
+    return 2;
+  }
   if (options->groups.empty()) {
     InputGroup defaults;
     for (size_t k = 0; k < defaults.size(); ++k) defaults[k] = calc::defaultInputTexts[k];
@@ -38,7 +42,7 @@ int runSweepCommand(const std::vector<std::string>& arguments, std::ostream& out
   }
 
   calc::WorkingValues state;
-  chart::RasterCanvas chart(chartSize, chartSize, nullptr);
+  chart::RasterCanvas chart(chartSize, chartSize, chartOutput ? chartOutput->glyphs : nullptr);
   chart::ChartGeometry geometry;
   chart::DrawGraph(chart, chartSize, chartSize, geometry);
   chart::storeGeometry(geometry, state);
@@ -63,6 +67,10 @@ int runSweepCommand(const std::vector<std::string>& arguments, std::ostream& out
     if (error) err << *error << '\n';
   }
   if (options->json) out << "]}\n";
+  if (options->plotFile && !chartOutput->writePng(chart, *options->plotFile)) {
+    err << "solariv-sweep: cannot write " << *options->plotFile << '\n';
+    status = 1;
+  }
   return status;
 }
 

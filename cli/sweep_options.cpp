@@ -7,7 +7,8 @@ std::optional<SweepOptions> parseSweepOptions(const std::vector<std::string>& ar
   SweepOptions options;
   std::vector<std::string> texts;
   bool optionsEnded = false;
-  for (const std::string& argument : arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (!optionsEnded && argument.starts_with("--")) {
       if (argument == "--") {
         optionsEnded = true;
@@ -15,6 +16,12 @@ std::optional<SweepOptions> parseSweepOptions(const std::vector<std::string>& ar
         options.help = true;
       } else if (argument == "--json") {
         options.json = true;
+      } else if (argument == "--plot") {
+        if (i + 1 == arguments.size()) {
+          problem = "--plot needs a file name";
+          return std::nullopt;
+        }
+        options.plotFile = arguments[++i];
       } else {
         problem = "unknown option " + argument;
         return std::nullopt;
@@ -37,7 +44,7 @@ std::optional<SweepOptions> parseSweepOptions(const std::vector<std::string>& ar
 }
 
 std::string usageText() {
-  return "usage: solariv-sweep [--json] [--] [S Jph Rs Rsh Jo n T]...\n"
+  return "usage: solariv-sweep [--json] [--plot FILE.png] [--] [S Jph Rs Rsh Jo n T]...\n"
          "\n"
          "Runs the solar cell's I-V sweep once for every group of seven parameter texts, in\n"
          "order, on one window state (values carry from run to run, as in the window). With no\n"
@@ -49,6 +56,9 @@ std::string usageText() {
          "message on stderr and exit status 1; a wrong call exits with status 2.\n"
          "  --json   print one JSON object instead: per run its listing, pixels, the texts of\n"
          "           the result boxes Edit8 ... Edit16 and its error (or null)\n"
+         "  --plot FILE.png\n"
+         "           also write the chart as the window shows it after these runs: the empty\n"
+         "           313 x 313 chart with every run's red points\n"
          "  --help   print this text\n";
 }
 

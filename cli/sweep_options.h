@@ -14,13 +14,14 @@ using InputGroup = std::array<std::string, 7>;
 struct SweepOptions {
   bool help = false;
   bool json = false;
+  std::optional<std::string> plotFile;  ///< --plot FILE.png: write the chart there at the end
   std::vector<InputGroup> groups;  ///< in order; empty means one run on the default texts
 };
 
-/// Reads the arguments after the program name. Options are whole words ("--json", "--help");
-/// "--" ends them. Any other text, "-0.5" included, is an input text.
-/// Returns nothing, and sets `problem`, for an unknown option or a text count that is not a
-/// multiple of seven.
+/// Reads the arguments after the program name. Options are whole words ("--json", "--help",
+/// "--plot FILE"); "--" ends them. Any other text, "-0.5" included, is an input text.
+/// Returns nothing, and sets `problem`, for an unknown option, --plot without a file, or a
+/// text count that is not a multiple of seven.
 std::optional<SweepOptions> parseSweepOptions(const std::vector<std::string>& arguments,
                                               std::string& problem);
 

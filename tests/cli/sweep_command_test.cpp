@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "chart/colour.h"
 #include "cli/json_output.h"
+#include "support/fixed_glyphs.h"
 
 namespace {
 
@@ -91,6 +93,34 @@ TEST(SweepCommand, NegativeNumbersAreTextsNotOptions) {
   const Result r = sweep({"0.5", "0.01", "-1", "0", "1e-13", "1", "300"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "0 による浮動小数点数除算.\n");
+}
+
+TEST(SweepCommand, PlotWritesTheChartAfterTheRuns) {
+  testing_support::FixedGlyphs glyphs;
+  std::vector<chart::Colour> written;
+  std::string writtenTo;
+  cli::ChartOutput output;
+  output.glyphs = &glyphs;
+  output.writePng = [&](const chart::RasterCanvas& canvas, const std::string& fileName) {
+    writtenTo = fileName;
+    // The first point, a grid line, a label's glyph dot ("0.1" at (87, 67)), the frame.
+    written = {canvas.pixel(0, 140), canvas.pixel(15, 200), canvas.pixel(88, 69),
+               canvas.pixel(312, 200)};
+    return true;
+  };
+  std::ostringstream out, err;
+  EXPECT_EQ(cli::runSweepCommand({"--plot", "chart.png"}, out, err, &output), 0);
+  EXPECT_EQ(writtenTo, "chart.png");
+  EXPECT_EQ(written, (std::vector<chart::Colour>{chart::clRed, chart::clBlue, chart::clBlack,
+                                                 chart::clBlack}));
+
+  // After an error the chart is still written; a chart that cannot be written is an error.
+  output.writePng = [&](const chart::RasterCanvas&, const std::string&) { return false; };
+  std::ostringstream out2, err2;
+  EXPECT_EQ(cli::runSweepCommand(join({{"--plot", "/x.png"}, malformed}), out2, err2, &output), 1);
+  EXPECT_EQ(err2.str(), "'abc' は浮動小数点数ではありません.\nsolariv-sweep: cannot write /x.png\n");
+
+  EXPECT_EQ(sweep({"--plot", "chart.png"}).status, 2);  // no Qt to draw with
 }
 
 TEST(JsonString, EscapesWhatJsonRequires) {
