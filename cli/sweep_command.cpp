@@ -4,6 +4,7 @@
 
 #include "calc/default_inputs.h"
 #include "calc/errors.h"
+#include "calc/fast_sweep.h"
 #include "calc/literal_sweep.h"
 #include "calc/working_values.h"
 #include "chart/draw_graph.h"
@@ -54,7 +55,11 @@ int runSweepCommand(const std::vector<std::string>& arguments, std::ostream& out
     sink.startRun(options->groups[run]);
     std::optional<std::string> error;
     try {
-      calc::runLiteralSweep(state, sink);
+      if (options->literal) {
+        calc::runLiteralSweep(state, sink);
+      } else {
+        calc::runFastSweep(state, sink);
+      }
     } catch (const calc::Error& e) {
       error = calc::displayText(e.what());
       status = 1;

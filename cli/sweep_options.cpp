@@ -16,6 +16,8 @@ std::optional<SweepOptions> parseSweepOptions(const std::vector<std::string>& ar
         options.help = true;
       } else if (argument == "--json") {
         options.json = true;
+      } else if (argument == "--literal") {
+        options.literal = true;
       } else if (argument == "--plot") {
         if (i + 1 == arguments.size()) {
           problem = "--plot needs a file name";
@@ -44,7 +46,7 @@ std::optional<SweepOptions> parseSweepOptions(const std::vector<std::string>& ar
 }
 
 std::string usageText() {
-  return "usage: solariv-sweep [--json] [--plot FILE.png] [--] [S Jph Rs Rsh Jo n T]...\n"
+  return "usage: solariv-sweep [--json] [--literal] [--plot FILE.png] [--] [S Jph Rs Rsh Jo n T]...\n"
          "\n"
          "Runs the solar cell's I-V sweep once for every group of seven parameter texts, in\n"
          "order, on one window state (values carry from run to run, as in the window). With no\n"
@@ -56,6 +58,9 @@ std::string usageText() {
          "message on stderr and exit status 1; a wrong call exits with status 2.\n"
          "  --json   print one JSON object instead: per run its listing, pixels, the texts of\n"
          "           the result boxes Edit8 ... Edit16 and its error (or null)\n"
+         "  --literal\n"
+         "           evaluate every trial of the grid, as the run is defined (slow), instead of\n"
+         "           the fast engine, which gives the same results\n"
          "  --plot FILE.png\n"
          "           also write the chart as the window shows it after these runs: the empty\n"
          "           313 x 313 chart with every run's red points\n"

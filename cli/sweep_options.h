@@ -14,12 +14,13 @@ using InputGroup = std::array<std::string, 7>;
 struct SweepOptions {
   bool help = false;
   bool json = false;
+  bool literal = false;  ///< --literal: run the literal sweep, every trial evaluated
   std::optional<std::string> plotFile;  ///< --plot FILE.png: write the chart there at the end
   std::vector<InputGroup> groups;  ///< in order; empty means one run on the default texts
 };
 
-/// Reads the arguments after the program name. Options are whole words ("--json", "--help",
-/// "--plot FILE"); "--" ends them. Any other text, "-0.5" included, is an input text.
+/// Reads the arguments after the program name. Options are whole words ("--json", "--literal",
+/// "--help", "--plot FILE"); "--" ends them. Any other text, "-0.5" included, is an input text.
 /// Returns nothing, and sets `problem`, for an unknown option, --plot without a file, or a
 /// text count that is not a multiple of seven.
 std::optional<SweepOptions> parseSweepOptions(const std::vector<std::string>& arguments,

@@ -1,0 +1,245 @@
+#include "fast_sweep.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "cell_model.h"
+#include "checked_float.h"
+#include "run_steps.h"
+#include "trial.h"
+#include "trial_grid.h"
+
+namespace calc {
+namespace {
+
+/// Blocks of at most this many trials are scanned exactly rather than halved again.
+constexpr size_t scanBlock = 8;
+
+/// Bounds above this are too close to the end of the double range to prove anything with.
+constexpr double headroom = 1e300;
+
+/// The exponential may miss monotonicity by an ulp or two; a block's bounds on d are widened by
+/// this fraction of the magnitudes involved (thousands of ulps, far more than any such wobble).
+constexpr double wobble = 0x1p-44;
+
+/// The terms of a run that are the same at every trial (the literal sweep recomputes them at
+/// every trial and gets the same doubles).
+struct RunTerms {
+  double Rs, nkT, Io, photocurrent, Rsh;
+};
+
+/// Every intermediate of one trial, in plain IEEE arithmetic: the same doubles as the checked
+/// evaluation (trial.h) produces wherever that raises nothing.
+struct Trial {
+  double I, Vd, arg, Id, A, B, Icalc, d;
+};
+
+Trial evaluate(const RunTerms& t, double V, double I) {
+  Trial e;
+  e.I = I;
+  e.Vd = V - t.Rs * I;
+  const double qVd = model::q * e.Vd;
+  e.arg = qVd / t.nkT;
+  e.Id = (model::exponential(e.arg) - 1) * t.Io;
+  e.A = e.Id - t.photocurrent;
+  e.B = e.Vd / t.Rsh;
+  e.Icalc = e.A + e.B;
+  e.d = I - e.Icalc;
+  return e;
+}
+
+bool usable(double x) { return std::fabs(x) <= headroom; }  // false for infinities and NaN
+
+bool usable(const Trial& e) {
+  return usable(e.Vd) && usable(e.arg) && usable(e.Id) && usable(e.A) && usable(e.B) &&
+         usable(e.Icalc) && usable(e.d);
+}
+
+/// True when no trial between `a` and `b` (the block's first and last trial) can be a solution
+/// point or raise an error.
+bool provablyEmpty(const Trial& a, const Trial& b, const RunTerms& t) {
+  if (usable(a) && usable(b)) {
+    // A = Id − Jph·S and B = Vd/Rsh are each monotone over the block; their sum need not be,
+    // but it lies between the sums of their smallest and of their largest values.
+    const double icalcLow = std::min(a.A, b.A) + std::min(a.B, b.B);
+    const double icalcHigh = std::max(a.A, b.A) + std::max(a.B, b.B);
+    const double dLow = a.I - icalcHigh;
+    const double dHigh = b.I - icalcLow;
+    if (!usable(icalcLow) || !usable(icalcHigh) || !usable(dLow) || !usable(dHigh)) return false;
+    const double magnitude = std::max(std::fabs(a.Id), std::fabs(b.Id)) +
+                             std::fabs(t.photocurrent) + std::max(std::fabs(a.B), std::fabs(b.B)) +
+                             std::max(std::fabs(icalcLow), std::fabs(icalcHigh)) +
+                             std::max(std::fabs(a.I), std::fabs(b.I));
+    const double margin = model::tolerance + wobble * magnitude;
+    return dHigh < -margin || dLow > margin;
+  }
+  // Every exponent of the block overflows: each trial is ±infinite, no solution, and raises
+  // nothing as long as Io ≠ 0 (infinity × 0 would be invalid) and the rest is finite.
+  return usable(a.Vd) && usable(b.Vd) && usable(a.arg) && usable(b.arg) &&
+         a.arg >= model::expOverflowArgument && b.arg >= model::expOverflowArgument &&
+         t.Io != 0 && usable(t.photocurrent) && usable(a.B) && usable(b.B);
+}
+
+/// The trials of one voltage that the replay has to visit: its solution points in order, and
+/// the trial at which the scan raised an error, if any (the scan stops there).
+struct VoltageScan {
+  std::vector<uint32_t> solutions;
+  int64_t errorAt = -1;
+};
+
+/// Finds the solution points of one voltage without touching the window: a pure function of
+/// the run's inputs, so that voltages can be scanned on both cores and replayed in order.
+class VoltageScanner {
+ public:
+  VoltageScanner(const WorkingValues& w, const RunTerms& terms)
+      : scratch_(w), terms_(terms), currents_(trialGrid().currents) {}
+
+  VoltageScan scan(double V) {
+    scratch_.V = V;
+    result_ = VoltageScan();
+    const size_t last = currents_.size() - 1;
+    try {
+      sweepBlock(0, last, evaluate(terms_, V, currents_[0]), evaluate(terms_, V, currents_[last]));
+    } catch (const Error&) {
+      result_.errorAt = static_cast<int64_t>(errorCandidate_);
+    }
+    return std::move(result_);
+  }
+
+ private:
+  void sweepBlock(size_t first, size_t last, const Trial& a, const Trial& b) {
+    if (last - first + 1 <= scanBlock) {
+      scanExactly(first, last);
+      return;
+    }
+    if (provablyEmpty(a, b, terms_)) return;
+    const size_t middle = first + (last - first) / 2;
+    sweepBlock(first, middle, a, evaluate(terms_, scratch_.V, currents_[middle]));
+    sweepBlock(middle + 1, last, evaluate(terms_, scratch_.V, currents_[middle + 1]), b);
+  }
+
+  /// Scans trials first … last as the literal sweep does, every step checked.
+  void scanExactly(size_t first, size_t last) {
+    for (size_t j = first; j <= last; ++j) {
+      errorCandidate_ = j;
+      scratch_.I = currents_[j];
+      if (std::fabs(trialDifference(scratch_)) <= model::tolerance) {
+        result_.solutions.push_back(static_cast<uint32_t>(j));
+      }
+    }
+  }
+
+  WorkingValues scratch_;  ///< the run's inputs; Vd and Id are scribbled on
+  RunTerms terms_;
+  const std::vector<double>& currents_;
+  VoltageScan result_;
+  size_t errorCandidate_ = 0;
+};
+
+/// Scans every voltage, on this thread and one more, and returns the scans in voltage order.
+/// Voltages after one whose scan raised an error are left unscanned: the run ends there.
+std::vector<VoltageScan> scanVoltages(const WorkingValues& w, const RunTerms& terms,
+                                      const std::vector<double>& voltages) {
+  std::vector<VoltageScan> scans(voltages.size());
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> firstError{voltages.size()};
+  std::exception_ptr failure;  // anything but a run error, from the helper thread
+  const auto work = [&] {
+    VoltageScanner scanner(w, terms);
+    for (size_t k = next++; k < voltages.size() && k < firstError; k = next++) {
+      scans[k] = scanner.scan(voltages[k]);
+      if (scans[k].errorAt >= 0) {
+        size_t seen = firstError;
+        while (k < seen && !firstError.compare_exchange_weak(seen, k)) {
+        }
+      }
+    }
+  };
+  std::thread helper([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+      firstError = 0;
+    }
+  });
+  try {
+    work();
+  } catch (...) {
+    firstError = 0;
+    helper.join();
+    throw;
+  }
+  helper.join();
+  if (failure) std::rethrow_exception(failure);
+  return scans;
+}
+
+class FastSweep {
+ public:
+  FastSweep(WorkingValues& w, RunSink& sink)
+      : w_(w), sink_(sink), currents_(trialGrid().currents) {}
+
+  void run() {
+    beginRun(w_, sink_);
+    const RunTerms terms{w_.Rs, (w_.n * model::k) * w_.T, w_.Io, w_.Jph * w_.S, w_.Rsh};
+    std::vector<double> voltages;
+    double V = model::firstVoltage;
+    for (; V < model::voltageEnd; V = checked::add(V, model::voltageStep)) voltages.push_back(V);
+    const std::vector<VoltageScan> scans = scanVoltages(w_, terms, voltages);
+
+    for (size_t k = 0; k < voltages.size(); ++k) {
+      w_.V = voltages[k];
+      for (const uint32_t j : scans[k].solutions) {
+        w_.I = currents_[j];
+        trialDifference(w_);
+        solutionPoint(w_, sink_, samples_);
+      }
+      if (scans[k].errorAt >= 0) failAt(voltages, k, static_cast<size_t>(scans[k].errorAt));
+    }
+
+    // Leave the loop variables as the literal scan leaves them: Vd and Id of the last trial,
+    // I and V on the sums that ended their loops.
+    w_.V = voltages.back();
+    w_.I = currents_.back();
+    trialDifference(w_);
+    w_.I = trialGrid().endSum;
+    w_.V = V;
+    closingFigureStep(w_, sink_);
+  }
+
+ private:
+  /// Raises the error of trial `j` of voltage `k`, leaving the state as the literal sweep
+  /// leaves it: Vd and Id first as the trial before left them (a trial that raises nothing),
+  /// then as far as the failing trial gets.
+  [[noreturn]] void failAt(const std::vector<double>& voltages, size_t k, size_t j) {
+    if (j > 0) {
+      w_.I = currents_[j - 1];
+      trialDifference(w_);
+    } else if (k > 0) {
+      w_.V = voltages[k - 1];
+      w_.I = currents_.back();
+      trialDifference(w_);
+      w_.V = voltages[k];
+    }
+    w_.I = currents_[j];
+    trialDifference(w_);
+    throw InvalidOperationError();  // not reached: the trial raised its own error above
+  }
+
+  WorkingValues& w_;
+  RunSink& sink_;
+  const std::vector<double>& currents_;
+  FigureSamples samples_;
+};
+
+}  // namespace
+
+void runFastSweep(WorkingValues& w, RunSink& sink) { FastSweep(w, sink).run(); }
+
+}  // namespace calc
