@@ -6,7 +6,7 @@
 
 #include "about_box.h"
 #include "calc/default_inputs.h"
-#include "calc/literal_sweep.h"
+#include "calc/fast_sweep.h"
 #include "chart/draw_graph.h"
 #include "exception_display.h"
 #include "fonts.h"
@@ -54,7 +54,7 @@ QRegion exposedRegion(const QExposeEvent* event) {
 
 }  // namespace
 
-TForm1::TForm1() : glyphs_(gothic(12)) {
+TForm1::TForm1() : sweepEngine(calc::runFastSweep), glyphs_(gothic(12)) {
   setWindowTitle(QStringLiteral("太陽電池のI-V特性 (sayuno)"));
   setFont(gothic(12));
   createControls();
@@ -216,7 +216,8 @@ void TForm1::PaintBox1Paint(QObject*) { DrawGraph(); }
 
 void TForm1::Button1Click(QObject*) {
   WindowSink sink(*this);
-  calc::runLiteralSweep(state, sink);
+  const TMemo::Batch listingBatch(*Memo1);
+  sweepEngine(state, sink);
 }
 
 void TForm1::Button2Click(QObject*) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 
+#include "calc/run_sink.h"
 #include "calc/working_values.h"
 #include "memo.h"
 #include "paint_box.h"
@@ -60,6 +61,11 @@ class TForm1 : public QMainWindow {
 
   /// The working values (SaveFileName and the 37 doubles), all 0 when the window is made.
   calc::WorkingValues state;
+
+  /// The engine START runs: the fast one; the literal sweep gives the same results, slowly,
+  /// for cross-checks and benchmarks.
+  using SweepEngine = void (*)(calc::WorkingValues&, calc::RunSink&);
+  SweepEngine sweepEngine;
 
   // Handlers; Sender is the control that raised the event, and is ignored.
   void Button1Click(QObject* Sender);    ///< START

@@ -40,3 +40,11 @@ QStringList TMemo::lines() const {
 }
 
 }  // namespace app
+
+namespace app {
+
+TMemo::Batch::Batch(TMemo& memo) : cursor_(memo.document()) { cursor_.beginEditBlock(); }
+
+TMemo::Batch::~Batch() { cursor_.endEditBlock(); }
+
+}  // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 namespace app {
 
@@ -21,6 +22,19 @@ class TMemo : public QPlainTextEdit {
   void setText(const QString& text);
   /// The lines, without their breaks.
   QStringList lines() const;
+
+  /// While one lives, additions are laid out and shown together when it ends: a run adds
+  /// hundreds of lines, and laying out each on its own would cost more than the run.
+  class Batch {
+   public:
+    explicit Batch(TMemo& memo);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    QTextCursor cursor_;
+  };
 };
 
 }  // namespace app

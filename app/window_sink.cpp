@@ -24,7 +24,10 @@ void WindowSink::setPixel(int x, int y) { form_.PaintBox1->setPixel(x, y, chart:
 void WindowSink::appendListingLine(std::string_view line) { form_.Memo1->addLine(fromUtf8(line)); }
 
 void WindowSink::setResultText(int box, std::string_view text) {
-  form_.edit(box)->setText(fromUtf8(text));
+  // A run rewrites some boxes at nearly every point, mostly with the text they already show.
+  const QString shown = fromUtf8(text);
+  QLineEdit* edit = form_.edit(box);
+  if (edit->text() != shown) edit->setText(shown);
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -19,6 +20,10 @@ namespace {
 
 /// Blocks of at most this many trials are scanned exactly rather than halved again.
 constexpr size_t scanBlock = 8;
+
+/// A block up to this size whose ends both escape every bound (non-finite, or too close to the
+/// end of the double range) is scanned at once: halving it would mostly add evaluations.
+constexpr size_t unboundedBlock = 4096;
 
 /// Bounds above this are too close to the end of the double range to prove anything with.
 constexpr double headroom = 1e300;
@@ -71,18 +76,42 @@ bool provablyEmpty(const Trial& a, const Trial& b, const RunTerms& t) {
     const double dLow = a.I - icalcHigh;
     const double dHigh = b.I - icalcLow;
     if (!usable(icalcLow) || !usable(icalcHigh) || !usable(dLow) || !usable(dHigh)) return false;
+    // Those bounds forget that I and B move together. In exact arithmetic I − B is linear in I,
+    // (1 + Rs/Rsh)·I − V/Rsh, so it too lies between its values at the ends, and d = (I − B) − A
+    // up to roundings, which the margin covers. This bound stays tight where d is nearly flat.
+    const double hA = a.I - a.B, hB = b.I - b.B;
+    const double dLowLinear = std::min(hA, hB) - std::max(a.A, b.A);
+    const double dHighLinear = std::max(hA, hB) - std::min(a.A, b.A);
+    if (!usable(dLowLinear) || !usable(dHighLinear)) return false;
+    const double shuntSlope =
+        std::max(std::fabs(t.Rs * a.I), std::fabs(t.Rs * b.I)) / std::fabs(t.Rsh);
     const double magnitude = std::max(std::fabs(a.Id), std::fabs(b.Id)) +
                              std::fabs(t.photocurrent) + std::max(std::fabs(a.B), std::fabs(b.B)) +
                              std::max(std::fabs(icalcLow), std::fabs(icalcHigh)) +
-                             std::max(std::fabs(a.I), std::fabs(b.I));
+                             std::max(std::fabs(a.I), std::fabs(b.I)) + shuntSlope +
+                             std::max(std::fabs(a.Vd), std::fabs(b.Vd)) / std::fabs(t.Rsh);
+    if (!usable(magnitude)) return false;
     const double margin = model::tolerance + wobble * magnitude;
-    return dHigh < -margin || dLow > margin;
+    const double low = std::max(dLow, dLowLinear), high = std::min(dHigh, dHighLinear);
+    return high < -margin || low > margin;
   }
   // Every exponent of the block overflows: each trial is ±infinite, no solution, and raises
   // nothing as long as Io ≠ 0 (infinity × 0 would be invalid) and the rest is finite.
   return usable(a.Vd) && usable(b.Vd) && usable(a.arg) && usable(b.arg) &&
-         a.arg >= model::expOverflowArgument && b.arg >= model::expOverflowArgument &&
-         t.Io != 0 && usable(t.photocurrent) && usable(a.B) && usable(b.B);
+         a.arg >= model::expOverflowArgument && b.arg >= model::expOverflowArgument && t.Io != 0 &&
+         usable(t.photocurrent) && usable(a.B) && usable(b.B);
+}
+
+/// Whether a trial whose intermediates are all finite can be taken from plain arithmetic: so
+/// it can when the terms shared by every trial are finite and divide safely, because then an
+/// operation that overflows, divides by zero or is invalid leaves a non-finite intermediate.
+bool plainIsExact(const RunTerms& t) {
+  return std::isfinite(t.nkT) && t.nkT != 0 && std::isfinite(t.photocurrent) && t.Rsh != 0;
+}
+
+bool allFinite(const Trial& e) {
+  return std::isfinite(e.Vd) && std::isfinite(e.arg) && std::isfinite(e.Id) && std::isfinite(e.A) &&
+         std::isfinite(e.B) && std::isfinite(e.Icalc) && std::isfinite(e.d);
 }
 
 /// The trials of one voltage that the replay has to visit: its solution points in order, and
@@ -97,7 +126,10 @@ struct VoltageScan {
 class VoltageScanner {
  public:
   VoltageScanner(const WorkingValues& w, const RunTerms& terms)
-      : scratch_(w), terms_(terms), currents_(trialGrid().currents) {}
+      : scratch_(w),
+        terms_(terms),
+        plainIsExact_(plainIsExact(terms)),
+        currents_(trialGrid().currents) {}
 
   VoltageScan scan(double V) {
     scratch_.V = V;
@@ -118,39 +150,52 @@ class VoltageScanner {
       return;
     }
     if (provablyEmpty(a, b, terms_)) return;
+    if (last - first + 1 <= unboundedBlock && !usable(a) && !usable(b)) {
+      scanExactly(first, last);
+      return;
+    }
     const size_t middle = first + (last - first) / 2;
     sweepBlock(first, middle, a, evaluate(terms_, scratch_.V, currents_[middle]));
     sweepBlock(middle + 1, last, evaluate(terms_, scratch_.V, currents_[middle + 1]), b);
   }
 
-  /// Scans trials first … last as the literal sweep does, every step checked.
+  /// Scans trials first … last as the literal sweep does. A trial whose plain evaluation is
+  /// finite throughout raised nothing and has the literal's d; any other is evaluated again
+  /// with every step checked, which raises its error if it has one.
   void scanExactly(size_t first, size_t last) {
     for (size_t j = first; j <= last; ++j) {
-      errorCandidate_ = j;
-      scratch_.I = currents_[j];
-      if (std::fabs(trialDifference(scratch_)) <= model::tolerance) {
-        result_.solutions.push_back(static_cast<uint32_t>(j));
+      double d;
+      const Trial plain = evaluate(terms_, scratch_.V, currents_[j]);
+      if (plainIsExact_ && allFinite(plain)) {
+        d = plain.d;
+      } else {
+        errorCandidate_ = j;
+        scratch_.I = currents_[j];
+        d = trialDifference(scratch_);
       }
+      if (std::fabs(d) <= model::tolerance) result_.solutions.push_back(static_cast<uint32_t>(j));
     }
   }
 
   WorkingValues scratch_;  ///< the run's inputs; Vd and Id are scribbled on
   RunTerms terms_;
-  const std::vector<double>& currents_;
+  bool plainIsExact_;
+  std::span<const double> currents_;
   VoltageScan result_;
   size_t errorCandidate_ = 0;
 };
 
-/// Scans every voltage, on this thread and one more, and returns the scans in voltage order.
-/// Voltages after one whose scan raised an error are left unscanned: the run ends there.
+/// Scans every voltage and returns the scans in voltage order. A run whose first voltages
+/// show it to be long gets a second thread, which takes voltages from the same queue; a short
+/// one is over before a thread would have started. Voltages after one whose scan raised an
+/// error are left unscanned: the run ends there.
 std::vector<VoltageScan> scanVoltages(const WorkingValues& w, const RunTerms& terms,
                                       const std::vector<double>& voltages) {
+  constexpr auto helpAfter = std::chrono::microseconds(300);
   std::vector<VoltageScan> scans(voltages.size());
   std::atomic<size_t> next{0};
   std::atomic<size_t> firstError{voltages.size()};
-  std::exception_ptr failure;  // anything but a run error, from the helper thread
-  const auto work = [&] {
-    VoltageScanner scanner(w, terms);
+  const auto work = [&](VoltageScanner& scanner, auto keepGoing) {
     for (size_t k = next++; k < voltages.size() && k < firstError; k = next++) {
       scans[k] = scanner.scan(voltages[k]);
       if (scans[k].errorAt >= 0) {
@@ -158,24 +203,37 @@ std::vector<VoltageScan> scanVoltages(const WorkingValues& w, const RunTerms& te
         while (k < seen && !firstError.compare_exchange_weak(seen, k)) {
         }
       }
+      if (!keepGoing()) return;
     }
   };
-  std::thread helper([&] {
-    try {
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-      firstError = 0;
-    }
-  });
+
+  std::exception_ptr failure;  // anything but a run error, from the helper thread
+  std::thread helper;
+  const auto startHelper = [&] {
+    helper = std::thread([&] {
+      try {
+        VoltageScanner scanner(w, terms);
+        work(scanner, [] { return true; });
+      } catch (...) {
+        failure = std::current_exception();
+        firstError = 0;
+      }
+    });
+  };
   try {
-    work();
+    VoltageScanner scanner(w, terms);
+    const auto started = std::chrono::steady_clock::now();
+    work(scanner, [&] { return std::chrono::steady_clock::now() - started < helpAfter; });
+    if (next < voltages.size() && next < firstError) {
+      startHelper();
+      work(scanner, [] { return true; });
+    }
   } catch (...) {
     firstError = 0;
-    helper.join();
+    if (helper.joinable()) helper.join();
     throw;
   }
-  helper.join();
+  if (helper.joinable()) helper.join();
   if (failure) std::rethrow_exception(failure);
   return scans;
 }
@@ -234,7 +292,7 @@ class FastSweep {
 
   WorkingValues& w_;
   RunSink& sink_;
-  const std::vector<double>& currents_;
+  std::span<const double> currents_;
   FigureSamples samples_;
 };
 

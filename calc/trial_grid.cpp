@@ -1,18 +1,16 @@
 #include "trial_grid.h"
 
-#include "cell_model.h"
-
 namespace calc {
 
+// Made by make_trial_grid at build time.
+extern const double trialCurrentTable[];
+extern const long trialCurrentCount;
+extern const double trialCurrentEndSum;
+
 const TrialGrid& trialGrid() {
-  static const TrialGrid grid = [] {
-    TrialGrid g;
-    g.currents.reserve(151001);
-    double I = model::firstCurrent;
-    for (; I < model::currentEnd; I = I + model::currentStep) g.currents.push_back(I);
-    g.endSum = I;
-    return g;
-  }();
+  static const TrialGrid grid{
+      std::span<const double>(trialCurrentTable, static_cast<size_t>(trialCurrentCount)),
+      trialCurrentEndSum};
   return grid;
 }
 

@@ -1,12 +1,12 @@
-#include <QGuiApplication>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/chart_image.h"
-#include "app/fonts.h"
-#include "app/qt_glyph_source.h"
+#include "plot_module.h"
 #include "sweep_command.h"
 
 namespace {
@@ -20,26 +20,39 @@ bool asksForPlot(const std::vector<std::string>& arguments) {
   return false;
 }
 
+/// Loads the plot module from beside this executable, or from ../lib/solariv/; never from a
+/// search path, so that nothing in the environment decides what code runs.
+const cli::ChartOutput* loadPlotModule(std::string& problem) {
+  char self[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) {
+    problem = "cannot find the program's own folder";
+    return nullptr;
+  }
+  std::string folder(self, size_t(length));
+  folder.erase(folder.rfind('/') + 1);
+  for (const std::string& path :
+       {folder + "libsolariv_plot.so", folder + "../lib/solariv/libsolariv_plot.so"}) {
+    if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      using Entry = const cli::ChartOutput* (*)();
+      if (auto entry = reinterpret_cast<Entry>(dlsym(module, SOLARIV_PLOT_ENTRY))) return entry();
+    }
+  }
+  problem = "the plot module libsolariv_plot.so is not installed beside the program";
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (!asksForPlot(arguments)) return cli::runSweepCommand(arguments, std::cout, std::cerr);
-
-  // A headless Qt: no display is needed to draw the chart's labels and write the PNG. Its
-  // diagnostics (about the session's runtime folder, say) would only clutter stderr.
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  int qtArgc = 3;
-  char program[] = "solariv-sweep", platformOption[] = "-platform", platform[] = "offscreen";
-  char* qtArgv[] = {program, platformOption, platform, nullptr};
-  QGuiApplication application(qtArgc, qtArgv);
-  app::registerFontSubstitutes();
-  const app::QtGlyphSource glyphs(app::gothic(12));
-  cli::ChartOutput output;
-  output.glyphs = &glyphs;
-  output.writePng = [](const chart::RasterCanvas& chart, const std::string& fileName) {
-    return app::saveChartPng(chart, QString::fromLocal8Bit(fileName.c_str()));
-  };
-  return cli::runSweepCommand(arguments, std::cout, std::cerr, &output);
+  std::string problem;
+  const cli::ChartOutput* output = loadPlotModule(problem);
+  if (!output) {
+    std::cerr << "solariv-sweep: " << problem << '\n';
+    return 1;
+  }
+  return cli::runSweepCommand(arguments, std::cout, std::cerr, output);
 }

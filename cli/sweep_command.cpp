@@ -20,8 +20,8 @@ constexpr int chartSize = 313;  ///< the window's chart, width and height
 
 }  // namespace
 
-int runSweepCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                    std::ostream& err, const ChartOutput* chartOutput) {
+int runSweepCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                    const ChartOutput* chartOutput) {
   std::string problem;
   std::optional<SweepOptions> options = parseSweepOptions(arguments, problem);
   if (!options) {

@@ -24,7 +24,7 @@ struct ChartOutput {
 /// with an error (its message on `err`, the later runs not made, everything before printed),
 /// 2 for a wrong call (the usage on `err`). With --plot the chart is written after the runs,
 /// also after an error; a chart that cannot be written gives status 1.
-int runSweepCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                    std::ostream& err, const ChartOutput* chartOutput = nullptr);
+int runSweepCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                    const ChartOutput* chartOutput = nullptr);
 
 }  // namespace cli

@@ -46,7 +46,8 @@ std::optional<SweepOptions> parseSweepOptions(const std::vector<std::string>& ar
 }
 
 std::string usageText() {
-  return "usage: solariv-sweep [--json] [--literal] [--plot FILE.png] [--] [S Jph Rs Rsh Jo n T]...\n"
+  return "usage: solariv-sweep [--json] [--literal] [--plot FILE.png] [--] [S Jph Rs Rsh Jo n "
+         "T]...\n"
          "\n"
          "Runs the solar cell's I-V sweep once for every group of seven parameter texts, in\n"
          "order, on one window state (values carry from run to run, as in the window). With no\n"

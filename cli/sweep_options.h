@@ -14,9 +14,9 @@ using InputGroup = std::array<std::string, 7>;
 struct SweepOptions {
   bool help = false;
   bool json = false;
-  bool literal = false;  ///< --literal: run the literal sweep, every trial evaluated
+  bool literal = false;                 ///< --literal: run the literal sweep, every trial evaluated
   std::optional<std::string> plotFile;  ///< --plot FILE.png: write the chart there at the end
-  std::vector<InputGroup> groups;  ///< in order; empty means one run on the default texts
+  std::vector<InputGroup> groups;       ///< in order; empty means one run on the default texts
 };
 
 /// Reads the arguments after the program name. Options are whole words ("--json", "--literal",

@@ -118,7 +118,8 @@ TEST(SweepCommand, PlotWritesTheChartAfterTheRuns) {
   output.writePng = [&](const chart::RasterCanvas&, const std::string&) { return false; };
   std::ostringstream out2, err2;
   EXPECT_EQ(cli::runSweepCommand(join({{"--plot", "/x.png"}, malformed}), out2, err2, &output), 1);
-  EXPECT_EQ(err2.str(), "'abc' は浮動小数点数ではありません.\nsolariv-sweep: cannot write /x.png\n");
+  EXPECT_EQ(err2.str(),
+            "'abc' は浮動小数点数ではありません.\nsolariv-sweep: cannot write /x.png\n");
 
   EXPECT_EQ(sweep({"--plot", "chart.png"}).status, 2);  // no Qt to draw with
 }
