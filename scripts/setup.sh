@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth x11-utils xdotool imagemagick
+  clang libclang-rt-14-dev clang-tidy cppcheck
 )
 
 missing=()

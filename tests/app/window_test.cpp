@@ -29,15 +29,15 @@ namespace {
 
 /// Runs `action` on the modal dialog that opens next, once it is shown.
 void onNextModal(std::function<void(QWidget*)> action) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [action, poll] {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, action] {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+      poll->stop();
+      poll->deleteLater();
       action(modal);
-    } else {
-      QTimer::singleShot(10, *poll);
     }
-  };
-  QTimer::singleShot(0, *poll);
+  });
+  poll->start(10);
 }
 
 /// Types `name` into the Save As dialog and presses Enter (or cancels when name is empty).
