@@ -69,20 +69,38 @@ inline std::string general(double value, const std::string& separator = ".") {
   Expansion x = expand(value);
   std::string d = x.digits.substr(0, 15);
   if (x.digits.size() > 15 && x.digits[15] >= '5' && increment(d)) {
-    d = "1" + d.substr(0, 14);
+    d.insert(d.begin(), '1');
+    d.pop_back();
     ++x.exponent;
   }
   while (d.size() > 1 && d.back() == '0') d.pop_back();
   const int e = x.exponent, m = int(d.size());
+  // Built by appending only: g++ 12 warns falsely (-Wrestrict) about "x" + std::string.
   std::string out = value < 0 ? "-" : "";
   if (e >= -3 && e <= 15) {
-    if (e <= 0) return out + "0" + separator + std::string(size_t(-e), '0') + d;
-    if (m <= e) return out + d + std::string(size_t(e - m), '0');
-    return out + d.substr(0, size_t(e)) + separator + d.substr(size_t(e));
+    if (e <= 0) {
+      out += '0';
+      out += separator;
+      out.append(size_t(-e), '0');
+      out += d;
+    } else if (m <= e) {
+      out += d;
+      out.append(size_t(e - m), '0');
+    } else {
+      out += d.substr(0, size_t(e));
+      out += separator;
+      out += d.substr(size_t(e));
+    }
+    return out;
   }
-  out += d.substr(0, 1);
-  if (m > 1) out += separator + d.substr(1);
-  return out + "E" + std::to_string(e - 1);
+  out += d[0];
+  if (m > 1) {
+    out += separator;
+    out += d.substr(1);
+  }
+  out += 'E';
+  out += std::to_string(e - 1);
+  return out;
 }
 
 inline std::string pattern(double value, const std::string& separator = ".") {
@@ -98,12 +116,18 @@ inline std::string pattern(double value, const std::string& separator = ".") {
   }
   all.append(4, '0');
   std::string kept = all.substr(0, size_t(point) + 3);  // integer part and three decimals
-  if (all[size_t(point) + 3] >= '5' && increment(kept)) kept.insert(0, "1");
+  if (all[size_t(point) + 3] >= '5' && increment(kept)) kept.insert(kept.begin(), '1');
   std::string integer = kept.substr(0, kept.size() - 3), fraction = kept.substr(kept.size() - 3);
   while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
   integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));
   const bool zero = integer == "0" && fraction.empty();
-  return (value < 0 && !zero ? "-" : "") + integer + (fraction.empty() ? "" : separator + fraction);
+  std::string out = value < 0 && !zero ? "-" : "";
+  out += integer;
+  if (!fraction.empty()) {
+    out += separator;
+    out += fraction;
+  }
+  return out;
 }
 
 }  // namespace oracle
