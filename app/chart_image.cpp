@@ -2,11 +2,12 @@
 
 namespace app {
 
-QImage chartImage(const chart::RasterCanvas& canvas) {
-  const QImage view(reinterpret_cast<const uchar*>(canvas.argb().data()), canvas.width(),
-                    canvas.height(), canvas.width() * 4, QImage::Format_RGB32);
-  return view.copy();
+QImage chartImageView(const chart::RasterCanvas& canvas) {
+  return QImage(reinterpret_cast<const uchar*>(canvas.argb().data()), canvas.width(),
+                canvas.height(), qsizetype(canvas.width()) * 4, QImage::Format_RGB32);
 }
+
+QImage chartImage(const chart::RasterCanvas& canvas) { return chartImageView(canvas).copy(); }
 
 bool saveChartPng(const chart::RasterCanvas& canvas, const QString& fileName) {
   return chartImage(canvas).save(fileName, "PNG");

@@ -7,6 +7,9 @@
 
 namespace app {
 
+/// The raster's pixels seen as a Qt image, without a copy: valid while the canvas is unchanged.
+QImage chartImageView(const chart::RasterCanvas& canvas);
+
 /// The raster's pixels as a Qt image (a copy).
 QImage chartImage(const chart::RasterCanvas& canvas);
 

@@ -31,8 +31,7 @@ void TPaintBox::setPixel(int x, int y, chart::Colour colour) {
 }
 
 void TPaintBox::paintEvent(QPaintEvent* event) {
-  const QImage view(reinterpret_cast<const uchar*>(canvas_.argb().data()), canvas_.width(),
-                    canvas_.height(), canvas_.width() * 4, QImage::Format_RGB32);
+  const QImage view = chartImageView(canvas_);
   QPainter painter(this);
   for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), view, r);
 }

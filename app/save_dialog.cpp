@@ -1,6 +1,9 @@
 #include "save_dialog.h"
 
+#include <unistd.h>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 
 namespace app {
@@ -26,6 +29,20 @@ TSaveDialog::TSaveDialog(QWidget* parent, const QString& filter) : dialog_(paren
         entryBox, &QComboBox::currentIndexChanged, &dialog_,
         [this](int index) { applyFilterEntry(index + 1); }, Qt::QueuedConnection);
   }
+}
+
+void TSaveDialog::FileDialog::accept() {
+  const QStringList chosen = selectedFiles();
+  if (chosen.size() == 1) {
+    const QFileInfo info(chosen.first());
+    const long longest = pathconf(QFile::encodeName(info.path()).constData(), _PC_NAME_MAX);
+    if (!info.exists() && longest >= 0 && info.fileName().size() > longest) {
+      // Past QFileDialog::accept(), which would stay open without a word.
+      QDialog::accept();  // NOLINT(bugprone-parent-virtual-call)
+      return;
+    }
+  }
+  QFileDialog::accept();
 }
 
 QIcon TSaveDialog::NameOnlyIconProvider::icon(const QFileInfo& info) const {

@@ -40,8 +40,16 @@ class TSaveDialog {
     using QFileIconProvider::icon;
   };
 
+  /// Qt's dialog, except that a name too long for its folder is confirmed rather than
+  /// silently refused, so that the user hears why it cannot be written.
+  class FileDialog : public QFileDialog {
+   public:
+    using QFileDialog::QFileDialog;
+    void accept() override;
+  };
+
   NameOnlyIconProvider iconProvider_;  ///< outlives the dialog, which uses it
-  QFileDialog dialog_;
+  FileDialog dialog_;
   QStringList entries_;          ///< the texts shown
   QList<QStringList> patterns_;  ///< each entry's patterns
   QString fileName_;

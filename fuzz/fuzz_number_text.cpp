@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string expectedPattern = oracle::pattern(value, separator);
   if (general != expectedGeneral || pattern != expectedPattern) {
     std::fprintf(stderr, "%a: general '%s' (oracle '%s'), pattern '%s' (oracle '%s')\n", value,
-                 general.c_str(), expectedGeneral.c_str(), pattern.c_str(), expectedPattern.c_str());
+                 general.c_str(), expectedGeneral.c_str(), pattern.c_str(),
+                 expectedPattern.c_str());
     std::abort();
   }
   return 0;

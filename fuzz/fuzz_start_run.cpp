@@ -13,6 +13,7 @@
 #include "calc/literal_sweep.h"
 #include "support/call_log_sink.h"
 #include "support/window_state.h"
+#include "support/working_value_list.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ std::vector<std::string> run(Engine engine, const std::vector<std::string>& inpu
   sink.inputs = inputs;
   try {
     engine(state, sink);
-    sink.log.push_back("ended");
+    sink.log.emplace_back("ended");
   } catch (const calc::Error& e) {
-    sink.log.push_back(std::string("error ") + e.what());
+    sink.log.emplace_back(std::string("error ") + e.what());
   }
   return sink.log;
 }
@@ -48,11 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   calc::WorkingValues fastState = literalState;
   const auto literal = run(calc::runLiteralSweep, inputs, literalState);
   const auto fast = run(calc::runFastSweep, inputs, fastState);
-  literalState.SaveFileName.clear();
-  fastState.SaveFileName.clear();
-  const bool sameState = std::memcmp(&literalState.S, &fastState.S,
-                                     reinterpret_cast<const char*>(&literalState.PlotY + 1) -
-                                         reinterpret_cast<const char*>(&literalState.S)) == 0;
+  const bool sameState = testing_support::sameWorkingValues(literalState, fastState);
   if (literal != fast || !sameState) {
     std::fprintf(stderr, "engines differ (%zu and %zu calls, state %s)\n", literal.size(),
                  fast.size(), sameState ? "same" : "differs");

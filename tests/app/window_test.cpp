@@ -28,7 +28,7 @@ using app::TForm1;
 namespace {
 
 /// Runs `action` on the modal dialog that opens next, once it is shown.
-void onNextModal(std::function<void(QWidget*)> action) {
+void onNextModal(const std::function<void(QWidget*)>& action) {
   auto* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, action] {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
@@ -316,6 +316,23 @@ class WindowTest : public QObject {
       QCOMPARE(QString::fromStdString(form().state.SaveFileName), c.name);
       QCOMPARE(form().Memo1->lines(), QStringList{"a line"});
     }
+  }
+
+  void hostileFileNames() {
+    form().Memo1->addLine("-0.2     -5.00299999999974");
+    const QByteArray listing = "-0.2     -5.00299999999974\r\n";
+    // Blanks and Japanese characters are just names.
+    const QString spaced = folder_.filePath("my listing 電池 .txt");
+    answerSaveDialog(spaced);
+    form().N2->trigger();
+    QCOMPARE(readFile(spaced), listing);
+    // A name longer than the file system allows cannot be created, and says so.
+    const QString tooLong = folder_.filePath(QString(300, u'x') + ".txt");
+    answerSaveDialog(tooLong);
+    form().N2->trigger();
+    QCOMPARE(shown_.size(), size_t(1));
+    QCOMPARE(shown_[0].message, "ファイル " + tooLong + " を作成できません.");
+    QCOMPARE(form().Memo1->text().toUtf8(), listing);
   }
 
   void folderNameCannotBeCreated() {

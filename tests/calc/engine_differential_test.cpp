@@ -17,6 +17,7 @@
 #include "calc/literal_sweep.h"
 #include "support/call_log_sink.h"
 #include "support/window_state.h"
+#include "support/working_value_list.h"
 
 namespace {
 
@@ -44,54 +45,13 @@ Outcome runAll(const DiffCase& c) {
     sink.inputs = inputs;
     try {
       Engine(outcome.state, sink);
-      sink.log.push_back("ended");
+      sink.log.emplace_back("ended");
     } catch (const calc::Error& e) {
-      sink.log.push_back(std::string("error ") + typeid(e).name() + " " + e.what());
+      sink.log.emplace_back(std::string("error ") + typeid(e).name() + " " + e.what());
     }
   }
   outcome.log = std::move(sink.log);
   return outcome;
-}
-
-/// The 37 working values by name, to compare bit for bit (a NaN or the sign of a zero counts).
-std::vector<std::pair<const char*, double>> members(const calc::WorkingValues& w) {
-  return {{"S", w.S},
-          {"Jph", w.Jph},
-          {"Rs", w.Rs},
-          {"Rsh", w.Rsh},
-          {"Jo", w.Jo},
-          {"n", w.n},
-          {"T", w.T},
-          {"Voc", w.Voc},
-          {"Isc", w.Isc},
-          {"Pmax", w.Pmax},
-          {"P", w.P},
-          {"Vmax", w.Vmax},
-          {"Vp", w.Vp},
-          {"Imax", w.Imax},
-          {"Ip", w.Ip},
-          {"FF", w.FF},
-          {"Eta", w.Eta},
-          {"Rsc", w.Rsc},
-          {"Roc", w.Roc},
-          {"V", w.V},
-          {"I", w.I},
-          {"Vd", w.Vd},
-          {"Id", w.Id},
-          {"Io", w.Io},
-          {"Pin", w.Pin},
-          {"GraphWidth", w.GraphWidth},
-          {"GraphHeight", w.GraphHeight},
-          {"GridX", w.GridX},
-          {"GridY", w.GridY},
-          {"GridStepX", w.GridStepX},
-          {"GridStepY", w.GridStepY},
-          {"OriginX", w.OriginX},
-          {"OriginY", w.OriginY},
-          {"ScaleX", w.ScaleX},
-          {"ScaleY", w.ScaleY},
-          {"PlotX", w.PlotX},
-          {"PlotY", w.PlotY}};
 }
 
 void expectSameRun(const DiffCase& c) {
@@ -107,7 +67,8 @@ void expectSameRun(const DiffCase& c) {
   }
   EXPECT_EQ(literal.log.size(), fast.log.size()) << c.name;
   EXPECT_EQ(literal.state.SaveFileName, fast.state.SaveFileName);
-  const auto a = members(literal.state), b = members(fast.state);
+  const auto a = testing_support::workingValueList(literal.state);
+  const auto b = testing_support::workingValueList(fast.state);
   for (size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(std::bit_cast<uint64_t>(a[i].second), std::bit_cast<uint64_t>(b[i].second))
         << c.name << ": " << a[i].first << " literal " << a[i].second << ", fast " << b[i].second;

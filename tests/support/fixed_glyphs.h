@@ -12,9 +12,9 @@ struct FixedGlyphs : chart::GlyphSource {
     chart::GlyphImage image;
     image.width = charWidth * static_cast<int>(text.size());
     image.height = height;
-    image.coverage.assign(size_t(image.width) * height, 0);
+    image.coverage.assign(size_t(image.width) * size_t(height), 0);
     for (size_t c = 0; c < text.size(); ++c)
-      image.coverage[2 * image.width + c * charWidth + 1] = 255;
+      image.coverage[size_t(2 * image.width) + c * charWidth + 1] = 255;
     return image;
   }
 };

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# clang-tidy (the checks of .clang-tidy) and cppcheck over every source file of the tree;
+# any finding fails. Needs the release build's compile_commands.json (scripts/build.sh build).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+cmake -S . -B build -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+cmake --build build -j"$(nproc)" >/dev/null
+
+echo "clang-tidy"
+git ls-files 'calc/*.cpp' 'chart/*.cpp' 'cli/*.cpp' 'app/*.cpp' 'tests/*.cpp' 'bench/*.cpp' |
+  xargs -n 4 -P "$(nproc)" clang-tidy -p build --quiet 2> /dev/null
+
+echo "cppcheck"
+cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr --quiet \
+  --std=c++20 --library=qt --library=googletest -I . calc chart cli app fuzz tests bench
+echo "static analysis clean"

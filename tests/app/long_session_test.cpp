@@ -1,0 +1,57 @@
+// A long session: 200 START runs in one window. The listing keeps every line in order and
+// Save As writes all of it.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/exception_display.h"
+#include "app/fonts.h"
+#include "app/form1.h"
+
+class LongSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    app::registerFontSubstitutes();
+    app::setExceptionPresenter([](const QString&, const QString& message) {
+      QFAIL(qPrintable("unexpected error: " + message));
+    });
+  }
+
+  void twoHundredStartsKeepTheWholeListing() {
+    app::TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    constexpr int runs = 200;
+    form.Button1->click();
+    const QStringList firstRun = form.Memo1->lines();
+    QCOMPARE(firstRun.size(), 850);
+    for (int run = 1; run < runs; ++run) {
+      form.Button1->click();
+      QCoreApplication::processEvents();
+    }
+    const QStringList all = form.Memo1->lines();
+    QCOMPARE(all.size(), runs * 850);
+    for (int run = 0; run < runs; ++run) {
+      QCOMPARE(all.mid(run * 850, 850), firstRun);  // in order: every run appended its own
+    }
+
+    QTemporaryDir folder;
+    const QString name = folder.filePath("session.txt");
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
+      QTest::keyClick(dialog->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+    });
+    form.N2->trigger();
+    QFile saved(name);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), (all.join("\r\n") + "\r\n").toUtf8());
+  }
+};
+
+QTEST_MAIN(LongSessionTest)
+#include "long_session_test.moc"
