@@ -4,11 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
 #include <chrono>
 #include <fstream>
 #include <string>
+#include "qt_benchmark_main.h"
 
-#include "app/fonts.h"
 #include "app/form1.h"
 
 namespace {
@@ -50,11 +51,4 @@ BENCHMARK(BM_TwoHundredStarts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  app::registerFontSubstitutes();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return runQtBenchmarks(argc, argv); }

@@ -4,9 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <chrono>
 
-#include "app/fonts.h"
+#include <chrono>
+#include "qt_benchmark_main.h"
+
 #include "app/form1.h"
 #include "calc/fast_sweep.h"
 #include "calc/literal_sweep.h"
@@ -42,11 +43,4 @@ BENCHMARK(BM_WindowStart)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  app::registerFontSubstitutes();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return runQtBenchmarks(argc, argv); }

@@ -24,18 +24,19 @@ class LongSessionTest : public QObject {
     app::TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    constexpr int runs = 200;
+    constexpr qsizetype runs = 200, linesPerRun = 850;
     form.Button1->click();
     const QStringList firstRun = form.Memo1->lines();
-    QCOMPARE(firstRun.size(), 850);
-    for (int run = 1; run < runs; ++run) {
+    QCOMPARE(firstRun.size(), linesPerRun);
+    for (qsizetype run = 1; run < runs; ++run) {
       form.Button1->click();
       QCoreApplication::processEvents();
     }
     const QStringList all = form.Memo1->lines();
-    QCOMPARE(all.size(), runs * 850);
-    for (int run = 0; run < runs; ++run) {
-      QCOMPARE(all.mid(run * 850, 850), firstRun);  // in order: every run appended its own
+    QCOMPARE(all.size(), runs * linesPerRun);
+    for (qsizetype run = 0; run < runs; ++run) {
+      // In order: every run appended its own lines after the earlier ones.
+      QCOMPARE(all.mid(run * linesPerRun, linesPerRun), firstRun);
     }
 
     QTemporaryDir folder;
