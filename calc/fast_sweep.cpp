@@ -29,7 +29,7 @@ constexpr size_t unboundedBlock = 4096;
 constexpr double headroom = 1e300;
 
 /// The exponential may miss monotonicity by an ulp or two; a block's bounds on d are widened by
-/// this fraction of the magnitudes involved (thousands of ulps, far more than any such wobble).
+/// this fraction of the magnitudes involved (256 ulps of their sum, far more than any wobble).
 constexpr double wobble = 0x1p-44;
 
 /// The terms of a run that are the same at every trial (the literal sweep recomputes them at
