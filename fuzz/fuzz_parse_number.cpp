@@ -2,6 +2,7 @@
 // errors, accepts only finite values, ignores surrounding blanks, and reads back the listing's
 // 15-digit text of any double as the same 15-digit value (or, beyond the double range once
 // rounded, as an overflow).
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +14,9 @@
 
 namespace {
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 
 void check(bool condition) {
   if (!condition) std::abort();

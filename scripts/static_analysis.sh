@@ -8,7 +8,7 @@ cmake -S . -B build -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build build -j"$(nproc)" >/dev/null
 
 echo "clang-tidy"
-git ls-files 'calc/*.cpp' 'chart/*.cpp' 'cli/*.cpp' 'app/*.cpp' 'tests/*.cpp' 'bench/*.cpp' |
+git ls-files 'calc/*.cpp' 'chart/*.cpp' 'cli/*.cpp' 'app/*.cpp' 'tests/*.cpp' 'bench/*.cpp' 'fuzz/*.cpp' |
   xargs -n 4 -P "$(nproc)" clang-tidy -p build --quiet 2> /dev/null
 
 echo "cppcheck"
