@@ -65,11 +65,7 @@ void TSaveDialog::applyFilterEntry(int index) {
 bool TSaveDialog::Execute() {
   dialog_.selectNameFilter(entries_.value(filterIndex_ - 1));
   applyFilterEntry(filterIndex_);
-  if (!fileName_.isEmpty()) {
-    dialog_.selectFile(fileName_);
-  } else {
-    dialog_.selectFile(QString());
-  }
+  dialog_.selectFile(fileName_);  // the last confirmed name, or none before the first
   if (dialog_.exec() != QDialog::Accepted) return false;
   const QStringList chosen = dialog_.selectedFiles();
   if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
