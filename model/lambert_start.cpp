@@ -1,0 +1,46 @@
+#include "lambert_start.h"
+
+#include <boost/math/special_functions/lambert_w.hpp>
+#include <cmath>
+
+namespace model {
+
+double lambertW0OfExp(double logArgument) {
+  // Up to 700, exp(L) is a finite double and Boost's W0 is accurate to a few ulps.
+  if (logArgument < 700) return boost::math::lambert_w0(std::exp(logArgument));
+  double w = logArgument - std::log(logArgument);
+  for (int iteration = 0; iteration < 8; ++iteration) {
+    const double step = (w + std::log(w) - logArgument) / (1 + 1 / w);
+    w -= step;
+    if (std::fabs(step) <= 1e-17 * w) break;
+  }
+  return w;
+}
+
+double lambertCurrent(const DiodeTerms& t, double V) {
+  if (t.Io == 0) return (V - t.IL * t.Rsh) / (t.Rsh + t.Rs);
+  if (t.Rs == 0) return t.Io * std::expm1(V / t.a) - t.IL + V / t.Rsh;
+  const double denominator = 1 + t.Rs / t.Rsh;
+  // ln θ as a sum of logarithms, so that a tiny Io or a huge Rs cannot underflow or overflow.
+  const double logTheta = std::log(t.Rs) + std::log(t.Io) - std::log(t.a) -
+                          std::log(denominator) +
+                          (t.Rs * (t.IL + t.Io) + V) / (t.a * denominator);
+  const double w = lambertW0OfExp(logTheta);
+  return -((t.IL + t.Io - V / t.Rsh) / denominator - (t.a / t.Rs) * w);
+}
+
+double lambertVoltage(const DiodeTerms& t, double I) {
+  const double i = -I;
+  if (t.Io == 0) return (t.IL - i) * t.Rsh - i * t.Rs;
+  const double logPsi = std::log(t.Io) + std::log(t.Rsh) - std::log(t.a) +
+                        t.Rsh * (t.IL + t.Io - i) / t.a;
+  const double viaW = (t.IL + t.Io - i) * t.Rsh - i * t.Rs - t.a * lambertW0OfExp(logPsi);
+  // Far beyond where ψ is a double, the W form subtracts two nearly equal large numbers; the
+  // limit, which only drops the tiny Vd/Rsh, is then the closer start.
+  if (std::isfinite(viaW) && std::fabs(logPsi) < 1e6) return viaW;
+  const double ratio = (t.IL - i) / t.Io;
+  if (ratio > -1) return t.a * std::log1p(ratio) - i * t.Rs;
+  return viaW;
+}
+
+}  // namespace model

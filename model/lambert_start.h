@@ -1,0 +1,37 @@
+#pragma once
+
+/// @brief The explicit solutions of the single-diode model through Lambert's W, in double.
+///
+/// They are the starting points that SingleDiode refines: relative error about 1e-15 where no
+/// term cancels, up to about 1e-8 for a very large Rsh (the W form subtracts two numbers near
+/// Rsh·IL), and each of them finite wherever the true solution is.
+namespace model {
+
+/// W0(exp(L)) for any finite L, without forming exp(L): boost::math::lambert_w0 where exp(L) is
+/// a double, Newton's method on w + ln w = L beyond. Within a few ulps.
+///   lambertW0OfExp(1) -> 1.0 (W(e) = 1)    lambertW0OfExp(1000) -> 993.1 (about L − ln L)
+double lambertW0OfExp(double logArgument);
+
+/// The model's parameters as the explicit forms use them, all in SI units.
+struct DiodeTerms {
+  double IL;   ///< photocurrent Jph·S [A]
+  double Io;   ///< saturation current Jo·S [A], ≥ 0
+  double a;    ///< modified thermal voltage n·k·T/q [V], > 0
+  double Rs;   ///< [Ω], ≥ 0
+  double Rsh;  ///< [Ω], > 0
+};
+
+/// I(V) [A]:
+///   I = −[(IL + Io − V/Rsh)/(1 + Rs/Rsh) − (a/Rs)·W(θ)],
+///   θ = Rs·Io/(a·(1 + Rs/Rsh)) · exp((Rs·(IL + Io) + V)/(a·(1 + Rs/Rsh)));
+/// with Rs = 0 the explicit I = Io·(exp(V/a) − 1) − IL + V/Rsh, with Io = 0 the line
+/// I = (V − IL·Rsh)/(Rsh + Rs).
+double lambertCurrent(const DiodeTerms& terms, double V);
+
+/// V(I) [V], with i = −I:
+///   V = (IL + Io − i)·Rsh − i·Rs − a·W(ψ),   ψ = (Io·Rsh/a) · exp(Rsh·(IL + Io − i)/a);
+/// where that overflows (Rsh far beyond the diode's own resistance) the limit Rsh → ∞,
+/// V = a·ln(1 + (IL − i)/Io) − i·Rs; with Io = 0 the line V = (IL − i)·Rsh − i·Rs.
+double lambertVoltage(const DiodeTerms& terms, double I);
+
+}  // namespace model

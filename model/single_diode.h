@@ -1,0 +1,55 @@
+#pragma once
+
+#include "cell.h"
+#include "lambert_start.h"
+#include "quad.h"
+
+namespace model {
+
+/// @brief One cell's curve: the terminal current at a voltage and the voltage at a current,
+/// exact to the double.
+///
+/// Each solution starts from the Lambert W form (lambert_start.h) and is refined by Newton's
+/// method on the implicit equation
+///     F(V, I) = Io·(exp((V − Rs·I)/a) − 1) − IL + (V − Rs·I)/Rsh − I = 0
+/// in binary128 arithmetic until its steps fall below 1e-19 of the result, then rounded to
+/// double. F is convex and monotone in either unknown, so Newton's method cannot leave the
+/// root once near it. Accuracy: within one ulp of the true solution (correctly rounded but
+/// for results within about 1e-19 relative of a rounding boundary); measured against a
+/// 50-digit reference in tests/model.
+class SingleDiode {
+ public:
+  /// Throws ModelError when `cell` lies outside the model's domain (checkDomain).
+  explicit SingleDiode(const CellParameters& cell);
+
+  /// I(V) [A] for any finite V [V]. Throws ModelError when the current is beyond a double.
+  double current(double V) const;
+  /// V(I) [V] for any finite I [A]. Throws ModelError when the voltage is beyond a double.
+  double voltage(double I) const;
+
+  /// The same solutions before rounding, for figures derived from them.
+  Quad currentQ(Quad V) const;
+  Quad voltageQ(Quad I) const;
+
+  /// The junction's small-signal conductance g = dI/dVd = Io·exp(Vd/a)/a + 1/Rsh [S] at the
+  /// junction voltage Vd = V − Rs·I; dV/dI along the curve is Rs + 1/g.
+  Quad junctionConductance(Quad Vd) const;
+  /// The terminal current as an explicit function of Vd: Io·(exp(Vd/a) − 1) − IL + Vd/Rsh.
+  Quad currentAtJunction(Quad Vd) const;
+
+  const DiodeTerms& terms() const { return terms_; }
+  Quad IL() const { return IL_; }
+  Quad Io() const { return Io_; }
+  Quad a() const { return a_; }
+  Quad Rs() const { return Rs_; }
+  Quad Rsh() const { return Rsh_; }
+
+ private:
+  DiodeTerms terms_;  // in double, for the starting points
+  Quad IL_, Io_, a_, Rs_, Rsh_;
+};
+
+/// Rounds to double; throws ModelError with `what` when the value is beyond a double.
+double toDouble(Quad value, const char* what);
+
+}  // namespace model

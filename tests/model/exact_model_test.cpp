@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/figures.h"
+#include "model/model_error.h"
+#include "model/single_diode.h"
+#include "support/reference_model.h"
+
+namespace {
+
+using model::CellParameters;
+using reference::Real;
+
+constexpr double tolerance = 2e-15;  ///< relative error allowed against the 50-digit reference
+
+double relativeError(double value, const Real& exact) {
+  return double(abs((Real(value) - exact) / exact));
+}
+
+struct Cell {
+  const char* name;
+  CellParameters parameters;
+};
+
+// S, Jph, Rs, Rsh, Jo, n, T
+const Cell cells[] = {
+    {"default", {0.5, 0.01, 10, 50000, 1e-13, 1, 300}},
+    {"module72", {243.36, 0.0365, 0.35, 320, 2e-12, 73, 298.15}},
+    {"lowShunt", {0.5, 0.01, 10, 120, 1e-13, 1, 300}},
+    {"highSeries", {0.5, 0.01, 150, 50000, 1e-13, 1, 300}},
+    {"noSeries", {0.5, 0.01, 0, 50000, 1e-13, 1, 300}},
+    {"noDiode", {0.5, 0.01, 10, 50000, 0, 1, 300}},
+    {"hugeShunt", {0.5, 0.01, 10, 1e12, 1e-13, 1, 300}},
+    {"almostNoShunt", {0.5, 0.01, 10, 1e300, 1e-13, 1, 300}},
+    {"hotLeaky", {2, 0.03, 0.5, 800, 1e-7, 1.8, 380}},
+    {"tinySaturation", {0.5, 0.01, 10, 50000, 1e-300, 1, 300}},
+    {"largeRsExponentOverflow", {0.5, 0.01, 1e4, 1e7, 1e-13, 1, 300}},
+    {"tinyCell", {1e-6, 0.04, 1e3, 1e9, 1e-12, 1.2, 77}},
+};
+
+class ExactModel : public testing::TestWithParam<Cell> {};
+
+TEST_P(ExactModel, FiguresMatchTheReference) {
+  const CellParameters& cell = GetParam().parameters;
+  const model::CellFigures f = model::exactFigures(cell);
+  const reference::Figures r = reference::figures(cell);
+  const struct {
+    const char* name;
+    std::optional<double> value;
+    const Real& exact;
+  } rows[] = {{"Voc", f.Voc, r.Voc},   {"Isc", f.Isc, r.Isc},    {"Pmax", f.Pmax, r.Pmax},
+              {"Vmax", f.Vmax, r.Vmax}, {"Imax", f.Imax, r.Imax}, {"FF", f.FF, r.FF},
+              {"Eta", f.Eta, r.Eta},    {"Roc", f.Roc, r.Roc},    {"Rsc", f.Rsc, r.Rsc}};
+  for (const auto& row : rows) {
+    ASSERT_TRUE(row.value.has_value()) << row.name;
+    EXPECT_LE(relativeError(*row.value, row.exact), tolerance)
+        << row.name << " = " << *row.value << ", exact " << row.exact.str(20);
+  }
+}
+
+TEST_P(ExactModel, CurvePointsMatchTheReference) {
+  const CellParameters& cell = GetParam().parameters;
+  const model::SingleDiode diode(cell);
+  const reference::Terms terms(cell);
+  const double Voc = *model::exactFigures(cell).Voc;
+  // Evenly from a reverse bias to beyond open circuit, and the currents along the way.
+  for (int k = -10; k <= 60; ++k) {
+    const double V = Voc * k / 50;
+    const Real exactI = reference::current(terms, V);
+    if (exactI == 0) continue;
+    const double I = diode.current(V);
+    EXPECT_LE(relativeError(I, exactI), tolerance) << "I(" << V << ") = " << I;
+    if (k <= 0) continue;  // at and below short circuit V(I) is as steep as Rsh
+    EXPECT_LE(relativeError(diode.voltage(I), reference::voltage(terms, I)), tolerance)
+        << "V(" << I << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, ExactModel, testing::ValuesIn(cells),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExactModel, DefaultCellAgainstTheScan) {
+  // The figures the START run approximates on its grid: 0.654 V, 12.864 Ω and 45000 Ω there.
+  const model::CellFigures f = model::exactFigures({0.5, 0.01, 10, 50000, 1e-13, 1, 300});
+  EXPECT_NEAR(*f.Voc, 0.65496, 1e-5);
+  EXPECT_NEAR(*f.Roc, 15.185, 1e-3);
+  EXPECT_NEAR(*f.Rsc, 50010, 0.5);
+}
+
+TEST(ExactModel, NoPowerQuadrantHasOnlyShortCircuitFigures) {
+  for (double Jph : {0.0, -0.01}) {
+    const model::CellFigures f = model::exactFigures({0.5, Jph, 10, 50000, 1e-13, 1, 300});
+    EXPECT_TRUE(f.Isc && f.Rsc) << Jph;
+    EXPECT_FALSE(f.Voc || f.Pmax || f.Vmax || f.Imax || f.FF || f.Eta || f.Roc) << Jph;
+    EXPECT_TRUE(std::isfinite(*f.Isc) && std::isfinite(*f.Rsc));
+  }
+}
+
+TEST(ExactModel, DomainErrorsNameTheParameter) {
+  const CellParameters good{0.5, 0.01, 10, 50000, 1e-13, 1, 300};
+  const struct {
+    double CellParameters::*member;
+    double value;
+    const char* named;
+  } rows[] = {{&CellParameters::S, 0, "S"},       {&CellParameters::S, -1, "S"},
+              {&CellParameters::Jph, NAN, "Jph"}, {&CellParameters::Rs, -1e-9, "Rs"},
+              {&CellParameters::Rsh, 0, "Rsh"},   {&CellParameters::Rsh, INFINITY, "Rsh"},
+              {&CellParameters::Jo, -1e-13, "Jo"}, {&CellParameters::n, 0, "n"},
+              {&CellParameters::T, -300, "T"},    {&CellParameters::T, 1e-310, "n·k·T/q"}};
+  for (const auto& row : rows) {
+    CellParameters cell = good;
+    cell.*row.member = row.value;
+    try {
+      model::exactFigures(cell);
+      ADD_FAILURE() << row.named << " = " << row.value << " was accepted";
+    } catch (const model::ModelError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(row.named, 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(ExactModel, CurrentBeyondADoubleIsAnError) {
+  const model::SingleDiode diode({0.5, 0.01, 0, 50000, 1e-13, 1, 300});
+  EXPECT_THROW(diode.current(100), model::ModelError);  // Io·exp(3870) has no double
+}
+
+TEST(LambertW, OfExpAgreesWithTheDefinition) {
+  for (double L : {-800.0, -5.0, 0.0, 1.0, 50.0, 699.0, 700.0, 1e3, 1e6, 1e300}) {
+    const double w = model::lambertW0OfExp(L);
+    // w·e^w = e^L, that is w + ln w = L; a relative error ε in w moves w + ln w by ε·(w + 1).
+    if (L < 1) {
+      EXPECT_NEAR(w * std::exp(w), std::exp(L), 1e-15 * std::exp(L)) << L;
+    } else {
+      EXPECT_NEAR(w + std::log(w), L, 1e-15 * (w + 1)) << L;
+    }
+  }
+}
+
+}  // namespace
