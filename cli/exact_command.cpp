@@ -1,0 +1,193 @@
+#include "exact_command.h"
+
+#include <array>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "calc/default_inputs.h"
+#include "calc/errors.h"
+#include "calc/number_text.h"
+#include "cell_output.h"
+#include "json_text.h"
+#include "model/model_error.h"
+#include "model/single_diode.h"
+
+namespace cli {
+namespace {
+
+using InputTexts = std::array<std::string, 7>;
+
+constexpr int largestPointCount = 1000000;
+
+struct ExactOptions {
+  bool help = false;
+  bool json = false;
+  int points = 0;  ///< 0: no curve
+  std::vector<InputTexts> groups;
+};
+
+std::optional<ExactOptions> parseOptions(const std::vector<std::string>& arguments,
+                                         std::string& problem) {
+  ExactOptions options;
+  std::vector<std::string> texts;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || !argument.starts_with("--")) {
+      texts.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help") {
+      options.help = true;
+    } else if (argument == "--json") {
+      options.json = true;
+    } else if (argument == "--points") {
+      const std::string count = i + 1 < arguments.size() ? arguments[++i] : "";
+      std::size_t used = 0;
+      try {
+        options.points = std::stoi(count, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used == 0 || used != count.size() || options.points < 2 ||
+          options.points > largestPointCount) {
+        problem = "--points needs a whole number from 2 to 1000000";
+        return std::nullopt;
+      }
+    } else {
+      problem = "unknown option " + argument;
+      return std::nullopt;
+    }
+  }
+  if (texts.size() % 7 != 0) {
+    problem = "the input texts come in groups of seven (S Jph Rs Rsh Jo n T); got " +
+              std::to_string(texts.size());
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < texts.size(); i += 7) {
+    InputTexts group;
+    for (std::size_t k = 0; k < 7; ++k) group[k] = texts[i + k];
+    options.groups.push_back(group);
+  }
+  if (options.groups.empty()) {
+    InputTexts defaults;
+    for (std::size_t k = 0; k < 7; ++k) defaults[k] = calc::defaultInputTexts[k];
+    options.groups.push_back(defaults);
+  }
+  return options;
+}
+
+struct CellAnswer {
+  model::CellFigures figures;
+  std::vector<std::pair<double, double>> curve;  ///< (V [V], I [A])
+};
+
+CellAnswer answer(const InputTexts& texts, int points) {
+  const model::CellParameters cell = parseCellTexts(texts);
+  CellAnswer result{model::exactFigures(cell), {}};
+  if (points > 0 && result.figures.Voc) {
+    const model::SingleDiode diode(cell);
+    for (int k = 0; k < points; ++k) {
+      const double V = *result.figures.Voc * k / (points - 1);
+      result.curve.emplace_back(V, diode.current(V));
+    }
+  }
+  return result;
+}
+
+std::string jsonCell(const InputTexts& texts, const std::optional<CellAnswer>& answered,
+                     int points, const std::optional<std::string>& error) {
+  std::string out = "{\"inputs\": " + jsonStringArray(texts) + ", \"figures\": ";
+  out += answered ? figuresJson(answered->figures) : std::string("null");
+  if (points > 0) {
+    out += ", \"curve\": ";
+    if (answered && answered->figures.Voc) {
+      out += "[";
+      for (std::size_t k = 0; k < answered->curve.size(); ++k) {
+        if (k) out += ", ";
+        out.append("[").append(shortestText(answered->curve[k].first)).append(", ");
+        out.append(shortestText(answered->curve[k].second)).append("]");
+      }
+      out += "]";
+    } else {
+      out += "null";
+    }
+  }
+  return out + ", \"error\": " + (error ? jsonString(*error) : std::string("null")) + "}";
+}
+
+std::string textCell(std::size_t number, const InputTexts& texts, const CellAnswer& answered) {
+  std::ostringstream out;
+  out << "セル " << number << ":";
+  const char* names[] = {"S", "Jph", "Rs", "Rsh", "Jo", "n", "T"};
+  for (std::size_t k = 0; k < texts.size(); ++k) out << ' ' << names[k] << '=' << texts[k];
+  out << '\n' << figuresText(answered.figures, "  ");
+  if (!answered.curve.empty()) out << "  V     I[mA]\n";
+  for (const auto& [V, I] : answered.curve) {
+    out << "  " << calc::formatGeneral(V) << "     " << calc::formatGeneral(I * 1000) << '\n';
+  }
+  return out.str();
+}
+
+}  // namespace
+
+int runExactCommand(const std::vector<std::string>& arguments, std::ostream& out,
+                    std::ostream& err) {
+  std::string problem;
+  const std::optional<ExactOptions> options = parseOptions(arguments, problem);
+  if (!options) {
+    err << "solariv-exact: " << problem << "\n" << exactUsageText();
+    return 2;
+  }
+  if (options->help) {
+    out << exactUsageText();
+    return 0;
+  }
+  int status = 0;
+  if (options->json) out << "{\"cells\": [";
+  for (std::size_t k = 0; k < options->groups.size(); ++k) {
+    const InputTexts& texts = options->groups[k];
+    std::optional<CellAnswer> answered;
+    std::optional<std::string> error;
+    try {
+      answered = answer(texts, options->points);
+    } catch (const calc::Error& e) {
+      error = calc::displayText(e.what());
+    } catch (const model::ModelError& e) {
+      error = e.what();
+    }
+    if (error) {
+      err << "solariv-exact: セル " << k + 1 << ": " << *error << '\n';
+      status = 1;
+    }
+    if (options->json) {
+      out << (k ? ", " : "") << jsonCell(texts, answered, options->points, error);
+    } else if (answered) {
+      out << (k ? "\n" : "") << textCell(k + 1, texts, *answered);
+    }
+  }
+  if (options->json) out << "]}\n";
+  return status;
+}
+
+std::string exactUsageText() {
+  return "usage: solariv-exact [--json] [--points N] [--] [S Jph Rs Rsh Jo n T]...\n"
+         "\n"
+         "Solves the single-diode model exactly (not on the START run's grid) for every group\n"
+         "of seven parameter texts, or for the window's default texts 0.5 0.01 10 50000 1e-13\n"
+         "1 300, and prints the cell's figures: Voc, Isc, Pmax, Vmax, Imax, FF, Eta, and the\n"
+         "slopes dV/dI at open circuit (Roc) and at short circuit (Rsc), each within one ulp of\n"
+         "the true value. A cell without a power quadrant (Jph*S <= 0) has only Isc and Rsc.\n"
+         "  S cell area [cm^2]   Jph photocurrent density [A/cm^2]   Rs, Rsh resistances [ohm]\n"
+         "  Jo saturation current density [A/cm^2]   n ideality factor   T temperature [K]\n"
+         "\n"
+         "Exit status 0 when every cell was answered, 1 when some cell failed (its message on\n"
+         "stderr; the others are still answered), 2 for a wrong call.\n"
+         "  --json      print one JSON object: {\"cells\": [{\"inputs\", \"figures\", \"curve\",\n"
+         "              \"error\"}]}, numbers in V, A, W, ohm and fractions, null where absent\n"
+         "  --points N  also N points of the curve at voltages evenly spaced from 0 to Voc\n"
+         "  --help      print this text\n";
+}
+
+}  // namespace cli

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+/// @brief The pieces of the commands' JSON and number output.
+namespace cli {
+
+/// `text` (UTF-8) as a JSON string literal, quotes included.
+///   jsonString("a\"b") -> "\"a\\\"b\""    jsonString("\n") -> "\"\\n\""
+std::string jsonString(std::string_view text);
+
+/// The texts as a JSON array of strings: ["a", "b"].
+std::string jsonStringArray(std::span<const std::string> texts);
+
+/// The shortest text that reads back to the same double ("0.5", "1e-13", "50009.9666000077").
+std::string shortestText(double value);
+
+/// shortestText, or "null" for an absent or non-finite value.
+std::string jsonNumber(std::optional<double> value);
+
+}  // namespace cli

@@ -1,0 +1,93 @@
+#include "initial_estimate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "model/cell.h"
+
+namespace fit {
+namespace {
+
+struct Line {
+  double intercept, slope;  ///< y = intercept + slope·x
+};
+
+/// Least-squares line through the points `order[first, last)`.
+Line fitLine(const std::vector<double>& x, const std::vector<double>& y,
+             const std::vector<std::size_t>& order, std::size_t first, std::size_t last) {
+  double mx = 0, my = 0;
+  const double count = double(last - first);
+  for (std::size_t k = first; k < last; ++k) {
+    mx += x[order[k]] / count;
+    my += y[order[k]] / count;
+  }
+  double sxy = 0, sxx = 0;
+  for (std::size_t k = first; k < last; ++k) {
+    sxy += (x[order[k]] - mx) * (y[order[k]] - my);
+    sxx += (x[order[k]] - mx) * (x[order[k]] - mx);
+  }
+  const double slope = sxx > 0 ? sxy / sxx : 0;
+  return {my - slope * mx, slope};
+}
+
+}  // namespace
+
+std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::vector<double>& I,
+                                       double T) {
+  std::vector<std::size_t> order(V.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return V[a] < V[b]; });
+  const std::size_t count = order.size();
+  const std::size_t few = std::max<std::size_t>(3, count / 8);
+
+  // Short circuit: the few points nearest 0 V.
+  std::size_t nearest = 0;
+  for (std::size_t k = 1; k < count; ++k) {
+    if (std::fabs(V[order[k]]) < std::fabs(V[order[nearest]])) nearest = k;
+  }
+  const std::size_t first = nearest > few / 2 ? std::min(nearest - few / 2, count - few) : 0;
+  const Line shortCircuit = fitLine(V, I, order, first, std::min(count, first + few));
+  const double IL = std::max(-shortCircuit.intercept, 1e-12 * (std::fabs(I[order[0]]) + 1e-30));
+
+  // Open circuit: the first crossing of I = 0, else the last points.
+  std::size_t crossing = count - 1;
+  for (std::size_t k = 1; k < count; ++k) {
+    if (I[order[k - 1]] < 0 && I[order[k]] >= 0) {
+      crossing = k;
+      break;
+    }
+  }
+  const std::size_t last = std::min(count, crossing + 2);
+  const std::size_t from = last >= 4 ? last - 4 : 0;
+  const Line openCircuit = fitLine(I, V, order, from, last);  // V as a line in I
+  double Voc = openCircuit.intercept;
+  if (!(Voc > 0)) Voc = std::max(V[order[count - 1]], 1e-3);
+  const double span = std::max(Voc, V[order[count - 1]] - V[order[0]]);
+  double Roc = openCircuit.slope;
+  if (!(Roc > 0)) Roc = 0.1 * Voc / IL;
+  double Rsh = shortCircuit.slope > 0 ? 1 / shortCircuit.slope : 1e4 * span / IL;
+  Rsh = std::max(Rsh, 10 * Roc);
+  const double Gsh = 1 / Rsh;
+
+  const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
+  std::vector<Unknowns> starts;
+  for (double share : {0.5, 0.2, 0.8, 0.02}) {
+    const double Rs = share * Roc;
+    const double diodeAtOpen = IL - Voc * Gsh;
+    const double slope = 1 / (Roc - Rs) - Gsh;
+    if (!(diodeAtOpen > 0) || !(slope > 0)) continue;
+    const double a = std::clamp(diodeAtOpen / slope, 1e-3 * thermal, 1e4 * thermal);
+    const double Io = diodeAtOpen / std::expm1(Voc / a);
+    if (!(Io > 0) || !std::isfinite(std::log(Io))) continue;
+    starts.push_back({IL, Rs, Gsh, std::log(Io), a / thermal});
+  }
+  if (starts.empty()) {
+    // A curve without a recognisable diode: an ordinary silicon cell of that photocurrent.
+    const double a = thermal * std::max(1.0, Voc / (25 * thermal));
+    starts.push_back({IL, 0.05 * Roc, Gsh, std::log(IL) - Voc / a, a / thermal});
+  }
+  return starts;
+}
+
+}  // namespace fit
