@@ -26,6 +26,9 @@ void setBounds(ceres::Problem& problem, double* x) {
   problem.SetParameterUpperBound(x, kN, 1e5);
 }
 
+/// How many of the starts are taken to the end at the most.
+constexpr std::size_t maxSolves = 4;
+
 struct Solution {
   Unknowns x;
   double cost;
@@ -130,8 +133,8 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
                    " つ以上必要です");
   }
 
-  // The starts in the order of their cost; once two of them reach the same lowest optimum,
-  // no other start is likely to find a lower one, and the rest are not tried.
+  // The best few starts in the order of their cost; once two of them reach the same lowest
+  // optimum, no other start is likely to find a lower one, and the rest are not tried.
   std::vector<Solution> starts;
   for (const Unknowns& start : initialEstimates(V, I, T)) {
     starts.push_back({start, startCost(start, V, I, T)});
@@ -139,8 +142,8 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   std::stable_sort(starts.begin(), starts.end(),
                    [](const Solution& a, const Solution& b) { return a.cost < b.cost; });
   std::optional<Solution> best;
-  for (const Solution& start : starts) {
-    std::optional<Solution> solution = solveFrom(start.x, V, I, T);
+  for (std::size_t k = 0; k < std::min(starts.size(), maxSolves); ++k) {
+    std::optional<Solution> solution = solveFrom(starts[k].x, V, I, T);
     if (!solution) continue;
     if (best && std::fabs(solution->cost - best->cost) <= 1e-9 * best->cost) break;
     if (!best || solution->cost < best->cost) best = solution;

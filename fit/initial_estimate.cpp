@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
+
+#include <Eigen/Dense>
 
 #include "model/cell.h"
 
@@ -29,6 +32,26 @@ Line fitLine(const std::vector<double>& x, const std::vector<double>& y,
   }
   const double slope = sxx > 0 ? sxy / sxx : 0;
   return {my - slope * mx, slope};
+}
+
+/// For given Rs and a, the model is linear in Io, IL and Gsh once the measured currents stand
+/// in for I on the right: I_k = Io·(exp(Vd_k/a) − 1) − IL + Vd_k·Gsh, Vd_k = V_k − Rs·I_k.
+/// Returns (IL, Gsh, ln Io) of the least-squares solution, or nothing when it is not physical.
+std::optional<std::array<double, 3>> linearisedStart(const std::vector<double>& V,
+                                                     const std::vector<double>& I, double Rs,
+                                                     double a) {
+  Eigen::MatrixXd rows(V.size(), 3);
+  Eigen::VectorXd currents(V.size());
+  for (std::size_t k = 0; k < V.size(); ++k) {
+    const double Vd = V[k] - Rs * I[k];
+    rows.row(Eigen::Index(k)) << std::expm1(Vd / a), -1, Vd;
+    currents[Eigen::Index(k)] = I[k];
+  }
+  if (!rows.allFinite()) return std::nullopt;
+  const Eigen::Vector3d solution = rows.colPivHouseholderQr().solve(currents);
+  const double Io = solution[0], IL = solution[1], Gsh = solution[2];
+  if (!(Io > 0) || !(Gsh > 0) || !(IL > 0) || !std::isfinite(std::log(Io))) return std::nullopt;
+  return std::array<double, 3>{IL, Gsh, std::log(Io)};
 }
 
 }  // namespace
@@ -72,15 +95,17 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
 
   const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
   std::vector<Unknowns> starts;
-  for (double share : {0.5, 0.2, 0.8, 0.02}) {
+  for (double share : {0.02, 0.2, 0.4, 0.6, 0.8, 0.95}) {
     const double Rs = share * Roc;
     const double diodeAtOpen = IL - Voc * Gsh;
     const double slope = 1 / (Roc - Rs) - Gsh;
     if (!(diodeAtOpen > 0) || !(slope > 0)) continue;
-    const double a = std::clamp(diodeAtOpen / slope, 1e-3 * thermal, 1e4 * thermal);
-    const double Io = diodeAtOpen / std::expm1(Voc / a);
-    if (!(Io > 0) || !std::isfinite(std::log(Io))) continue;
-    starts.push_back({IL, Rs, Gsh, std::log(Io), a / thermal});
+    const double aFromSlopes = std::clamp(diodeAtOpen / slope, 1e-3 * thermal, 1e4 * thermal);
+    for (double factor : {0.5, 0.7, 1.0, 1.4, 2.0}) {
+      if (const auto start = linearisedStart(V, I, Rs, aFromSlopes * factor)) {
+        starts.push_back({(*start)[0], Rs, (*start)[1], (*start)[2], aFromSlopes * factor / thermal});
+      }
+    }
   }
   if (starts.empty()) {
     // A curve without a recognisable diode: an ordinary silicon cell of that photocurrent.
