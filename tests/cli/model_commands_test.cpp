@@ -1,1 +1,167 @@
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calc/number_text.h"
+#include "cli/cell_output.h"
+#include "cli/exact_command.h"
+#include "cli/fit_command.h"
+#include "cli/sweep_command.h"
+
+namespace {
+
+struct CommandRun {
+  int status;
+  std::string out, err;
+};
+
+CommandRun exact(const std::vector<std::string>& arguments) {
+  std::ostringstream out, err;
+  const int status = cli::runExactCommand(arguments, out, err);
+  return {status, out.str(), err.str()};
+}
+
+CommandRun fitFiles(const std::vector<std::string>& arguments) {
+  std::ostringstream out, err;
+  const int status = cli::runFitCommand(arguments, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::string lastLine(const std::string& text) {
+  const std::size_t end = text.find_last_not_of('\n');
+  const std::size_t start = text.rfind('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
+}
+
+/// The default START run's listing as Save As writes it: CR LF after every line, the decimal
+/// separator `separator`.
+std::string savedListing(char separator) {
+  std::ostringstream out, err;
+  EXPECT_EQ(cli::runSweepCommand({}, out, err), 0);
+  std::string saved;
+  for (char c : out.str()) {
+    if (c == '\n') saved += "\r\n";
+    else saved += c == '.' ? separator : c;
+  }
+  return saved;
+}
+
+std::string writeFile(const std::string& name, const std::string& text) {
+  const std::string path = testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(SolarivExact, DefaultCellAndJson) {
+  const CommandRun text = exact({});
+  EXPECT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("Voc  = 0.654961561655695 V"), std::string::npos) << text.out;
+  const CommandRun json = exact({"--json", "--points", "3", "0.5", "0.01", "10", "50000", "1e-13", "1",
+                          "300"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_NE(json.out.find("\"Voc\": 0.6549615616556946"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"curve\": [[0, -0.004999000199664558], "), std::string::npos);
+  EXPECT_NE(json.out.find("\"error\": null}]}"), std::string::npos);
+}
+
+TEST(SolarivExact, AbsentFiguresAndFailedCells) {
+  const CommandRun run = exact({"--json", "1", "-0.01", "1", "1", "1", "1", "1",  // no power quadrant
+                         "1", "x", "1", "1", "1", "1", "1",                // not a number
+                         "1", "0.01", "-1", "1", "1", "1", "1"});          // Rs < 0
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("\"Voc\": null, \"Isc\": "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"Pmax\": null, \"Vmax\": null, \"Imax\": null, \"FF\": null, "
+                         "\"Eta\": null, \"Roc\": null, \"Rsc\": 1.0"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("\"error\": \"'x' は浮動小数点数ではありません.\""), std::string::npos);
+  EXPECT_NE(run.out.find("\"error\": \"Rs は 0 以上の有限の数でなければなりません (-1)\""),
+            std::string::npos);
+  EXPECT_NE(run.err.find("セル 2"), std::string::npos);
+  EXPECT_EQ(run.out.find("NaN"), std::string::npos);
+}
+
+TEST(SolarivExact, WrongCalls) {
+  for (const std::vector<std::string>& call :
+       std::vector<std::vector<std::string>>{{"--points"}, {"--points", "1"}, {"--points", "2x"},
+                                             {"--frobnicate"}, {"1", "2"}}) {
+    EXPECT_EQ(exact(call).status, 2) << call[0];
+  }
+  EXPECT_EQ(exact({"--help"}).status, 0);
+}
+
+TEST(SolarivFit, SavedListingGivesTheDefaultsBackInEitherLocale) {
+  // The listing's currents are trial currents within 5e-8 A of the model's: the grid's
+  // quantisation, not the fit, sets how close the parameters come back.
+  for (char separator : {'.', ','}) {
+    const std::string path = writeFile("listing.txt", savedListing(separator));
+    const CommandRun run = fitFiles({"--area", "0.5", "--temperature", "300", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream texts(lastLine(run.out));
+    std::array<std::string, 7> group;
+    for (std::string& text : group) texts >> text;
+    const model::CellParameters cell = cli::parseCellTexts(group);
+    EXPECT_EQ(cell.S, 0.5);
+    EXPECT_NEAR(cell.Jph, 0.01, 1e-8);
+    EXPECT_NEAR(cell.Rs, 10, 1e-3);
+    EXPECT_NEAR(cell.Rsh, 50000, 50);
+    EXPECT_NEAR(cell.Jo, 1e-13, 1e-16);
+    EXPECT_NEAR(cell.n, 1, 1e-4);
+    EXPECT_EQ(cell.T, 300);
+    EXPECT_NE(run.out.find("点: 850  読み飛ばした行: 0  符号: load"), std::string::npos);
+    std::remove(path.c_str());
+  }
+}
+
+TEST(SolarivFit, LastLineRunsTheSweep) {
+  const std::string path = writeFile("listing2.txt", savedListing('.'));
+  const CommandRun run = fitFiles({"--area", "0.5", path});
+  std::istringstream texts(lastLine(run.out));
+  std::vector<std::string> group;
+  for (std::string text; texts >> text;) group.push_back(text);
+  ASSERT_EQ(group.size(), 7u);
+  std::ostringstream out, err;
+  // Every text reads as a number and START runs on the fitted cell (whose run may still end in
+  // one of the sweep's own errors, as this one does in its Roc chord).
+  cli::runSweepCommand(group, out, err);
+  EXPECT_EQ(err.str().find("ではありません"), std::string::npos) << err.str();
+  EXPECT_GT(out.str().size(), 1000u);
+  std::remove(path.c_str());
+}
+
+TEST(SolarivFit, EachFileOnItsOwnInOrderAndBadFilesReported) {
+  const std::string good = writeFile("good.txt", savedListing('.'));
+  const std::string bad = writeFile("bad.txt", "0 -1\n0.1 abc\n");
+  const CommandRun alone = fitFiles({"--json", "--area", "0.5", good});
+  const CommandRun batch = fitFiles({"--json", "--area", "0.5", good, bad, "/nonexistent", good});
+  EXPECT_EQ(alone.status, 0);
+  EXPECT_EQ(batch.status, 1);
+  // The same fit gives the same text, alone or among others fitted side by side.
+  const std::string prefix = "{\"fits\": [";
+  const std::string fit = alone.out.substr(prefix.size(), alone.out.size() - prefix.size() - 3);
+  EXPECT_EQ(batch.out.find(fit), prefix.size()) << batch.out;
+  EXPECT_GT(batch.out.rfind(fit), prefix.size());
+  EXPECT_NE(batch.out.find("\"error\": \"" + bad + ": 行 2: 'abc' は浮動小数点数ではありません\""),
+            std::string::npos)
+      << batch.out;
+  EXPECT_NE(batch.err.find("/nonexistent: ファイルを開けません"), std::string::npos);
+  const CommandRun joint = fitFiles({"--json", "--joint", "--area", "0.5", good, good});
+  EXPECT_NE(joint.out.find("\"points\": 1700"), std::string::npos);
+  std::remove(good.c_str());
+  std::remove(bad.c_str());
+}
+
+TEST(SolarivFit, WrongCalls) {
+  for (const std::vector<std::string>& call : std::vector<std::vector<std::string>>{
+           {}, {"--area"}, {"--area", "0", "f"}, {"--area", "x", "f"}, {"--current-unit", "uA", "f"},
+           {"--sign", "up", "f"}, {"--bogus", "f"}}) {
+    EXPECT_EQ(fitFiles(call).status, 2) << (call.empty() ? "" : call[0]);
+  }
+  EXPECT_EQ(fitFiles({"--help"}).status, 0);
+}
+
+}  // namespace
