@@ -17,13 +17,25 @@ namespace {
 
 /// Bounds that keep every trial cell physical and every exponential finite: Rs ≥ 0,
 /// 1e-300 S ≤ Gsh, 1e-300 A ≤ Io ≤ 1e6 A, 1e-3 ≤ n ≤ 1e5.
+struct Bound {
+  Unknown unknown;
+  double lower, upper;
+};
+const Bound bounds[] = {{kRs, 0, HUGE_VAL},
+                        {kGsh, 1e-300, HUGE_VAL},
+                        {kLogIo, std::log(1e-300), std::log(1e6)},
+                        {kN, 1e-3, 1e5}};
+
 void setBounds(ceres::Problem& problem, double* x) {
-  problem.SetParameterLowerBound(x, kRs, 0);
-  problem.SetParameterLowerBound(x, kGsh, 1e-300);
-  problem.SetParameterLowerBound(x, kLogIo, std::log(1e-300));
-  problem.SetParameterUpperBound(x, kLogIo, std::log(1e6));
-  problem.SetParameterLowerBound(x, kN, 1e-3);
-  problem.SetParameterUpperBound(x, kN, 1e5);
+  for (const Bound& bound : bounds) {
+    problem.SetParameterLowerBound(x, bound.unknown, bound.lower);
+    if (bound.upper < HUGE_VAL) problem.SetParameterUpperBound(x, bound.unknown, bound.upper);
+  }
+}
+
+/// A start outside the bounds would make the solver refuse it.
+void clampToBounds(Unknowns& x) {
+  for (const Bound& bound : bounds) x[bound.unknown] = std::clamp(x[bound.unknown], bound.lower, bound.upper);
 }
 
 /// How many of the starts are taken to the end at the most.
@@ -136,7 +148,8 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   // The best few starts in the order of their cost; once two of them reach the same lowest
   // optimum, no other start is likely to find a lower one, and the rest are not tried.
   std::vector<Solution> starts;
-  for (const Unknowns& start : initialEstimates(V, I, T)) {
+  for (Unknowns start : initialEstimates(V, I, T)) {
+    clampToBounds(start);
     starts.push_back({start, startCost(start, V, I, T)});
   }
   std::stable_sort(starts.begin(), starts.end(),

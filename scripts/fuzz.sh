@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a short, bounded time (about a
-# minute in all). A crash input is written to fuzz/regressions/<target>/, where the ordinary
+# minute and a quarter in all). A crash input is written to fuzz/regressions/<target>/, where the ordinary
 # test suite replays it from then on; commit it with the fix.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,7 +10,7 @@ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUIL
 cmake --build "$root/build-fuzz" -j"$(nproc)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in parse_number number_text start_run; do
+for target in parse_number number_text start_run measured_curve; do
   budget=$seconds
   [ "$target" = start_run ] && budget=$((seconds * 2))  # each input runs the literal sweep
   mkdir -p "$work/$target"
