@@ -101,7 +101,10 @@ Outcome fitFiles(const std::vector<std::string>& files, const FitOptions& option
   Outcome outcome{files, std::nullopt, {}};
   try {
     std::vector<fit::MeasuredCurve> curves;
-    for (const std::string& file : files) curves.push_back(fit::readCurveFile(file, options.reading));
+    curves.reserve(files.size());
+    for (const std::string& file : files) {
+      curves.push_back(fit::readCurveFile(file, options.reading));
+    }
     outcome.result = fit::fitCurves(curves, options.area, options.temperature);
   } catch (const fit::FitError& e) {
     outcome.error = e.what();
