@@ -16,6 +16,7 @@
 #include "fit/cell_fit.h"
 #include "model/figures.h"
 #include "model/single_diode.h"
+#include "support/published_curve.h"
 
 namespace {
 
@@ -54,14 +55,7 @@ fit::MeasuredCurve noisyCurve(const model::CellParameters& cell, int count, unsi
 }
 
 fit::MeasuredCurve publishedCurve() {
-  const char* text =
-      "-0.2057 0.7640\n-0.1291 0.7620\n-0.0588 0.7605\n0.0057 0.7605\n0.0646 0.7600\n"
-      "0.1185 0.7590\n0.1678 0.7570\n0.2132 0.7570\n0.2545 0.7555\n0.2924 0.7540\n"
-      "0.3269 0.7505\n0.3585 0.7465\n0.3873 0.7385\n0.4137 0.7280\n0.4373 0.7065\n"
-      "0.4590 0.6755\n0.4784 0.6320\n0.4960 0.5730\n0.5119 0.4990\n0.5265 0.4130\n"
-      "0.5398 0.3165\n0.5521 0.2120\n0.5633 0.1035\n0.5736 -0.0100\n0.5833 -0.1230\n"
-      "0.5900 -0.2100\n";
-  return fit::parseCurve(text, "rtc", {fit::CurrentUnit::ampere, fit::SignConvention::automatic});
+  return fit::parseCurve(rtcFranceCurve, "rtc", {fit::CurrentUnit::ampere, fit::SignConvention::automatic});
 }
 
 void fit26PointPublishedCurve(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "model/figures.h"
+#include "support/published_curve.h"
 #include "support/reference_model.h"
 
 namespace {
@@ -103,17 +104,8 @@ TEST(NoisyRecovery, ParametersComeBackAsCloseAsTheNoiseAllows) {
 }
 
 TEST(PublishedCurve, ReachesTheKnownLeastSquaresOptimum) {
-  // The RTC France cell at 33 °C (26 points, generator convention, A): its least-squares
-  // optimum in the single-diode model is published to ten digits, RMSE 7.730062689943e-4 A.
-  const std::string text =
-      "-0.2057 0.7640\n-0.1291 0.7620\n-0.0588 0.7605\n0.0057 0.7605\n0.0646 0.7600\n"
-      "0.1185 0.7590\n0.1678 0.7570\n0.2132 0.7570\n0.2545 0.7555\n0.2924 0.7540\n"
-      "0.3269 0.7505\n0.3585 0.7465\n0.3873 0.7385\n0.4137 0.7280\n0.4373 0.7065\n"
-      "0.4590 0.6755\n0.4784 0.6320\n0.4960 0.5730\n0.5119 0.4990\n0.5265 0.4130\n"
-      "0.5398 0.3165\n0.5521 0.2120\n0.5633 0.1035\n0.5736 -0.0100\n0.5833 -0.1230\n"
-      "0.5900 -0.2100\n";
   const fit::MeasuredCurve curve =
-      fit::parseCurve(text, "rtc", {fit::CurrentUnit::ampere, fit::SignConvention::automatic});
+      fit::parseCurve(rtcFranceCurve, "rtc", {fit::CurrentUnit::ampere, fit::SignConvention::automatic});
   EXPECT_EQ(curve.sign, fit::SignConvention::generator);
   const fit::FitResult r = fit::fitCurves({curve}, 1, 306.15);
   EXPECT_NEAR(r.rmse, 7.730062689943e-4, 1e-9 * 7.73e-4);
