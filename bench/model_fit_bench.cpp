@@ -55,7 +55,8 @@ fit::MeasuredCurve noisyCurve(const model::CellParameters& cell, int count, unsi
 }
 
 fit::MeasuredCurve publishedCurve() {
-  return fit::parseCurve(rtcFranceCurve, "rtc", {fit::CurrentUnit::ampere, fit::SignConvention::automatic});
+  return fit::parseCurve(rtcFranceCurve, "rtc",
+                         {fit::CurrentUnit::ampere, fit::SignConvention::automatic});
 }
 
 void fit26PointPublishedCurve(benchmark::State& state) {

@@ -9,15 +9,19 @@ namespace {
 struct FigureRow {
   const char* name;
   std::optional<double> model::CellFigures::*figure;
-  double scale;     ///< to the result box's unit
+  double scale;  ///< to the result box's unit
   const char* unit;
 };
 
 const FigureRow figureRows[] = {
-    {"Voc", &model::CellFigures::Voc, 1, " V"},       {"Isc", &model::CellFigures::Isc, 1000, " mA"},
-    {"Pmax", &model::CellFigures::Pmax, 1000, " mW"}, {"Vmax", &model::CellFigures::Vmax, 1, " V"},
-    {"Imax", &model::CellFigures::Imax, 1000, " mA"}, {"FF", &model::CellFigures::FF, 1, ""},
-    {"Eta", &model::CellFigures::Eta, 100, " %"},     {"Roc", &model::CellFigures::Roc, 1, " Ω"},
+    {"Voc", &model::CellFigures::Voc, 1, " V"},
+    {"Isc", &model::CellFigures::Isc, 1000, " mA"},
+    {"Pmax", &model::CellFigures::Pmax, 1000, " mW"},
+    {"Vmax", &model::CellFigures::Vmax, 1, " V"},
+    {"Imax", &model::CellFigures::Imax, 1000, " mA"},
+    {"FF", &model::CellFigures::FF, 1, ""},
+    {"Eta", &model::CellFigures::Eta, 100, " %"},
+    {"Roc", &model::CellFigures::Roc, 1, " Ω"},
     {"Rsc", &model::CellFigures::Rsc, 1, " Ω"},
 };
 

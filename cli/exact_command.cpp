@@ -96,8 +96,8 @@ CellAnswer answer(const InputTexts& texts, int points) {
   return result;
 }
 
-std::string jsonCell(const InputTexts& texts, const std::optional<CellAnswer>& answered,
-                     int points, const std::optional<std::string>& error) {
+std::string jsonCell(const InputTexts& texts, const std::optional<CellAnswer>& answered, int points,
+                     const std::optional<std::string>& error) {
   std::string out = "{\"inputs\": " + jsonStringArray(texts) + ", \"figures\": ";
   out += answered ? figuresJson(answered->figures) : std::string("null");
   if (points > 0) {

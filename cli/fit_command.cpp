@@ -150,9 +150,10 @@ std::string jsonFit(const Outcome& outcome) {
            "}, \"rmse\": " + jsonNumber(r->rmse) + ", \"figures\": " + figuresJson(r->figures) +
            ", \"error\": null}";
   } else {
-    out += "\"points\": null, \"skipped_lines\": null, \"sign\": null, \"parameters\": null, "
-           "\"standard_errors\": null, \"rmse\": null, \"figures\": null, \"error\": " +
-           jsonString(outcome.error) + "}";
+    out +=
+        "\"points\": null, \"skipped_lines\": null, \"sign\": null, \"parameters\": null, "
+        "\"standard_errors\": null, \"rmse\": null, \"figures\": null, \"error\": " +
+        jsonString(outcome.error) + "}";
   }
   return out;
 }
@@ -184,8 +185,7 @@ std::string textFit(const fit::FitResult& r) {
 
 }  // namespace
 
-int runFitCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                  std::ostream& err) {
+int runFitCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   std::string problem;
   const std::optional<FitOptions> options = parseOptions(arguments, problem);
   if (!options) {

@@ -12,8 +12,7 @@ namespace cli {
 /// The readable summary of each fit ends with its seven parameter texts on a line of their own.
 /// Returns 0 when every file was fitted, 1 when some failed (its message on `err` and in its
 /// JSON "error"; the others still answered), 2 for a wrong call.
-int runFitCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                  std::ostream& err);
+int runFitCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 /// The text of --help.
 std::string fitUsageText();

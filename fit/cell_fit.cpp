@@ -3,8 +3,8 @@
 #include <ceres/ceres.h>
 
 #include <Eigen/Dense>
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "current_residuals.h"
@@ -35,7 +35,9 @@ void setBounds(ceres::Problem& problem, double* x) {
 
 /// A start outside the bounds would make the solver refuse it.
 void clampToBounds(Unknowns& x) {
-  for (const Bound& bound : bounds) x[bound.unknown] = std::clamp(x[bound.unknown], bound.lower, bound.upper);
+  for (const Bound& bound : bounds) {
+    x[bound.unknown] = std::clamp(x[bound.unknown], bound.lower, bound.upper);
+  }
 }
 
 /// How many of the starts are taken to the end at the most.

@@ -103,7 +103,8 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
     const double aFromSlopes = std::clamp(diodeAtOpen / slope, 1e-3 * thermal, 1e4 * thermal);
     for (double factor : {0.5, 0.7, 1.0, 1.4, 2.0}) {
       if (const auto start = linearisedStart(V, I, Rs, aFromSlopes * factor)) {
-        starts.push_back({(*start)[0], Rs, (*start)[1], (*start)[2], aFromSlopes * factor / thermal});
+        starts.push_back(
+            {(*start)[0], Rs, (*start)[1], (*start)[2], aFromSlopes * factor / thermal});
       }
     }
   }

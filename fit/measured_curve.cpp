@@ -1,8 +1,8 @@
 #include "measured_curve.h"
 
 #include <cctype>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "calc/errors.h"

@@ -21,10 +21,10 @@ struct ReadOptions {
 
 /// @brief One file's points, in V and A, in the load convention, in file order.
 struct MeasuredCurve {
-  std::string name;              ///< the file name, for messages
-  std::vector<double> voltages;  ///< [V]
-  std::vector<double> currents;  ///< [A], load convention
-  int skippedLines = 0;          ///< header and comment lines passed over
+  std::string name;                            ///< the file name, for messages
+  std::vector<double> voltages;                ///< [V]
+  std::vector<double> currents;                ///< [A], load convention
+  int skippedLines = 0;                        ///< header and comment lines passed over
   SignConvention sign = SignConvention::load;  ///< what the file was in: load or generator
 };
 

@@ -27,8 +27,8 @@ std::string checkDomain(const CellParameters& cell) {
     bool negativeAllowed;
   };
   const Rule rules[] = {
-      {"S", cell.S, false, false},  {"Jph", cell.Jph, true, true}, {"Rs", cell.Rs, true, false},
-      {"Rsh", cell.Rsh, false, false}, {"Jo", cell.Jo, true, false}, {"n", cell.n, false, false},
+      {"S", cell.S, false, false},     {"Jph", cell.Jph, true, true}, {"Rs", cell.Rs, true, false},
+      {"Rsh", cell.Rsh, false, false}, {"Jo", cell.Jo, true, false},  {"n", cell.n, false, false},
       {"T", cell.T, false, false},
   };
   for (const Rule& rule : rules) {

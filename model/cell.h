@@ -15,9 +15,9 @@
 /// values, rounded to double.
 namespace model {
 
-inline constexpr double elementaryCharge = 1.602e-19;  ///< q [C]
+inline constexpr double elementaryCharge = 1.602e-19;   ///< q [C]
 inline constexpr double boltzmannConstant = 1.381e-23;  ///< k [J/K]
-inline constexpr double inputPowerDensity = 0.1;       ///< Pin [W/cm²], as the efficiency box
+inline constexpr double inputPowerDensity = 0.1;        ///< Pin [W/cm²], as the efficiency box
 
 /// The seven inputs, in the input boxes' order and units.
 struct CellParameters {

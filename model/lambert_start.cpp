@@ -22,8 +22,7 @@ double lambertCurrent(const DiodeTerms& t, double V) {
   if (t.Rs == 0) return t.Io * std::expm1(V / t.a) - t.IL + V / t.Rsh;
   const double denominator = 1 + t.Rs / t.Rsh;
   // ln θ as a sum of logarithms, so that a tiny Io or a huge Rs cannot underflow or overflow.
-  const double logTheta = std::log(t.Rs) + std::log(t.Io) - std::log(t.a) -
-                          std::log(denominator) +
+  const double logTheta = std::log(t.Rs) + std::log(t.Io) - std::log(t.a) - std::log(denominator) +
                           (t.Rs * (t.IL + t.Io) + V) / (t.a * denominator);
   const double w = lambertW0OfExp(logTheta);
   return -((t.IL + t.Io - V / t.Rsh) / denominator - (t.a / t.Rs) * w);
@@ -32,8 +31,8 @@ double lambertCurrent(const DiodeTerms& t, double V) {
 double lambertVoltage(const DiodeTerms& t, double I) {
   const double i = -I;
   if (t.Io == 0) return (t.IL - i) * t.Rsh - i * t.Rs;
-  const double logPsi = std::log(t.Io) + std::log(t.Rsh) - std::log(t.a) +
-                        t.Rsh * (t.IL + t.Io - i) / t.a;
+  const double logPsi =
+      std::log(t.Io) + std::log(t.Rsh) - std::log(t.a) + t.Rsh * (t.IL + t.Io - i) / t.a;
   const double viaW = (t.IL + t.Io - i) * t.Rsh - i * t.Rs - t.a * lambertW0OfExp(logPsi);
   // Far beyond where ψ is a double, the W form subtracts two nearly equal large numbers; the
   // limit, which only drops the tiny Vd/Rsh, is then the closer start.

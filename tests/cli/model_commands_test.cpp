@@ -45,8 +45,10 @@ std::string savedListing(char separator) {
   EXPECT_EQ(cli::runSweepCommand({}, out, err), 0);
   std::string saved;
   for (char c : out.str()) {
-    if (c == '\n') saved += "\r\n";
-    else saved += c == '.' ? separator : c;
+    if (c == '\n')
+      saved += "\r\n";
+    else
+      saved += c == '.' ? separator : c;
   }
   return saved;
 }
@@ -61,8 +63,8 @@ TEST(SolarivExact, DefaultCellAndJson) {
   const CommandRun text = exact({});
   EXPECT_EQ(text.status, 0);
   EXPECT_NE(text.out.find("Voc  = 0.654961561655695 V"), std::string::npos) << text.out;
-  const CommandRun json = exact({"--json", "--points", "3", "0.5", "0.01", "10", "50000", "1e-13", "1",
-                          "300"});
+  const CommandRun json =
+      exact({"--json", "--points", "3", "0.5", "0.01", "10", "50000", "1e-13", "1", "300"});
   EXPECT_EQ(json.status, 0);
   EXPECT_NE(json.out.find("\"Voc\": 0.6549615616556946"), std::string::npos) << json.out;
   EXPECT_NE(json.out.find("\"curve\": [[0, -0.004999000199664558], "), std::string::npos);
@@ -70,9 +72,10 @@ TEST(SolarivExact, DefaultCellAndJson) {
 }
 
 TEST(SolarivExact, AbsentFiguresAndFailedCells) {
-  const CommandRun run = exact({"--json", "1", "-0.01", "1", "1", "1", "1", "1",  // no power quadrant
-                         "1", "x", "1", "1", "1", "1", "1",                // not a number
-                         "1", "0.01", "-1", "1", "1", "1", "1"});          // Rs < 0
+  const CommandRun run =
+      exact({"--json", "1",    "-0.01", "1", "1", "1", "1", "1",  // no power quadrant
+             "1",      "x",    "1",     "1", "1", "1", "1",       // not a number
+             "1",      "0.01", "-1",    "1", "1", "1", "1"});     // Rs < 0
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("\"Voc\": null, \"Isc\": "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\"Pmax\": null, \"Vmax\": null, \"Imax\": null, \"FF\": null, "
@@ -86,9 +89,8 @@ TEST(SolarivExact, AbsentFiguresAndFailedCells) {
 }
 
 TEST(SolarivExact, WrongCalls) {
-  for (const std::vector<std::string>& call :
-       std::vector<std::vector<std::string>>{{"--points"}, {"--points", "1"}, {"--points", "2x"},
-                                             {"--frobnicate"}, {"1", "2"}}) {
+  for (const std::vector<std::string>& call : std::vector<std::vector<std::string>>{
+           {"--points"}, {"--points", "1"}, {"--points", "2x"}, {"--frobnicate"}, {"1", "2"}}) {
     EXPECT_EQ(exact(call).status, 2) << call[0];
   }
   EXPECT_EQ(exact({"--help"}).status, 0);
@@ -156,9 +158,14 @@ TEST(SolarivFit, EachFileOnItsOwnInOrderAndBadFilesReported) {
 }
 
 TEST(SolarivFit, WrongCalls) {
-  for (const std::vector<std::string>& call : std::vector<std::vector<std::string>>{
-           {}, {"--area"}, {"--area", "0", "f"}, {"--area", "x", "f"}, {"--current-unit", "uA", "f"},
-           {"--sign", "up", "f"}, {"--bogus", "f"}}) {
+  for (const std::vector<std::string>& call :
+       std::vector<std::vector<std::string>>{{},
+                                             {"--area"},
+                                             {"--area", "0", "f"},
+                                             {"--area", "x", "f"},
+                                             {"--current-unit", "uA", "f"},
+                                             {"--sign", "up", "f"},
+                                             {"--bogus", "f"}}) {
     EXPECT_EQ(fitFiles(call).status, 2) << (call.empty() ? "" : call[0]);
   }
   EXPECT_EQ(fitFiles({"--help"}).status, 0);

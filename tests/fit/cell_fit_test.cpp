@@ -104,8 +104,8 @@ TEST(NoisyRecovery, ParametersComeBackAsCloseAsTheNoiseAllows) {
 }
 
 TEST(PublishedCurve, ReachesTheKnownLeastSquaresOptimum) {
-  const fit::MeasuredCurve curve =
-      fit::parseCurve(rtcFranceCurve, "rtc", {fit::CurrentUnit::ampere, fit::SignConvention::automatic});
+  const fit::MeasuredCurve curve = fit::parseCurve(
+      rtcFranceCurve, "rtc", {fit::CurrentUnit::ampere, fit::SignConvention::automatic});
   EXPECT_EQ(curve.sign, fit::SignConvention::generator);
   const fit::FitResult r = fit::fitCurves({curve}, 1, 306.15);
   EXPECT_NEAR(r.rmse, 7.730062689943e-4, 1e-9 * 7.73e-4);

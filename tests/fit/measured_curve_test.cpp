@@ -57,8 +57,8 @@ TEST(MeasuredCurve, SignIsFoundOrForced) {
       fit::parseCurve(generator, "g", {fit::CurrentUnit::milliampere, SignConvention::load});
   EXPECT_EQ(forced.sign, SignConvention::load);
   EXPECT_DOUBLE_EQ(forced.currents[0], 4.9e-3);
-  const fit::MeasuredCurve amperes =
-      fit::parseCurve("0 -0.5\n0.5 0.1\n", "a", {fit::CurrentUnit::ampere, SignConvention::automatic});
+  const fit::MeasuredCurve amperes = fit::parseCurve(
+      "0 -0.5\n0.5 0.1\n", "a", {fit::CurrentUnit::ampere, SignConvention::automatic});
   EXPECT_EQ(amperes.sign, SignConvention::load);
   EXPECT_EQ(amperes.currents[0], -0.5);
 }

@@ -51,7 +51,7 @@ TEST_P(ExactModel, FiguresMatchTheReference) {
     const char* name;
     std::optional<double> value;
     const Real& exact;
-  } rows[] = {{"Voc", f.Voc, r.Voc},   {"Isc", f.Isc, r.Isc},    {"Pmax", f.Pmax, r.Pmax},
+  } rows[] = {{"Voc", f.Voc, r.Voc},    {"Isc", f.Isc, r.Isc},    {"Pmax", f.Pmax, r.Pmax},
               {"Vmax", f.Vmax, r.Vmax}, {"Imax", f.Imax, r.Imax}, {"FF", f.FF, r.FF},
               {"Eta", f.Eta, r.Eta},    {"Roc", f.Roc, r.Roc},    {"Rsc", f.Rsc, r.Rsc}};
   for (const auto& row : rows) {
@@ -105,11 +105,11 @@ TEST(ExactModel, DomainErrorsNameTheParameter) {
     double CellParameters::*member;
     double value;
     const char* named;
-  } rows[] = {{&CellParameters::S, 0, "S"},       {&CellParameters::S, -1, "S"},
-              {&CellParameters::Jph, NAN, "Jph"}, {&CellParameters::Rs, -1e-9, "Rs"},
-              {&CellParameters::Rsh, 0, "Rsh"},   {&CellParameters::Rsh, INFINITY, "Rsh"},
+  } rows[] = {{&CellParameters::S, 0, "S"},        {&CellParameters::S, -1, "S"},
+              {&CellParameters::Jph, NAN, "Jph"},  {&CellParameters::Rs, -1e-9, "Rs"},
+              {&CellParameters::Rsh, 0, "Rsh"},    {&CellParameters::Rsh, INFINITY, "Rsh"},
               {&CellParameters::Jo, -1e-13, "Jo"}, {&CellParameters::n, 0, "n"},
-              {&CellParameters::T, -300, "T"},    {&CellParameters::T, 1e-310, "n·k·T/q"}};
+              {&CellParameters::T, -300, "T"},     {&CellParameters::T, 1e-310, "n·k·T/q"}};
   for (const auto& row : rows) {
     CellParameters cell = good;
     cell.*row.member = row.value;

@@ -26,7 +26,9 @@ struct Terms {
     return {double(IL), double(Io), double(a), double(Rs), double(Rsh)};
   }
   /// I as an explicit function of the junction voltage, and its conductance dI/dVd.
-  Real currentAt(const Real& Vd) const { return Io * boost::multiprecision::expm1(Vd / a) - IL + Vd / Rsh; }
+  Real currentAt(const Real& Vd) const {
+    return Io * boost::multiprecision::expm1(Vd / a) - IL + Vd / Rsh;
+  }
   Real conductanceAt(const Real& Vd) const { return Io * exp(Vd / a) / a + 1 / Rsh; }
 };
 
