@@ -27,7 +27,7 @@ const FigureRow figureRows[] = {
 
 }  // namespace
 
-model::CellParameters parseCellTexts(const std::array<std::string, 7>& texts) {
+model::CellParameters parseCellTexts(const InputGroup& texts) {
   model::CellParameters cell;
   double* const members[] = {&cell.S, &cell.Jph, &cell.Rs, &cell.Rsh, &cell.Jo, &cell.n, &cell.T};
   for (std::size_t k = 0; k < texts.size(); ++k) *members[k] = calc::parseNumber(texts[k]);

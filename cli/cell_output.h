@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <string>
 
+#include "input_groups.h"
 #include "model/cell.h"
 #include "model/figures.h"
 
@@ -11,7 +11,7 @@ namespace cli {
 
 /// The seven input texts S Jph Rs Rsh Jo n T, read by the input boxes' number rule (a point as
 /// the decimal separator). Throws calc's conversion and overflow errors.
-model::CellParameters parseCellTexts(const std::array<std::string, 7>& texts);
+model::CellParameters parseCellTexts(const InputGroup& texts);
 
 /// The seven parameters as shortest round-trip texts in the input boxes' order, separated by
 /// blanks: "0.5 0.01 10 50000 1e-13 1 300".

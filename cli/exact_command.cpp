@@ -1,14 +1,13 @@
 #include "exact_command.h"
 
-#include <array>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 
-#include "calc/default_inputs.h"
 #include "calc/errors.h"
 #include "calc/number_text.h"
 #include "cell_output.h"
+#include "input_groups.h"
 #include "json_text.h"
 #include "model/model_error.h"
 #include "model/single_diode.h"
@@ -16,15 +15,13 @@
 namespace cli {
 namespace {
 
-using InputTexts = std::array<std::string, 7>;
-
 constexpr int largestPointCount = 1000000;
 
 struct ExactOptions {
   bool help = false;
   bool json = false;
   int points = 0;  ///< 0: no curve
-  std::vector<InputTexts> groups;
+  std::vector<InputGroup> groups;
 };
 
 std::optional<ExactOptions> parseOptions(const std::vector<std::string>& arguments,
@@ -60,21 +57,10 @@ std::optional<ExactOptions> parseOptions(const std::vector<std::string>& argumen
       return std::nullopt;
     }
   }
-  if (texts.size() % 7 != 0) {
-    problem = "the input texts come in groups of seven (S Jph Rs Rsh Jo n T); got " +
-              std::to_string(texts.size());
-    return std::nullopt;
-  }
-  for (std::size_t i = 0; i < texts.size(); i += 7) {
-    InputTexts group;
-    for (std::size_t k = 0; k < 7; ++k) group[k] = texts[i + k];
-    options.groups.push_back(group);
-  }
-  if (options.groups.empty()) {
-    InputTexts defaults;
-    for (std::size_t k = 0; k < 7; ++k) defaults[k] = calc::defaultInputTexts[k];
-    options.groups.push_back(defaults);
-  }
+  std::optional<std::vector<InputGroup>> groups = inputGroups(texts, problem);
+  if (!groups) return std::nullopt;
+  options.groups = std::move(*groups);
+  if (options.groups.empty()) options.groups.push_back(defaultInputGroup());
   return options;
 }
 
@@ -83,7 +69,7 @@ struct CellAnswer {
   std::vector<std::pair<double, double>> curve;  ///< (V [V], I [A])
 };
 
-CellAnswer answer(const InputTexts& texts, int points) {
+CellAnswer answer(const InputGroup& texts, int points) {
   const model::CellParameters cell = parseCellTexts(texts);
   CellAnswer result{model::exactFigures(cell), {}};
   if (points > 0 && result.figures.Voc) {
@@ -96,7 +82,7 @@ CellAnswer answer(const InputTexts& texts, int points) {
   return result;
 }
 
-std::string jsonCell(const InputTexts& texts, const std::optional<CellAnswer>& answered, int points,
+std::string jsonCell(const InputGroup& texts, const std::optional<CellAnswer>& answered, int points,
                      const std::optional<std::string>& error) {
   std::string out = "{\"inputs\": " + jsonStringArray(texts) + ", \"figures\": ";
   out += answered ? figuresJson(answered->figures) : std::string("null");
@@ -117,7 +103,7 @@ std::string jsonCell(const InputTexts& texts, const std::optional<CellAnswer>& a
   return out + ", \"error\": " + (error ? jsonString(*error) : std::string("null")) + "}";
 }
 
-std::string textCell(std::size_t number, const InputTexts& texts, const CellAnswer& answered) {
+std::string textCell(std::size_t number, const InputGroup& texts, const CellAnswer& answered) {
   std::ostringstream out;
   out << "セル " << number << ":";
   const char* names[] = {"S", "Jph", "Rs", "Rsh", "Jo", "n", "T"};
@@ -147,7 +133,7 @@ int runExactCommand(const std::vector<std::string>& arguments, std::ostream& out
   int status = 0;
   if (options->json) out << "{\"cells\": [";
   for (std::size_t k = 0; k < options->groups.size(); ++k) {
-    const InputTexts& texts = options->groups[k];
+    const InputGroup& texts = options->groups[k];
     std::optional<CellAnswer> answered;
     std::optional<std::string> error;
     try {

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "calc/default_inputs.h"
 #include "calc/errors.h"
 #include "calc/fast_sweep.h"
 #include "calc/literal_sweep.h"
@@ -36,11 +35,7 @@ int runSweepCommand(const std::vector<std::string>& arguments, std::ostream& out
     err << "solariv-sweep: --plot is not available here\n";
     return 2;
   }
-  if (options->groups.empty()) {
-    InputGroup defaults;
-    for (size_t k = 0; k < defaults.size(); ++k) defaults[k] = calc::defaultInputTexts[k];
-    options->groups.push_back(defaults);
-  }
+  if (options->groups.empty()) options->groups.push_back(defaultInputGroup());
 
   calc::WorkingValues state;
   chart::RasterCanvas chart(chartSize, chartSize, chartOutput ? chartOutput->glyphs : nullptr);

@@ -32,16 +32,9 @@ std::optional<SweepOptions> parseSweepOptions(const std::vector<std::string>& ar
       texts.push_back(argument);
     }
   }
-  if (texts.size() % 7 != 0) {
-    problem = "the input texts come in groups of seven (S Jph Rs Rsh Jo n T); got " +
-              std::to_string(texts.size());
-    return std::nullopt;
-  }
-  for (size_t i = 0; i < texts.size(); i += 7) {
-    InputGroup group;
-    for (size_t k = 0; k < 7; ++k) group[k] = texts[i + k];
-    options.groups.push_back(group);
-  }
+  std::optional<std::vector<InputGroup>> groups = inputGroups(texts, problem);
+  if (!groups) return std::nullopt;
+  options.groups = std::move(*groups);
   return options;
 }
 

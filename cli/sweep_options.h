@@ -1,14 +1,12 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace cli {
+#include "input_groups.h"
 
-/// The seven input texts of one START run: S Jph Rs Rsh Jo n T.
-using InputGroup = std::array<std::string, 7>;
+namespace cli {
 
 /// @brief What one call of solariv-sweep asks for.
 struct SweepOptions {
