@@ -1,7 +1,5 @@
 #include "cell_fit.h"
 
-#include <ceres/ceres.h>
-
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
@@ -10,93 +8,30 @@
 #include "current_residuals.h"
 #include "fit_error.h"
 #include "initial_estimate.h"
+#include "levenberg_marquardt.h"
 #include "model/model_error.h"
 
 namespace fit {
 namespace {
 
 /// Bounds that keep every trial cell physical and every exponential finite: Rs ≥ 0,
-/// 1e-300 S ≤ Gsh, 1e-300 A ≤ Io ≤ 1e6 A, 1e-3 ≤ n ≤ 1e5.
-struct Bound {
-  Unknown unknown;
-  double lower, upper;
-};
-const Bound bounds[] = {{kRs, 0, HUGE_VAL},
-                        {kGsh, 1e-300, HUGE_VAL},
-                        {kLogIo, std::log(1e-300), std::log(1e6)},
-                        {kN, 1e-3, 1e5}};
+/// Gsh ≥ 1e-300 S, 1e-300 A ≤ Io ≤ 1e6 A, 1e-3 ≤ n ≤ 1e5.
+const Bounds bounds{{-HUGE_VAL, 0, 1e-300, std::log(1e-300), 1e-3},
+                    {HUGE_VAL, HUGE_VAL, HUGE_VAL, std::log(1e6), 1e5}};
 
-void setBounds(ceres::Problem& problem, double* x) {
-  for (const Bound& bound : bounds) {
-    problem.SetParameterLowerBound(x, bound.unknown, bound.lower);
-    if (bound.upper < HUGE_VAL) problem.SetParameterUpperBound(x, bound.unknown, bound.upper);
-  }
-}
-
-/// A start outside the bounds would make the solver refuse it.
-void clampToBounds(Unknowns& x) {
-  for (const Bound& bound : bounds) {
-    x[bound.unknown] = std::clamp(x[bound.unknown], bound.lower, bound.upper);
-  }
-}
-
-/// How many of the starts are taken to the end at the most.
+/// How many of the starts are taken to the end at the most, and how many iterations each.
 constexpr std::size_t maxSolves = 4;
-
-struct Solution {
-  Unknowns x;
-  double cost;
-};
-
-/// ½·Σr² at `x`; infinity where the model fails there.
-double startCost(const Unknowns& x, const std::vector<double>& V, const std::vector<double>& I,
-                 double T) {
-  const CurrentResiduals residuals(V, I, T);
-  std::vector<double> r(V.size());
-  const double* parameters[] = {x.data()};
-  if (!residuals.Evaluate(parameters, r.data(), nullptr)) return INFINITY;
-  double cost = 0;
-  for (double value : r) cost += value * value / 2;
-  return std::isfinite(cost) ? cost : INFINITY;
-}
-
-std::optional<Solution> solveFrom(const Unknowns& start, const std::vector<double>& V,
-                                  const std::vector<double>& I, double T) {
-  Solution solution{start, 0};
-  ceres::Problem::Options problemOptions;
-  problemOptions.cost_function_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
-  ceres::Problem problem(problemOptions);
-  CurrentResiduals residuals(V, I, T);
-  problem.AddResidualBlock(&residuals, nullptr, solution.x.data());
-  setBounds(problem, solution.x.data());
-
-  ceres::Solver::Options options;
-  options.linear_solver_type = ceres::DENSE_QR;
-  options.num_threads = 1;
-  options.max_num_iterations = 400;
-  options.function_tolerance = 1e-12;
-  options.gradient_tolerance = 1e-30;
-  options.parameter_tolerance = 1e-12;
-  options.logging_type = ceres::SILENT;
-  ceres::Solver::Summary summary;
-  ceres::Solve(options, &problem, &summary);
-  if (summary.termination_type != ceres::CONVERGENCE) return std::nullopt;
-  solution.cost = summary.final_cost;
-  return solution;
-}
+constexpr int maxIterations = 400;
 
 /// Standard errors of Jph, Rs, Rsh, Jo and n: the residuals' Jacobian in those parameters
 /// (chain rule from the unknowns), columns scaled to unit length for the inversion.
-StandardErrors standardErrors(const Unknowns& x, const std::vector<double>& V,
-                              const std::vector<double>& I, double T, double S, double cost) {
-  const std::size_t count = V.size();
+StandardErrors standardErrors(const CurrentResiduals& residuals, const Unknowns& x, double S,
+                              double cost) {
+  const std::size_t count = residuals.size();
   if (count <= kUnknowns) return {};
-  CurrentResiduals residuals(V, I, T);
   Eigen::Matrix<double, Eigen::Dynamic, kUnknowns, Eigen::RowMajor> J(count, kUnknowns);
   std::vector<double> r(count);
-  const double* parameters[] = {x.data()};
-  double* jacobians[] = {J.data()};
-  if (!residuals.Evaluate(parameters, r.data(), jacobians)) return {};
+  if (!residuals.evaluate(x.data(), r.data(), J.data())) return {};
   // d(unknown)/d(parameter): IL = Jph·S, Gsh = 1/Rsh, ln Io = ln(Jo·S).
   const double Jo = std::exp(x[kLogIo]) / S;
   const double chain[kUnknowns] = {S, 1, -x[kGsh] * x[kGsh], 1 / Jo, 1};
@@ -111,7 +46,7 @@ StandardErrors standardErrors(const Unknowns& x, const std::vector<double>& V,
   const Eigen::FullPivLU<Eigen::Matrix<double, kUnknowns, kUnknowns>> lu(normal);
   if (!lu.isInvertible()) return {};
   const Eigen::Matrix<double, kUnknowns, kUnknowns> inverse = lu.inverse();
-  const double variance = 2 * cost / double(count - kUnknowns);  // Ceres' cost is ½·Σr²
+  const double variance = 2 * cost / double(count - kUnknowns);  // the cost is ½·Σr²
   std::optional<double> errors[kUnknowns];
   for (int k = 0; k < kUnknowns; ++k) {
     const double value = std::sqrt(variance * inverse(k, k)) / scale[k];
@@ -147,21 +82,16 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
                    " つ以上必要です");
   }
 
-  // The best few starts in the order of their cost; once two of them reach the same lowest
-  // optimum, no other start is likely to find a lower one, and the rest are not tried.
-  std::vector<Solution> starts;
-  for (Unknowns start : initialEstimates(V, I, T)) {
-    clampToBounds(start);
-    starts.push_back({start, startCost(start, V, I, T)});
-  }
-  std::stable_sort(starts.begin(), starts.end(),
-                   [](const Solution& a, const Solution& b) { return a.cost < b.cost; });
-  std::optional<Solution> best;
+  // The best few starts in turn; once two of them reach the same lowest optimum, no other
+  // start is likely to find a lower one, and the rest are not tried.
+  const CurrentResiduals residuals(V, I, T);
+  const std::vector<Unknowns> starts = initialEstimates(V, I, T);
+  std::optional<Minimum> best;
   for (std::size_t k = 0; k < std::min(starts.size(), maxSolves); ++k) {
-    std::optional<Solution> solution = solveFrom(starts[k].x, V, I, T);
-    if (!solution) continue;
-    if (best && std::fabs(solution->cost - best->cost) <= 1e-9 * best->cost) break;
-    if (!best || solution->cost < best->cost) best = solution;
+    const Minimum minimum = levenbergMarquardt(residuals, starts[k], bounds, maxIterations);
+    if (!minimum.converged) continue;
+    if (best && std::fabs(minimum.cost - best->cost) <= 1e-9 * best->cost) break;
+    if (!best || minimum.cost < best->cost) best = minimum;
   }
   if (!best) throw FitError(name + ": 当てはめが収束しません");
 
@@ -173,7 +103,7 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
     throw FitError(name + ": 当てはめた電池がモデルの範囲外です: " + e.what());
   }
   result.rmse = std::sqrt(2 * best->cost / double(V.size()));
-  result.standardErrors = standardErrors(x, V, I, T, S, best->cost);
+  result.standardErrors = standardErrors(residuals, x, S, best->cost);
   return result;
 }
 

@@ -31,7 +31,7 @@ struct FitResult {
 
 /// Fits Jph, Rs, Rsh, Jo and n to the points of `curves` taken together (one curve, or
 /// repeated measurements of one cell), with the area S [cm²] and temperature T [K] given:
-/// least squares in the current, Levenberg–Marquardt (Ceres) with the analytic Jacobian, from
+/// least squares in the current, Levenberg–Marquardt with the analytic Jacobian, from
 /// several starts derived from the curve's own slopes and open-circuit point; the lowest
 /// optimum wins. Rs ≥ 0, Rsh > 0, Jo > 0 and n > 0 throughout. Deterministic: one thread, the
 /// same bits for the same points.

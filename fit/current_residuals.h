@@ -1,41 +1,44 @@
 #pragma once
 
-#include <ceres/cost_function.h>
-
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "model/lambert_start.h"
 
 namespace fit {
 
-/// The fit's unknowns, in the order of the parameter block: IL = Jph·S [A], Rs [Ω],
-/// Gsh = 1/Rsh [S], ln Io (Io = Jo·S [A]) and n. Gsh is linear in the model and ln Io spans
-/// the decades Jo takes, which keeps the problem well scaled.
+/// The fit's unknowns, in this order: IL = Jph·S [A], Rs [Ω], Gsh = 1/Rsh [S], ln Io
+/// (Io = Jo·S [A]) and n. Gsh is linear in the model and ln Io spans the decades Jo takes,
+/// which keeps the problem well scaled.
 enum Unknown { kIL, kRs, kGsh, kLogIo, kN, kUnknowns };
+using Unknowns = std::array<double, kUnknowns>;
 
 /// The model's terms for the unknowns `x` at temperature `T` [K].
 model::DiodeTerms termsOf(const double* x, double T);
 
-/// The model current at V in double: the Lambert W form and one Newton step on the implicit
-/// equation, within a few ulps where the current does not cancel.
-double modelCurrent(const model::DiodeTerms& terms, double V);
-
 /// @brief The residuals r_k = I(V_k) − I_k [A] of a curve's points, with their Jacobian from
 /// the implicit model.
 ///
-/// With F(I, θ) = Io·(exp(Vd/a) − 1) − IL + Vd·Gsh − I, Vd = V − Rs·I, x = Vd/a and the
-/// junction conductance g = Io·exp(x)/a + Gsh, the implicit function theorem gives
+/// The model current comes from the Lambert W form and one Newton step on the implicit
+/// equation, within a few ulps where it does not cancel. With
+/// F(I, θ) = Io·(exp(Vd/a) − 1) − IL + Vd·Gsh − I, Vd = V − Rs·I, x = Vd/a and the junction
+/// conductance g = Io·exp(x)/a + Gsh, the implicit function theorem gives
 /// dI/dθ = (∂F/∂θ)/(1 + Rs·g), with
 ///     ∂F/∂IL = −1,   ∂F/∂Rs = −I·g,   ∂F/∂Gsh = Vd,   ∂F/∂ln Io = Io·(exp(x) − 1),
 ///     ∂F/∂n = −Io·exp(x)·x/n.
-class CurrentResiduals : public ceres::CostFunction {
+class CurrentResiduals {
  public:
+  /// Keeps references to the points, which must outlive it.
   CurrentResiduals(const std::vector<double>& voltages, const std::vector<double>& currents,
                    double T);
-  /// Fails (returns false) where the model current is no finite double, so that the solver
-  /// shortens its step.
-  bool Evaluate(double const* const* parameters, double* residuals,
-                double** jacobians) const override;
+
+  std::size_t size() const { return voltages_.size(); }
+
+  /// Writes the residuals and, unless `jacobian` is null, the Jacobian (size() rows of
+  /// kUnknowns, row-major). Returns false where a model current or a derivative is not a finite
+  /// double.
+  bool evaluate(const double* x, double* residuals, double* jacobian) const;
 
  private:
   const std::vector<double>& voltages_;

@@ -34,24 +34,45 @@ Line fitLine(const std::vector<double>& x, const std::vector<double>& y,
   return {my - slope * mx, slope};
 }
 
+/// A start and how well the linearised model fits the points with it.
+struct RankedStart {
+  Unknowns x;
+  double misfit;  ///< Σ of the linearised residuals' squares [A²]
+};
+
 /// For given Rs and a, the model is linear in Io, IL and Gsh once the measured currents stand
 /// in for I on the right: I_k = Io·(exp(Vd_k/a) − 1) − IL + Vd_k·Gsh, Vd_k = V_k − Rs·I_k.
-/// Returns (IL, Gsh, ln Io) of the least-squares solution, or nothing when it is not physical.
-std::optional<std::array<double, 3>> linearisedStart(const std::vector<double>& V,
-                                                     const std::vector<double>& I, double Rs,
-                                                     double a) {
-  Eigen::MatrixXd rows(V.size(), 3);
-  Eigen::VectorXd currents(V.size());
+/// Solved by its normal equations, columns scaled to unit length (a start needs no more
+/// precision); nothing when the solution is not physical.
+std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
+                                           const std::vector<double>& I, double Rs, double a,
+                                           std::vector<double>& diode) {
+  Eigen::Matrix3d normal = Eigen::Matrix3d::Zero();
+  Eigen::Vector3d projection = Eigen::Vector3d::Zero();
+  diode.resize(V.size());
   for (std::size_t k = 0; k < V.size(); ++k) {
     const double Vd = V[k] - Rs * I[k];
-    rows.row(Eigen::Index(k)) << std::expm1(Vd / a), -1, Vd;
-    currents[Eigen::Index(k)] = I[k];
+    diode[k] = std::expm1(Vd / a);
+    const Eigen::Vector3d row(diode[k], -1, Vd);
+    normal += row * row.transpose();
+    projection += row * I[k];
   }
-  if (!rows.allFinite()) return std::nullopt;
-  const Eigen::Vector3d solution = rows.colPivHouseholderQr().solve(currents);
+  if (!normal.allFinite()) return std::nullopt;
+  const Eigen::Vector3d scale = normal.diagonal().cwiseSqrt();
+  if (!(scale.minCoeff() > 0)) return std::nullopt;
+  const Eigen::Matrix3d scaled =
+      scale.cwiseInverse().asDiagonal() * normal * scale.cwiseInverse().asDiagonal();
+  const Eigen::Vector3d solution =
+      scaled.ldlt().solve(scale.cwiseInverse().asDiagonal() * projection).cwiseQuotient(scale);
   const double Io = solution[0], IL = solution[1], Gsh = solution[2];
   if (!(Io > 0) || !(Gsh > 0) || !(IL > 0) || !std::isfinite(std::log(Io))) return std::nullopt;
-  return std::array<double, 3>{IL, Gsh, std::log(Io)};
+  double misfit = 0;
+  for (std::size_t k = 0; k < V.size(); ++k) {
+    const double residual = Io * diode[k] - IL + (V[k] - Rs * I[k]) * Gsh - I[k];
+    misfit += residual * residual;
+  }
+  if (!std::isfinite(misfit)) return std::nullopt;
+  return RankedStart{{IL, Rs, Gsh, std::log(Io), a}, misfit};
 }
 
 }  // namespace
@@ -94,20 +115,25 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
   const double Gsh = 1 / Rsh;
 
   const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
-  std::vector<Unknowns> starts;
-  for (double share : {0.02, 0.2, 0.4, 0.6, 0.8, 0.95}) {
+  std::vector<RankedStart> ranked;
+  std::vector<double> diode;  // reused by every candidate
+  for (double share : {0.02, 0.3, 0.6, 0.9}) {
     const double Rs = share * Roc;
     const double diodeAtOpen = IL - Voc * Gsh;
     const double slope = 1 / (Roc - Rs) - Gsh;
     if (!(diodeAtOpen > 0) || !(slope > 0)) continue;
     const double aFromSlopes = std::clamp(diodeAtOpen / slope, 1e-3 * thermal, 1e4 * thermal);
-    for (double factor : {0.5, 0.7, 1.0, 1.4, 2.0}) {
-      if (const auto start = linearisedStart(V, I, Rs, aFromSlopes * factor)) {
-        starts.push_back(
-            {(*start)[0], Rs, (*start)[1], (*start)[2], aFromSlopes * factor / thermal});
+    for (double factor : {0.6, 1.0, 1.6}) {
+      if (auto start = linearisedStart(V, I, Rs, aFromSlopes * factor, diode)) {
+        start->x[kN] /= thermal;  // a → n
+        ranked.push_back(*start);
       }
     }
   }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const RankedStart& a, const RankedStart& b) { return a.misfit < b.misfit; });
+  std::vector<Unknowns> starts;
+  for (const RankedStart& start : ranked) starts.push_back(start.x);
   if (starts.empty()) {
     // A curve without a recognisable diode: an ordinary silicon cell of that photocurrent.
     const double a = thermal * std::max(1.0, Voc / (25 * thermal));

@@ -17,16 +17,23 @@ double lambertW0OfExp(double logArgument) {
   return w;
 }
 
-double lambertCurrent(const DiodeTerms& t, double V) {
-  if (t.Io == 0) return (V - t.IL * t.Rsh) / (t.Rsh + t.Rs);
-  if (t.Rs == 0) return t.Io * std::expm1(V / t.a) - t.IL + V / t.Rsh;
-  const double denominator = 1 + t.Rs / t.Rsh;
-  // ln θ as a sum of logarithms, so that a tiny Io or a huge Rs cannot underflow or overflow.
-  const double logTheta = std::log(t.Rs) + std::log(t.Io) - std::log(t.a) - std::log(denominator) +
-                          (t.Rs * (t.IL + t.Io) + V) / (t.a * denominator);
-  const double w = lambertW0OfExp(logTheta);
-  return -((t.IL + t.Io - V / t.Rsh) / denominator - (t.a / t.Rs) * w);
+LambertCurrent::LambertCurrent(const DiodeTerms& terms) : t_(terms) {
+  if (t_.Io == 0 || t_.Rs == 0) return;
+  denominator_ = 1 + t_.Rs / t_.Rsh;
+  // ln of θ's factor as a sum of logarithms, so that a tiny Io or a huge Rs cannot underflow or
+  // overflow.
+  logFactor_ = std::log(t_.Rs) + std::log(t_.Io) - std::log(t_.a) - std::log(denominator_);
 }
+
+double LambertCurrent::operator()(double V) const {
+  if (t_.Io == 0) return (V - t_.IL * t_.Rsh) / (t_.Rsh + t_.Rs);
+  if (t_.Rs == 0) return t_.Io * std::expm1(V / t_.a) - t_.IL + V / t_.Rsh;
+  const double logTheta = logFactor_ + (t_.Rs * (t_.IL + t_.Io) + V) / (t_.a * denominator_);
+  const double w = lambertW0OfExp(logTheta);
+  return -((t_.IL + t_.Io - V / t_.Rsh) / denominator_ - (t_.a / t_.Rs) * w);
+}
+
+double lambertCurrent(const DiodeTerms& terms, double V) { return LambertCurrent(terms)(V); }
 
 double lambertVoltage(const DiodeTerms& t, double I) {
   const double i = -I;

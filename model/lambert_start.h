@@ -21,6 +21,19 @@ struct DiodeTerms {
   double Rsh;  ///< [Ω], > 0
 };
 
+/// @brief I(V) for many voltages of one cell, with the terms that do not depend on V computed
+/// once; gives the same doubles as lambertCurrent.
+class LambertCurrent {
+ public:
+  explicit LambertCurrent(const DiodeTerms& terms);
+  double operator()(double V) const;
+
+ private:
+  DiodeTerms t_;
+  double denominator_ = 1;  ///< 1 + Rs/Rsh
+  double logFactor_ = 0;    ///< ln(Rs·Io/(a·(1 + Rs/Rsh)))
+};
+
 /// I(V) [A]:
 ///   I = −[(IL + Io − V/Rsh)/(1 + Rs/Rsh) − (a/Rs)·W(θ)],
 ///   θ = Rs·Io/(a·(1 + Rs/Rsh)) · exp((Rs·(IL + Io) + V)/(a·(1 + Rs/Rsh)));

@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  libboost-dev libceres-dev libeigen3-dev
+  libboost-dev libeigen3-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth x11-utils xdotool imagemagick
   clang libclang-rt-14-dev clang-tidy cppcheck

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "current_residuals.h"
+
+namespace fit {
+
+/// A box for each unknown: lower ≤ x ≤ upper.
+struct Bounds {
+  Unknowns lower, upper;
+  Unknowns clamped(Unknowns x) const;
+};
+
+struct Minimum {
+  Unknowns x;
+  double cost = 0;  ///< ½·Σr² [A²]
+  bool converged = false;
+  int iterations = 0;
+};
+
+/// @brief Levenberg–Marquardt for the fit's five unknowns, written for this small dense problem:
+/// each step solves the damped least-squares problem
+///     min |J·δ + r|² + μ·|D·δ|²
+/// by a QR factorisation of [J; √μ·D] (no normal equations, whose squared condition this
+/// problem cannot afford), D the largest column norms of J met so far; a step is projected onto
+/// the bounds, kept when it lowers the cost, and μ follows the gain ratio (Nielsen's rule).
+/// Converged when an accepted step lowers the cost by at most 1e-12 of it or moves x by at most
+/// 1e-12 of its scaled norm, or when no step can lower it any more (μ beyond 1e20): the optimum
+/// to the precision of the residuals. Stops unconverged after `maxIterations`, or when the
+/// model fails at the start.
+Minimum levenbergMarquardt(const CurrentResiduals& residuals, const Unknowns& start,
+                           const Bounds& bounds, int maxIterations);
+
+}  // namespace fit
