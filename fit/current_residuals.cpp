@@ -18,26 +18,27 @@ CurrentResiduals::CurrentResiduals(const std::vector<double>& voltages,
 bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jacobian) const {
   const model::DiodeTerms t = termsOf(x, T_);
   const model::LambertCurrent lambertCurrent(t);
+  const double inverseA = 1 / t.a, inverseN = 1 / x[kN], Gsh = x[kGsh];
   for (std::size_t k = 0; k < voltages_.size(); ++k) {
     const double V = voltages_[k];
     double I = lambertCurrent(V);
     const double Vd = V - t.Rs * I;
-    const double ex = Vd / t.a;
-    const double diode = t.Io * std::exp(ex);
+    const double ex = Vd * inverseA;
     const double diodeLessIo = t.Io * std::expm1(ex);
-    const double g = diode / t.a + x[kGsh];
-    const double denominator = 1 + t.Rs * g;
-    I += (diodeLessIo - t.IL + Vd * x[kGsh] - I) / denominator;  // one Newton step
+    const double diode = diodeLessIo + t.Io;  // Io·exp(x)
+    const double g = diode * inverseA + Gsh;
+    const double inverseDenominator = 1 / (1 + t.Rs * g);
+    I += (diodeLessIo - t.IL + Vd * Gsh - I) * inverseDenominator;  // one Newton step
     if (!std::isfinite(I)) return false;
     residuals[k] = I - currents_[k];
     if (!jacobian) continue;
     // The derivatives at the Newton step's start: the step moved I by a few ulps at most.
     double* row = jacobian + k * kUnknowns;
-    row[kIL] = -1 / denominator;
-    row[kRs] = -I * g / denominator;
-    row[kGsh] = Vd / denominator;
-    row[kLogIo] = diodeLessIo / denominator;
-    row[kN] = -diode * ex / x[kN] / denominator;
+    row[kIL] = -inverseDenominator;
+    row[kRs] = -I * g * inverseDenominator;
+    row[kGsh] = Vd * inverseDenominator;
+    row[kLogIo] = diodeLessIo * inverseDenominator;
+    row[kN] = -diode * ex * inverseN * inverseDenominator;
     for (int column = 0; column < kUnknowns; ++column) {
       if (!std::isfinite(row[column])) return false;
     }

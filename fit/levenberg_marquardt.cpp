@@ -29,6 +29,27 @@ bool evaluate(const CurrentResiduals& residuals, Point& point) {
   return std::isfinite(point.cost);
 }
 
+/// The second-order correction a of a step v along the curved valleys this problem has
+/// (Transtrum's geodesic acceleration): the residuals' second directional derivative from one
+/// more evaluation, r'' ≈ (2/h)·((r(x + h·v) − r(x))/h − J·v), solved by the step's own
+/// factorisation, J·a = −r''. Zero where it would not be a small correction (|a| > 0.75·|v|,
+/// scaled) or cannot be had (the probe leaves the bounds or the model).
+template <typename Factorisation>
+Vector geodesicAcceleration(const CurrentResiduals& residuals, const Point& at, const Vector& v,
+                            const Factorisation& qr, const Bounds& bounds) {
+  constexpr double probe = 0.1;
+  Unknowns x;
+  for (int k = 0; k < kUnknowns; ++k) x[k] = at.x[k] + probe * v[k];
+  if (bounds.clamped(x) != x) return Vector::Zero();
+  Eigen::VectorXd r(at.r.size());
+  if (!residuals.evaluate(x.data(), r.data(), nullptr)) return Vector::Zero();
+  Eigen::VectorXd rhs = Eigen::VectorXd::Zero(at.r.size() + kUnknowns);
+  rhs.head(at.r.size()) = -(2 / probe) * ((r - at.r) / probe - at.J * v);
+  const Vector a = qr.solve(rhs);
+  if (!a.allFinite() || a.norm() > 0.75 * v.norm()) return Vector::Zero();
+  return a;
+}
+
 }  // namespace
 
 Unknowns Bounds::clamped(Unknowns x) const {
@@ -57,7 +78,8 @@ Minimum levenbergMarquardt(const CurrentResiduals& residuals, const Unknowns& st
     augmented.topRows(count) = current.J;
     augmented.bottomRows(kUnknowns) = (std::sqrt(damping) * scale).asDiagonal();
     rhs.head(count) = -current.r;
-    Vector step = augmented.householderQr().solve(rhs);
+    Eigen::HouseholderQR<Eigen::Matrix<double, Eigen::Dynamic, kUnknowns>> qr(augmented);
+    Vector step = qr.solve(rhs);
     // An unknown on its bound that the step pushes outwards stays there: its column leaves the
     // problem and the others are solved again, so that they do not move as if it had gone on.
     for (int pass = 0; pass < kUnknowns; ++pass) {
@@ -71,8 +93,10 @@ Minimum levenbergMarquardt(const CurrentResiduals& residuals, const Unknowns& st
         }
       }
       if (!fixed) break;
-      step = augmented.householderQr().solve(rhs);
+      qr.compute(augmented);
+      step = qr.solve(rhs);
     }
+    step += geodesicAcceleration(residuals, current, step, qr, bounds) / 2;
 
     Unknowns moved;
     for (int k = 0; k < kUnknowns; ++k) moved[k] = current.x[k] + step[k];

@@ -19,18 +19,21 @@ double lambertW0OfExp(double logArgument) {
 
 LambertCurrent::LambertCurrent(const DiodeTerms& terms) : t_(terms) {
   if (t_.Io == 0 || t_.Rs == 0) return;
-  denominator_ = 1 + t_.Rs / t_.Rsh;
+  const double denominator = 1 + t_.Rs / t_.Rsh;
   // ln of θ's factor as a sum of logarithms, so that a tiny Io or a huge Rs cannot underflow or
   // overflow.
-  logFactor_ = std::log(t_.Rs) + std::log(t_.Io) - std::log(t_.a) - std::log(denominator_);
+  logFactor_ = std::log(t_.Rs) + std::log(t_.Io) - std::log(t_.a) - std::log(denominator);
+  inverseDenominator_ = 1 / denominator;
+  inverseExponentScale_ = 1 / (t_.a * denominator);
+  aOverRs_ = t_.a / t_.Rs;
 }
 
 double LambertCurrent::operator()(double V) const {
   if (t_.Io == 0) return (V - t_.IL * t_.Rsh) / (t_.Rsh + t_.Rs);
   if (t_.Rs == 0) return t_.Io * std::expm1(V / t_.a) - t_.IL + V / t_.Rsh;
-  const double logTheta = logFactor_ + (t_.Rs * (t_.IL + t_.Io) + V) / (t_.a * denominator_);
+  const double logTheta = logFactor_ + (t_.Rs * (t_.IL + t_.Io) + V) * inverseExponentScale_;
   const double w = lambertW0OfExp(logTheta);
-  return -((t_.IL + t_.Io - V / t_.Rsh) / denominator_ - (t_.a / t_.Rs) * w);
+  return -((t_.IL + t_.Io - V / t_.Rsh) * inverseDenominator_ - aOverRs_ * w);
 }
 
 double lambertCurrent(const DiodeTerms& terms, double V) { return LambertCurrent(terms)(V); }

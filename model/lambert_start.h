@@ -21,8 +21,8 @@ struct DiodeTerms {
   double Rsh;  ///< [Ω], > 0
 };
 
-/// @brief I(V) for many voltages of one cell, with the terms that do not depend on V computed
-/// once; gives the same doubles as lambertCurrent.
+/// @brief lambertCurrent for many voltages of one cell: the terms that do not depend on V are
+/// computed once, the divisions by them turned into products.
 class LambertCurrent {
  public:
   explicit LambertCurrent(const DiodeTerms& terms);
@@ -30,8 +30,10 @@ class LambertCurrent {
 
  private:
   DiodeTerms t_;
-  double denominator_ = 1;  ///< 1 + Rs/Rsh
-  double logFactor_ = 0;    ///< ln(Rs·Io/(a·(1 + Rs/Rsh)))
+  double logFactor_ = 0;             ///< ln(Rs·Io/(a·(1 + Rs/Rsh)))
+  double inverseDenominator_ = 1;    ///< 1/(1 + Rs/Rsh)
+  double inverseExponentScale_ = 0;  ///< 1/(a·(1 + Rs/Rsh))
+  double aOverRs_ = 0;               ///< a/Rs
 };
 
 /// I(V) [A]:
