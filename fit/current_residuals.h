@@ -17,6 +17,17 @@ using Unknowns = std::array<double, kUnknowns>;
 /// The model's terms for the unknowns `x` at temperature `T` [K].
 model::DiodeTerms termsOf(const double* x, double T);
 
+/// @brief Residuals of the fit's unknowns and their Jacobian, as the minimiser sees them.
+class ResidualFunction {
+ public:
+  virtual ~ResidualFunction() = default;
+  virtual std::size_t size() const = 0;
+  /// Writes the residuals and, unless `jacobian` is null, the Jacobian (size() rows of
+  /// kUnknowns, row-major). Returns false where a residual or a derivative is not a finite
+  /// double.
+  virtual bool evaluate(const double* x, double* residuals, double* jacobian) const = 0;
+};
+
 /// @brief The residuals r_k = I(V_k) − I_k [A] of a curve's points, with their Jacobian from
 /// the implicit model.
 ///
@@ -27,18 +38,15 @@ model::DiodeTerms termsOf(const double* x, double T);
 /// dI/dθ = (∂F/∂θ)/(1 + Rs·g), with
 ///     ∂F/∂IL = −1,   ∂F/∂Rs = −I·g,   ∂F/∂Gsh = Vd,   ∂F/∂ln Io = Io·(exp(x) − 1),
 ///     ∂F/∂n = −Io·exp(x)·x/n.
-class CurrentResiduals {
+class CurrentResiduals : public ResidualFunction {
  public:
   /// Keeps references to the points, which must outlive it.
   CurrentResiduals(const std::vector<double>& voltages, const std::vector<double>& currents,
                    double T);
 
-  std::size_t size() const { return voltages_.size(); }
+  std::size_t size() const override { return voltages_.size(); }
 
-  /// Writes the residuals and, unless `jacobian` is null, the Jacobian (size() rows of
-  /// kUnknowns, row-major). Returns false where a model current or a derivative is not a finite
-  /// double.
-  bool evaluate(const double* x, double* residuals, double* jacobian) const;
+  bool evaluate(const double* x, double* residuals, double* jacobian) const override;
 
  private:
   const std::vector<double>& voltages_;

@@ -133,6 +133,7 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const RankedStart& a, const RankedStart& b) { return a.misfit < b.misfit; });
   std::vector<Unknowns> starts;
+  starts.reserve(ranked.size() + 1);
   for (const RankedStart& start : ranked) starts.push_back(start.x);
   if (starts.empty()) {
     // A curve without a recognisable diode: an ordinary silicon cell of that photocurrent.

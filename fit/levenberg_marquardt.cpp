@@ -21,7 +21,7 @@ struct Point {
   double cost = 0;
 };
 
-bool evaluate(const CurrentResiduals& residuals, Point& point) {
+bool evaluate(const ResidualFunction& residuals, Point& point) {
   point.r.resize(Eigen::Index(residuals.size()));
   point.J.resize(Eigen::Index(residuals.size()), kUnknowns);
   if (!residuals.evaluate(point.x.data(), point.r.data(), point.J.data())) return false;
@@ -35,7 +35,7 @@ bool evaluate(const CurrentResiduals& residuals, Point& point) {
 /// factorisation, J·a = −r''. Zero where it would not be a small correction (|a| > 0.75·|v|,
 /// scaled) or cannot be had (the probe leaves the bounds or the model).
 template <typename Factorisation>
-Vector geodesicAcceleration(const CurrentResiduals& residuals, const Point& at, const Vector& v,
+Vector geodesicAcceleration(const ResidualFunction& residuals, const Point& at, const Vector& v,
                             const Factorisation& qr, const Bounds& bounds) {
   constexpr double probe = 0.1;
   Unknowns x;
@@ -45,7 +45,7 @@ Vector geodesicAcceleration(const CurrentResiduals& residuals, const Point& at, 
   if (!residuals.evaluate(x.data(), r.data(), nullptr)) return Vector::Zero();
   Eigen::VectorXd rhs = Eigen::VectorXd::Zero(at.r.size() + kUnknowns);
   rhs.head(at.r.size()) = -(2 / probe) * ((r - at.r) / probe - at.J * v);
-  const Vector a = qr.solve(rhs);
+  Vector a = qr.solve(rhs);
   if (!a.allFinite() || a.norm() > 0.75 * v.norm()) return Vector::Zero();
   return a;
 }
@@ -57,7 +57,7 @@ Unknowns Bounds::clamped(Unknowns x) const {
   return x;
 }
 
-Minimum levenbergMarquardt(const CurrentResiduals& residuals, const Unknowns& start,
+Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& start,
                            const Bounds& bounds, int maxIterations) {
   Point current{bounds.clamped(start), {}, {}, 0};
   Minimum minimum{current.x, 0, false, 0};

@@ -27,7 +27,7 @@ struct Minimum {
 /// 1e-12 of its scaled norm, or when no step can lower it any more (μ beyond 1e20): the optimum
 /// to the precision of the residuals. Stops unconverged after `maxIterations`, or when the
 /// model fails at the start.
-Minimum levenbergMarquardt(const CurrentResiduals& residuals, const Unknowns& start,
+Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& start,
                            const Bounds& bounds, int maxIterations);
 
 }  // namespace fit
