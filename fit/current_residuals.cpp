@@ -24,8 +24,9 @@ bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jaco
     double I = lambertCurrent(V);
     const double Vd = V - t.Rs * I;
     const double ex = Vd * inverseA;
-    const double diodeLessIo = t.Io * std::expm1(ex);
-    const double diode = diodeLessIo + t.Io;  // Io·exp(x)
+    const double growth = std::exp(ex);
+    const double diode = t.Io * growth;
+    const double diodeLessIo = t.Io * expMinusOne(ex, growth);
     const double g = diode * inverseA + Gsh;
     const double inverseDenominator = 1 / (1 + t.Rs * g);
     I += (diodeLessIo - t.IL + Vd * Gsh - I) * inverseDenominator;  // one Newton step

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -13,6 +14,13 @@ namespace fit {
 /// which keeps the problem well scaled.
 enum Unknown { kIL, kRs, kGsh, kLogIo, kN, kUnknowns };
 using Unknowns = std::array<double, kUnknowns>;
+
+/// exp(x) − 1 given exp(x): by subtraction where |x| ≥ 0.5 (within 3 ulps there), expm1 below.
+/// glibc's expm1 is far slower than its exp, and the fit needs this for every point of every
+/// iteration.
+inline double expMinusOne(double x, double expX) {
+  return std::fabs(x) < 0.5 ? std::expm1(x) : expX - 1;
+}
 
 /// The model's terms for the unknowns `x` at temperature `T` [K].
 model::DiodeTerms termsOf(const double* x, double T);

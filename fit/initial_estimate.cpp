@@ -52,7 +52,7 @@ std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
   diode.resize(V.size());
   for (std::size_t k = 0; k < V.size(); ++k) {
     const double Vd = V[k] - Rs * I[k];
-    diode[k] = std::expm1(Vd / a);
+    diode[k] = expMinusOne(Vd / a, std::exp(Vd / a));
     const Eigen::Vector3d row(diode[k], -1, Vd);
     normal += row * row.transpose();
     projection += row * I[k];
