@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -17,6 +17,10 @@
 
 namespace calc {
 namespace {
+
+/// A run that has cost this many trial evaluations and is not over is worth a second thread
+/// (a plausible cell's whole run costs about 40,000; one voltage scanned exactly, 151,000).
+constexpr uint64_t helpAfterEvaluations = 100'000;
 
 /// Blocks of at most this many trials are scanned exactly rather than halved again.
 constexpr size_t scanBlock = 8;
@@ -65,9 +69,20 @@ bool usable(const Trial& e) {
          usable(e.Icalc) && usable(e.d);
 }
 
+/// Whether a trial whose intermediates are all finite can be taken from plain arithmetic: so
+/// it can when the terms shared by every trial are finite and divide safely, because then an
+/// operation that overflows, divides by zero or is invalid leaves a non-finite intermediate.
+bool plainIsExact(const RunTerms& t) {
+  return std::isfinite(t.nkT) && t.nkT != 0 && std::isfinite(t.photocurrent) && t.Rsh != 0;
+}
+
 /// True when no trial between `a` and `b` (the block's first and last trial) can be a solution
 /// point or raise an error.
 bool provablyEmpty(const Trial& a, const Trial& b, const RunTerms& t) {
+  // Shared terms that overflowed or divide by zero make every trial raise, even where the plain
+  // values look harmless (an infinite n·k·T turns every exponent into 0): skip nothing then, so
+  // that the first trial raises as it does in the literal sweep.
+  if (!plainIsExact(t)) return false;
   if (usable(a) && usable(b)) {
     // A = Id − Jph·S and B = Vd/Rsh are each monotone over the block; their sum need not be,
     // but it lies between the sums of their smallest and of their largest values.
@@ -102,13 +117,6 @@ bool provablyEmpty(const Trial& a, const Trial& b, const RunTerms& t) {
          usable(t.photocurrent) && usable(a.B) && usable(b.B);
 }
 
-/// Whether a trial whose intermediates are all finite can be taken from plain arithmetic: so
-/// it can when the terms shared by every trial are finite and divide safely, because then an
-/// operation that overflows, divides by zero or is invalid leaves a non-finite intermediate.
-bool plainIsExact(const RunTerms& t) {
-  return std::isfinite(t.nkT) && t.nkT != 0 && std::isfinite(t.photocurrent) && t.Rsh != 0;
-}
-
 bool allFinite(const Trial& e) {
   return std::isfinite(e.Vd) && std::isfinite(e.arg) && std::isfinite(e.Id) && std::isfinite(e.A) &&
          std::isfinite(e.B) && std::isfinite(e.Icalc) && std::isfinite(e.d);
@@ -131,10 +139,14 @@ class VoltageScanner {
         plainIsExact_(plainIsExact(terms)),
         currents_(trialGrid().currents) {}
 
+  /// Trials evaluated so far, over every voltage this scanner has scanned.
+  uint64_t evaluations() const { return evaluations_; }
+
   VoltageScan scan(double V) {
     scratch_.V = V;
     result_ = VoltageScan();
     const size_t last = currents_.size() - 1;
+    evaluations_ += 2;
     try {
       sweepBlock(0, last, evaluate(terms_, V, currents_[0]), evaluate(terms_, V, currents_[last]));
     } catch (const Error&) {
@@ -155,6 +167,7 @@ class VoltageScanner {
       return;
     }
     const size_t middle = first + (last - first) / 2;
+    evaluations_ += 2;
     sweepBlock(first, middle, a, evaluate(terms_, scratch_.V, currents_[middle]));
     sweepBlock(middle + 1, last, evaluate(terms_, scratch_.V, currents_[middle + 1]), b);
   }
@@ -163,6 +176,7 @@ class VoltageScanner {
   /// finite throughout raised nothing and has the literal's d; any other is evaluated again
   /// with every step checked, which raises its error if it has one.
   void scanExactly(size_t first, size_t last) {
+    evaluations_ += last - first + 1;
     for (size_t j = first; j <= last; ++j) {
       double d;
       const Trial plain = evaluate(terms_, scratch_.V, currents_[j]);
@@ -183,15 +197,16 @@ class VoltageScanner {
   std::span<const double> currents_;
   VoltageScan result_;
   size_t errorCandidate_ = 0;
+  uint64_t evaluations_ = 0;
 };
 
-/// Scans every voltage and returns the scans in voltage order. A run whose first voltages
-/// show it to be long gets a second thread, which takes voltages from the same queue; a short
-/// one is over before a thread would have started. Voltages after one whose scan raised an
-/// error are left unscanned: the run ends there.
+/// Scans every voltage and returns the scans in voltage order. A run that has cost the first
+/// thread `helpAfterEvaluations` trial evaluations and is not over gets a second thread, which
+/// takes voltages from the same queue; a plausible cell's whole run costs less than that.
+/// Counting the work rather than the time makes the choice the same on every machine.
+/// Voltages after one whose scan raised an error are left unscanned: the run ends there.
 std::vector<VoltageScan> scanVoltages(const WorkingValues& w, const RunTerms& terms,
-                                      const std::vector<double>& voltages) {
-  constexpr auto helpAfter = std::chrono::microseconds(300);
+                                      const std::vector<double>& voltages, bool& helped) {
   std::vector<VoltageScan> scans(voltages.size());
   std::atomic<size_t> next{0};
   std::atomic<size_t> firstError{voltages.size()};
@@ -222,9 +237,9 @@ std::vector<VoltageScan> scanVoltages(const WorkingValues& w, const RunTerms& te
   };
   try {
     VoltageScanner scanner(w, terms);
-    const auto started = std::chrono::steady_clock::now();
-    work(scanner, [&] { return std::chrono::steady_clock::now() - started < helpAfter; });
+    work(scanner, [&] { return scanner.evaluations() < helpAfterEvaluations; });
     if (next < voltages.size() && next < firstError) {
+      helped = true;
       startHelper();
       work(scanner, [] { return true; });
     }
@@ -240,8 +255,8 @@ std::vector<VoltageScan> scanVoltages(const WorkingValues& w, const RunTerms& te
 
 class FastSweep {
  public:
-  FastSweep(WorkingValues& w, RunSink& sink)
-      : w_(w), sink_(sink), currents_(trialGrid().currents) {}
+  FastSweep(WorkingValues& w, RunSink& sink, FastSweepReport* report)
+      : w_(w), sink_(sink), report_(report), currents_(trialGrid().currents) {}
 
   void run() {
     beginRun(w_, sink_);
@@ -249,7 +264,9 @@ class FastSweep {
     std::vector<double> voltages;
     double V = model::firstVoltage;
     for (; V < model::voltageEnd; V = checked::add(V, model::voltageStep)) voltages.push_back(V);
-    const std::vector<VoltageScan> scans = scanVoltages(w_, terms, voltages);
+    bool helped = false;
+    const std::vector<VoltageScan> scans = scanVoltages(w_, terms, voltages, helped);
+    if (report_) report_->helperThread = helped;
 
     for (size_t k = 0; k < voltages.size(); ++k) {
       w_.V = voltages[k];
@@ -287,17 +304,22 @@ class FastSweep {
     }
     w_.I = currents_[j];
     trialDifference(w_);
-    throw InvalidOperationError();  // not reached: the trial raised its own error above
+    std::abort();  // not reached: the trial raised its own error above
   }
 
   WorkingValues& w_;
   RunSink& sink_;
+  FastSweepReport* report_;
   std::span<const double> currents_;
   FigureSamples samples_;
 };
 
 }  // namespace
 
-void runFastSweep(WorkingValues& w, RunSink& sink) { FastSweep(w, sink).run(); }
+void runFastSweep(WorkingValues& w, RunSink& sink) { FastSweep(w, sink, nullptr).run(); }
+
+void runFastSweep(WorkingValues& w, RunSink& sink, FastSweepReport& report) {
+  FastSweep(w, sink, &report).run();
+}
 
 }  // namespace calc

@@ -23,7 +23,14 @@ namespace calc {
 /// A block in which every exponent overflows is skipped too when that overflow is harmless
 /// (Io ≠ 0: the trials are infinite and no solution).
 ///
+/// Voltages are scanned on a second thread too once a run has proved long by the work it
+/// counted (never for a plausible cell); `report`, when given, says whether it was.
+///
 /// Throws calc::Error where the run ends early, as runLiteralSweep does.
+struct FastSweepReport {
+  bool helperThread = false;
+};
 void runFastSweep(WorkingValues& w, RunSink& sink);
+void runFastSweep(WorkingValues& w, RunSink& sink, FastSweepReport& report);
 
 }  // namespace calc

@@ -127,7 +127,13 @@ std::vector<DiffCase> fixedCases() {
       {"series_10k_silent_overflow", {with({{3, "10000"}})}},
       {"series_1M", {with({{3, "1e6"}})}},
       {"diode_current_overflows", {with({{5, "1e250"}, {3, "1000"}})}},
+      // Diode currents beyond every trusted bound: each trial is scanned exactly, on two threads.
+      {"fallback_exact_scan", {{"1", "0.01", "0", "50000", "1e305", "1", "300"}}},
       {"nkT_underflows", {with({{6, "1e-300"}, {7, "1e-10"}})}},
+      // Shared terms that raise at every trial: the very first trial must raise, not the first
+      // one the engine happens to scan.
+      {"nkT_overflows", {with({{6, "1e300"}, {7, "1e300"}})}},
+      {"photocurrent_overflows", {with({{1, "1e300"}, {2, "1e10"}, {5, "0"}})}},
       {"tiny_ideality", {with({{6, "1e-20"}})}},
       {"negative_series", {with({{3, "-10"}})}},
       {"negative_shunt", {with({{4, "-50000"}})}},
@@ -174,8 +180,30 @@ std::string randomText(std::mt19937_64& random, double low, double high, bool lo
                        : low + x * (high - low));
 }
 
+TEST(EngineThreads, SecondThreadOnlyForLongRuns) {
+  // Decided from the work counted, so the same on every machine: the differential cases above
+  // cover both paths (default: one thread; fallback_exact_scan: two).
+  const struct {
+    Inputs inputs;
+    bool helped;
+  } rows[] = {{with({}), false},
+              {with({{2, "0.02"}}), false},
+              {{"1", "0.01", "0", "50000", "1e305", "1", "300"}, true}};
+  for (const auto& row : rows) {
+    calc::WorkingValues state = testing_support::freshWindowState();
+    testing_support::CallLogSink sink;
+    sink.inputs = row.inputs;
+    calc::FastSweepReport report;
+    try {
+      calc::runFastSweep(state, sink, report);
+    } catch (const calc::Error&) {
+    }
+    EXPECT_EQ(report.helperThread, row.helped) << row.inputs[4];
+  }
+}
+
 TEST(EngineDifferentialRandom, SeededRandomCells) {
-  uint64_t seed = std::random_device{}();
+  uint64_t seed = 20261216;  // fixed, so that every run tests the same cells unless told
   if (const char* given = std::getenv("SOLARIV_DIFF_SEED"))
     seed = std::strtoull(given, nullptr, 10);
   std::cout << "seed " << seed << " (set SOLARIV_DIFF_SEED to repeat)\n";
