@@ -19,8 +19,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int chartSize = 313;
-
 QLabel* makeLabel(QWidget* parent, int left, int top, const QString& caption, const QFont& font) {
   auto* label = new QLabel(caption, parent);
   label->setFont(font);
@@ -92,7 +90,7 @@ void TForm1::createControls() {
   setCentralWidget(ScrollBox);
 
   const QFont windowFont = gothic(12);
-  PaintBox1 = new TPaintBox(Client, chartSize, chartSize, &glyphs_);
+  PaintBox1 = new TPaintBox(Client, chart::windowChartSize, chart::windowChartSize, &glyphs_);
   PaintBox1->move(328, 64);
   Label28 = makeLabel(Client, 16, 16, QStringLiteral("太陽電池のI-V特性"), mincho(35));
   Label32 = makeLabel(Client, 328, 384, QStringLiteral("[V (V)]"), gothic(16, true));

@@ -33,29 +33,29 @@ void figureStep(WorkingValues& w, RunSink& sink, FigureSamples& s) {
   const double V = w.V;
   const double I = w.I;
 
-  if (-0.0001 <= I && I <= 0.0001) {
+  if (-capture::openCircuitCurrent <= I && I <= capture::openCircuitCurrent) {
     w.Voc = V;
-    showBox(sink, 8, w.Voc);
+    showBox(sink, result_box::Voc, w.Voc);
   }
-  if (-0.00001 <= V && V <= 0.00001) {
+  if (-capture::shortCircuitVoltage <= V && V <= capture::shortCircuitVoltage) {
     w.Isc = I;
-    showBox(sink, 9, mul(w.Isc, 1000));
+    showBox(sink, result_box::Isc, mul(w.Isc, 1000));
   }
   if (I <= 0 && w.Isc <= I) {
     CheckMaxPower(w);
-    showBox(sink, 10, mul(w.Pmax, 1000));
-    showBox(sink, 11, w.Vmax);
-    showBox(sink, 12, mul(w.Imax, 1000));
+    showBox(sink, result_box::Pmax, mul(w.Pmax, 1000));
+    showBox(sink, result_box::Vmax, w.Vmax);
+    showBox(sink, result_box::Imax, mul(w.Imax, 1000));
   }
 
   // The Roc windows are 0.5 A wide on purpose: every trial current lies within them, so they
   // sort the points by the sign of the current alone.
-  if (-0.5 < I && I < 0) {
+  if (-capture::rocCurrent < I && I < 0) {
     s.hasRoc1 = true;
     s.RocV1 = V;
     s.RocI1 = I;
   }
-  if (0 < I && I < 0.5) {
+  if (0 < I && I < capture::rocCurrent) {
     s.hasRoc2 = true;
     s.RocV2 = V;
     s.RocI2 = I;
@@ -65,15 +65,15 @@ void figureStep(WorkingValues& w, RunSink& sink, FigureSamples& s) {
     const double dV = sub(s.RocV2, s.RocV1);
     const double dI = sub(s.RocI2, s.RocI1);
     w.Roc = div(dV, dI);
-    showBox(sink, 15, w.Roc);
+    showBox(sink, result_box::Roc, w.Roc);
   }
 
-  if (-0.01 < V && V < -0.008) {
+  if (-capture::rscFar < V && V < -capture::rscNear) {
     s.hasRsc1 = true;
     s.RscV1 = V;
     s.RscI1 = I;
   }
-  if (0.008 < V && V < 0.01) {
+  if (capture::rscNear < V && V < capture::rscFar) {
     s.hasRsc2 = true;
     s.RscV2 = V;
     s.RscI2 = I;
@@ -83,7 +83,7 @@ void figureStep(WorkingValues& w, RunSink& sink, FigureSamples& s) {
     const double dV = sub(s.RscV2, s.RscV1);
     const double dI = sub(s.RscI2, s.RscI1);
     w.Rsc = dI == 0 ? dV / dI : div(dV, dI);
-    showBox(sink, 16, w.Rsc);
+    showBox(sink, result_box::Rsc, w.Rsc);
   }
 }
 
@@ -91,14 +91,14 @@ void closingFigureStep(WorkingValues& w, RunSink& sink) {
   // FF = Pmax / (|Isc| × Voc)
   const double iscVoc = mul(std::fabs(w.Isc), w.Voc);
   w.FF = div(w.Pmax, iscVoc);
-  showBox(sink, 13, w.FF);
+  showBox(sink, result_box::FF, w.FF);
 
   w.Pin = 0.1;
 
   // Eta = Pmax / (Pin × S), shown in percent
   const double pinS = mul(w.Pin, w.S);
   w.Eta = div(w.Pmax, pinS);
-  showBox(sink, 14, mul(w.Eta, 100));
+  showBox(sink, result_box::Eta, mul(w.Eta, 100));
 }
 
 }  // namespace calc

@@ -5,6 +5,15 @@
 
 namespace calc {
 
+/// The capture windows of the figure step, in A and V.
+namespace capture {
+inline constexpr double openCircuitCurrent = 0.0001;    ///< Voc: |I| ≤ this, bounds included
+inline constexpr double shortCircuitVoltage = 0.00001;  ///< Isc: |V| ≤ this, bounds included
+inline constexpr double rocCurrent = 0.5;  ///< Roc samples: 0 < |I| < this, bounds excluded
+inline constexpr double rscNear = 0.008;   ///< Rsc samples: near < |V| < far, bounds excluded
+inline constexpr double rscFar = 0.01;
+}  // namespace capture
+
 /// @brief The samples of the two slope resistances, taken during one START run only.
 ///
 /// Each pair holds V and I of the latest solution point inside its window (bounds excluded):

@@ -2,6 +2,9 @@
 
 namespace chart {
 
+/// The window's fixed chart, width and height [pixels].
+inline constexpr int windowChartSize = 313;
+
 /// @brief The chart's measures as the last draw left them, in pixels, unrounded.
 struct ChartGeometry {
   double GraphWidth = 0;   ///< chart width

@@ -24,7 +24,9 @@ class RecordingSink : public calc::RunSink {
   std::string inputText(int box) override { return inputs_.at(box - 1); }
   void setPixel(int x, int y) override;
   void appendListingLine(std::string_view line) override { listing_.emplace_back(line); }
-  void setResultText(int box, std::string_view text) override { boxes_.at(box - 8) = text; }
+  void setResultText(int box, std::string_view text) override {
+    boxes_.at(calc::result_box::index(box)) = text;
+  }
 
   const std::vector<std::string>& listing() const { return listing_; }
   const std::vector<std::pair<int, int>>& pixels() const { return pixels_; }

@@ -15,7 +15,7 @@
 namespace cli {
 namespace {
 
-constexpr int chartSize = 313;  ///< the window's chart, width and height
+constexpr int chartSize = chart::windowChartSize;
 
 }  // namespace
 

@@ -158,7 +158,10 @@ class WindowTest : public QObject {
     start();
     const QStringList boxes = {"0.654", "-4.999", "2.512",  "0.53", "-4.74",
                                "0.768", "5.024",  "12.864", "45000"};
-    for (int k = 8; k <= 16; ++k) QCOMPARE(form().edit(k)->text(), boxes[k - 8]);
+    for (int k = calc::result_box::first; k < calc::result_box::first + calc::result_box::count;
+         ++k) {
+      QCOMPARE(form().edit(k)->text(), boxes[calc::result_box::index(k)]);
+    }
     const QStringList lines = form().Memo1->lines();
     QCOMPARE(lines.size(), 850);
     QCOMPARE(lines.first(), QString("-0.2     -5.00299999999974"));

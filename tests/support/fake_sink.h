@@ -23,12 +23,14 @@ struct FakeSink : calc::RunSink {
     for (size_t k = 0; k < inputs.size(); ++k) inputs[k] = calc::defaultInputTexts[k];
   }
 
-  const std::string& box(int number) const { return boxes.at(number - 8); }
+  const std::string& box(int number) const { return boxes.at(calc::result_box::index(number)); }
 
   std::string inputText(int box) override { return inputs.at(box - 1); }
   void setPixel(int x, int y) override { pixels.emplace_back(x, y); }
   void appendListingLine(std::string_view line) override { listing.emplace_back(line); }
-  void setResultText(int box, std::string_view text) override { boxes.at(box - 8) = text; }
+  void setResultText(int box, std::string_view text) override {
+    boxes.at(calc::result_box::index(box)) = text;
+  }
   std::string_view decimalSeparator() const override { return separator; }
 };
 

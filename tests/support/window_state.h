@@ -1,17 +1,19 @@
 #pragma once
 
 #include "calc/working_values.h"
+#include "chart/chart_geometry.h"
+#include "chart/draw_graph.h"
+#include "chart/raster_canvas.h"
 
 namespace testing_support {
 
-/// The working values of a new window after its 313 × 313 chart was drawn once.
+/// The working values of a new window after its chart was drawn once.
 inline calc::WorkingValues freshWindowState() {
   calc::WorkingValues w;
-  w.GraphWidth = 313;
-  w.GraphHeight = 313;
-  w.GridStepX = w.GridStepY = 0.05 * 313;
-  w.GridX = w.GridY = 313;
-  w.OriginX = w.OriginY = 0.2 * 313;
+  chart::RasterCanvas canvas(chart::windowChartSize, chart::windowChartSize, nullptr);
+  chart::ChartGeometry geometry;
+  chart::DrawGraph(canvas, chart::windowChartSize, chart::windowChartSize, geometry);
+  chart::storeGeometry(geometry, w);
   return w;
 }
 
