@@ -36,14 +36,19 @@ constexpr double headroom = 1e300;
 /// this fraction of the magnitudes involved (256 ulps of their sum, far more than any wobble).
 constexpr double wobble = 0x1p-44;
 
-/// The terms of a run that are the same at every trial (the literal sweep recomputes them at
-/// every trial and gets the same doubles).
+/// The terms of a run that are the same at every trial, with the products every trial
+/// recomputes (the same doubles each time).
 struct RunTerms {
+  TrialInputs inputs;
   double Rs, nkT, Io, photocurrent, Rsh;
 };
 
-/// Every intermediate of one trial, in plain IEEE arithmetic: the same doubles as the checked
-/// evaluation (trial.h) produces wherever that raises nothing.
+RunTerms runTerms(const WorkingValues& w) {
+  return {trialInputs(w), w.Rs, (w.n * model::k) * w.T, w.Io, w.Jph * w.S, w.Rsh};
+}
+
+/// Every intermediate of one trial, in plain IEEE arithmetic: the same doubles as the run's
+/// checked trial produces wherever that raises nothing.
 struct Trial {
   double I, Vd, arg, Id, A, B, Icalc, d;
 };
@@ -51,14 +56,7 @@ struct Trial {
 Trial evaluate(const RunTerms& t, double V, double I) {
   Trial e;
   e.I = I;
-  e.Vd = V - t.Rs * I;
-  const double qVd = model::q * e.Vd;
-  e.arg = qVd / t.nkT;
-  e.Id = (model::exponential(e.arg) - 1) * t.Io;
-  e.A = e.Id - t.photocurrent;
-  e.B = e.Vd / t.Rsh;
-  e.Icalc = e.A + e.B;
-  e.d = I - e.Icalc;
+  e.d = trialDifference<PlainArithmetic>(t.inputs, V, I, e);
   return e;
 }
 
@@ -260,7 +258,7 @@ class FastSweep {
 
   void run() {
     beginRun(w_, sink_);
-    const RunTerms terms{w_.Rs, (w_.n * model::k) * w_.T, w_.Io, w_.Jph * w_.S, w_.Rsh};
+    const RunTerms terms = runTerms(w_);
     std::vector<double> voltages;
     double V = model::firstVoltage;
     for (; V < model::voltageEnd; V = checked::add(V, model::voltageStep)) voltages.push_back(V);

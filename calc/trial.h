@@ -1,30 +1,74 @@
 #pragma once
 
+#include <cmath>
+
 #include "cell_model.h"
 #include "checked_float.h"
 #include "working_values.h"
 
 namespace calc {
 
-/// Evaluates the model for the trial current w.I at the voltage w.V, stores the junction
-/// voltage Vd and the diode current Id, and returns d = I − Icalc, each step rounded to double
-/// and checked, left to right as written:
-///   Vd = V − Rs × I
-///   argument = (q × Vd) / (n × k × T)
-///   Id = (exp(argument) − 1) × Io
-///   Icalc = Id − Jph × S + Vd / Rsh
+/// What a trial reads of the run: the inputs, as the window's working values hold them.
+struct TrialInputs {
+  double Rs, n, T, Io, Jph, S, Rsh;
+};
+
+/// IEEE arithmetic as it is: an overflow or an invalid operation leaves a non-finite value.
+struct PlainArithmetic {
+  static double add(double a, double b) { return a + b; }
+  static double sub(double a, double b) { return a - b; }
+  static double mul(double a, double b) { return a * b; }
+  static double div(double a, double b) { return a / b; }
+};
+
+/// The run's arithmetic: each operation raises its own floating-point error (checked_float.h).
+struct CheckedArithmetic {
+  static double add(double a, double b) { return checked::add(a, b); }
+  static double sub(double a, double b) { return checked::sub(a, b); }
+  static double mul(double a, double b) { return checked::mul(a, b); }
+  static double div(double a, double b) { return checked::div(a, b); }
+};
+
+/// The model for the trial current I at the voltage V, each step rounded to double in the
+/// arithmetic `Ops`, left to right as written, and stored into `steps` (members Vd, arg, Id,
+/// A, B, Icalc) as soon as it is computed, so that a step that raises leaves the ones before
+/// it stored:
+///   Vd    = V − Rs × I
+///   arg   = (q × Vd) / (n × k × T)
+///   Id    = (exp(arg) − 1) × Io
+///   A     = Id − Jph × S
+///   B     = Vd / Rsh
+///   Icalc = A + B
+/// Returns d = I − Icalc. Forced inline: it is the body of the literal sweep's 151 million
+/// trials, and out of line it took that sweep 2.6 times as long.
+template <class Ops, class Steps>
+[[gnu::always_inline]] inline double trialDifference(const TrialInputs& in, double V, double I,
+                                                     Steps& steps) {
+  steps.Vd = Ops::sub(V, Ops::mul(in.Rs, I));
+  const double qVd = Ops::mul(model::q, steps.Vd);
+  const double nkT = Ops::mul(Ops::mul(in.n, model::k), in.T);
+  steps.arg = Ops::div(qVd, nkT);
+  steps.Id = Ops::mul(Ops::sub(model::exponential(steps.arg), 1), in.Io);
+  const double photocurrent = Ops::mul(in.Jph, in.S);
+  steps.A = Ops::sub(steps.Id, photocurrent);
+  steps.B = Ops::div(steps.Vd, in.Rsh);
+  steps.Icalc = Ops::add(steps.A, steps.B);
+  return Ops::sub(I, steps.Icalc);
+}
+
+inline TrialInputs trialInputs(const WorkingValues& w) {
+  return {w.Rs, w.n, w.T, w.Io, w.Jph, w.S, w.Rsh};
+}
+
+/// The run's own trial for w.I at w.V, checked: stores Vd and Id into the working values and
+/// returns d.
 inline double trialDifference(WorkingValues& w) {
-  using namespace checked;
-  w.Vd = sub(w.V, mul(w.Rs, w.I));
-  const double qVd = mul(model::q, w.Vd);
-  const double nkT = mul(mul(w.n, model::k), w.T);
-  const double argument = div(qVd, nkT);
-  w.Id = mul(sub(model::exponential(argument), 1), w.Io);
-  const double photocurrent = mul(w.Jph, w.S);
-  const double diodeMinusPhoto = sub(w.Id, photocurrent);
-  const double shuntCurrent = div(w.Vd, w.Rsh);
-  const double Icalc = add(diodeMinusPhoto, shuntCurrent);
-  return sub(w.I, Icalc);
+  struct {
+    double& Vd;
+    double& Id;
+    double arg, A, B, Icalc;
+  } steps{w.Vd, w.Id, 0, 0, 0, 0};
+  return trialDifference<CheckedArithmetic>(trialInputs(w), w.V, w.I, steps);
 }
 
 }  // namespace calc
