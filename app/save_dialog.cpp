@@ -1,10 +1,8 @@
 #include "save_dialog.h"
 
 #include <unistd.h>
-#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemModel>
 
 namespace app {
 
@@ -24,11 +22,14 @@ TSaveDialog::TSaveDialog(QWidget* parent, const QString& filter) : dialog_(paren
   // Qt reads the patterns of a shown text split at blanks, so "*.cpp;*.c;*.h" would be one
   // pattern that matches nothing. The file list gets the entry's own patterns instead, queued
   // so that they replace the ones the dialog sets on the same change.
-  if (auto* entryBox = dialog_.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
-    QObject::connect(
-        entryBox, &QComboBox::currentIndexChanged, &dialog_,
-        [this](int index) { applyFilterEntry(index + 1); }, Qt::QueuedConnection);
-  }
+  QObject::connect(
+      &dialog_, &QFileDialog::filterSelected, &dialog_,
+      [this](const QString& entry) { applyFilterEntry(int(entries_.indexOf(entry)) + 1); },
+      Qt::QueuedConnection);
+}
+
+QFileSystemModel* fileListModel(QFileDialog& dialog) {
+  return dialog.findChild<QFileSystemModel*>();
 }
 
 void TSaveDialog::FileDialog::accept() {
@@ -58,8 +59,7 @@ QString TSaveDialog::NameOnlyIconProvider::type(const QFileInfo& info) const {
 
 void TSaveDialog::applyFilterEntry(int index) {
   if (index < 1 || index > patterns_.size()) return;
-  if (auto* model = dialog_.findChild<QFileSystemModel*>())
-    model->setNameFilters(patterns_[index - 1]);
+  if (QFileSystemModel* model = fileListModel(dialog_)) model->setNameFilters(patterns_[index - 1]);
 }
 
 bool TSaveDialog::Execute() {

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QString>
 #include <QStringList>
 
@@ -21,11 +22,6 @@ class TSaveDialog {
 
   /// The full name confirmed last ("" before any).
   QString FileName() const { return fileName_; }
-  /// The filter entry chosen at the last confirmed use, counted from 1.
-  int FilterIndex() const { return filterIndex_; }
-
-  /// The dialog itself (it lives as long as this object), for tests.
-  QFileDialog& dialog() { return dialog_; }
 
  private:
   void applyFilterEntry(int index);
@@ -53,7 +49,12 @@ class TSaveDialog {
   QStringList entries_;          ///< the texts shown
   QList<QStringList> patterns_;  ///< each entry's patterns
   QString fileName_;
-  int filterIndex_ = 1;
+  int filterIndex_ = 1;  ///< the entry chosen at the last confirmed use, counted from 1
 };
+
+/// The model behind the file list of Qt's own dialog. Qt offers no public way to set the
+/// patterns it filters with other than its own parse of the entry texts, so this finds the
+/// dialog's private child; a test fails should a Qt release rename or remove it.
+QFileSystemModel* fileListModel(QFileDialog& dialog);
 
 }  // namespace app

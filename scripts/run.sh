@@ -4,8 +4,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" build
-if [ -x "$root/build/app/solariv" ]; then
-  exec "$root/build/app/solariv" "$@"
-else
-  exec "$root/build/cli/solariv-sweep" "$@"
-fi
+exec "$root/build/app/solariv" "$@"

@@ -20,6 +20,7 @@
 #include "app/fonts.h"
 #include "app/form1.h"
 #include "app/listing_file.h"
+#include "app/save_dialog.h"
 #include "chart/colour.h"
 
 using app::TAboutBox;
@@ -40,6 +41,13 @@ void onNextModal(const std::function<void(QWidget*)>& action) {
   poll->start(10);
 }
 
+/// Picks entry `index` of a filter box as a user does, with the arrow keys, so that the box
+/// reports it as chosen (a programmatic change of its index does not).
+void chooseEntry(QComboBox* box, int index) {
+  while (box->currentIndex() < index) QTest::keyClick(box, Qt::Key_Down);
+  while (box->currentIndex() > index) QTest::keyClick(box, Qt::Key_Up);
+}
+
 /// Types `name` into the Save As dialog and presses Enter (or cancels when name is empty).
 void answerSaveDialog(const QString& name, QString* offeredName = nullptr,
                       QString* offeredFilter = nullptr, const QString& chooseFilter = {}) {
@@ -51,7 +59,7 @@ void answerSaveDialog(const QString& name, QString* offeredName = nullptr,
     QVERIFY(nameEdit && filterCombo);
     if (offeredName) *offeredName = dialog->directory().absoluteFilePath(nameEdit->text());
     if (offeredFilter) *offeredFilter = filterCombo->currentText();
-    if (!chooseFilter.isEmpty()) filterCombo->setCurrentIndex(filterCombo->findText(chooseFilter));
+    if (!chooseFilter.isEmpty()) chooseEntry(filterCombo, filterCombo->findText(chooseFilter));
     if (name.isEmpty()) {
       dialog->reject();
       return;
@@ -245,7 +253,7 @@ class WindowTest : public QObject {
       QFile file(folder_.filePath(name));
       QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    QStringList entries, sourceFiles, textFiles;
+    QStringList entries, sourceFiles, textFiles, sourceFilesAgain;
     onNextModal([&](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo");
@@ -265,15 +273,29 @@ class WindowTest : public QObject {
       // The folder is read in the background: wait until it shows the expected list.
       (void)QTest::qWaitFor([&] { return visibleFiles() == QStringList({"a.cpp", "c.h", "d.c"}); });
       sourceFiles = visibleFiles();
-      combo->setCurrentIndex(1);
+      chooseEntry(combo, 1);
       (void)QTest::qWaitFor([&] { return visibleFiles() == QStringList({"b.txt"}); });
       textFiles = visibleFiles();
+      // Back to the entry of several patterns, which Qt alone would read as one that matches
+      // nothing.
+      chooseEntry(combo, 0);
+      (void)QTest::qWaitFor([&] { return visibleFiles() == QStringList({"a.cpp", "c.h", "d.c"}); });
+      sourceFilesAgain = visibleFiles();
       dialog->reject();
     });
     form().N2->trigger();
     QCOMPARE(entries, QStringList({"ソースファイル(*.cpp;*.c;*.h)", "テキストファイル(*.txt)"}));
     QCOMPARE(sourceFiles, QStringList({"a.cpp", "c.h", "d.c"}));
     QCOMPARE(textFiles, QStringList({"b.txt"}));
+    QCOMPARE(sourceFilesAgain, QStringList({"a.cpp", "c.h", "d.c"}));
+  }
+
+  void qtsFileListModelIsFound() {
+    // The one place that reaches into Qt's dialog by its private parts: a Qt release that
+    // renames them breaks this test, not the filter entries silently.
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QVERIFY(app::fileListModel(dialog) != nullptr);
   }
 
   void cancelWritesNothing() {
