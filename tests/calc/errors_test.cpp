@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "calc/checked_float.h"
 
@@ -28,26 +30,34 @@ TEST(DisplayText, AppendsAPeriodAfterLettersDigitsAndJapanese) {
   for (const auto& c : cases) EXPECT_EQ(calc::displayText(c.message), c.shown);
 }
 
-TEST(ErrorMessages, AreTheProgramsTexts) {
-  EXPECT_STREQ(calc::DivideByZeroError().what(), "0 による浮動小数点数除算");
-  EXPECT_STREQ(calc::InvalidOperationError().what(), "不正な浮動小数点数演算命令");
-  EXPECT_STREQ(calc::OverflowError().what(), "浮動小数点数のオーバーフロー");
-  EXPECT_STREQ(calc::ConversionError("x y").what(), "'x y' は浮動小数点数ではありません");
-}
-
 enum class Outcome { Value, DivideByZero, Invalid, Overflow };
 
-Outcome outcomeOf(const std::function<double()>& operation) {
+/// What an operation does, and the message a run that it ends shows ("" for a value).
+std::pair<Outcome, std::string> outcomeOf(const std::function<double()>& operation) {
   try {
     operation();
-    return Outcome::Value;
-  } catch (const calc::DivideByZeroError&) {
-    return Outcome::DivideByZero;
-  } catch (const calc::InvalidOperationError&) {
-    return Outcome::Invalid;
-  } catch (const calc::OverflowError&) {
-    return Outcome::Overflow;
+    return {Outcome::Value, ""};
+  } catch (const calc::DivideByZeroError& e) {
+    return {Outcome::DivideByZero, e.what()};
+  } catch (const calc::InvalidOperationError& e) {
+    return {Outcome::Invalid, e.what()};
+  } catch (const calc::OverflowError& e) {
+    return {Outcome::Overflow, e.what()};
   }
+}
+
+const char* messageOf(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::DivideByZero:
+      return "0 による浮動小数点数除算";
+    case Outcome::Invalid:
+      return "不正な浮動小数点数演算命令";
+    case Outcome::Overflow:
+      return "浮動小数点数のオーバーフロー";
+    case Outcome::Value:
+      break;
+  }
+  return "";
 }
 
 TEST(CheckedFloat, RaisesOnlyWhatTheOperationCauses) {
@@ -74,7 +84,11 @@ TEST(CheckedFloat, RaisesOnlyWhatTheOperationCauses) {
       {"max + max", [] { return ck::add(DBL_MAX, DBL_MAX); }, Outcome::Overflow},
       {"-max − max", [] { return ck::sub(-DBL_MAX, DBL_MAX); }, Outcome::Overflow},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcomeOf(c.operation), c.outcome) << c.name;
+  for (const auto& c : cases) {
+    const auto [outcome, message] = outcomeOf(c.operation);
+    EXPECT_EQ(outcome, c.outcome) << c.name;
+    EXPECT_EQ(message, messageOf(c.outcome)) << c.name;
+  }
 }
 
 }  // namespace

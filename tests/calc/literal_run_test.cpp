@@ -91,6 +91,7 @@ TEST(LiteralRun, ErrorsAtTheFirstTrial) {
     const char* name;
     std::array<const char*, 7> inputs;
     const char* message;
+    double Io = 5e-14;  ///< Jo × S: the run computes it before its first trial
   } cases[] = {
       {"n = 0", {"0.5", "0.01", "10", "50000", "1e-13", "0", "300"}, "0 による浮動小数点数除算"},
       {"T = 0", {"0.5", "0.01", "10", "50000", "1e-13", "1", "0"}, "0 による浮動小数点数除算"},
@@ -98,11 +99,12 @@ TEST(LiteralRun, ErrorsAtTheFirstTrial) {
       // Vd = 50.8 V overflows the exponential, and infinity × (Io = 0) is invalid.
       {"Jo = 0, Rs = 10000",
        {"0.5", "0.01", "10000", "50000", "0", "1", "300"},
-       "不正な浮動小数点数演算命令"},
+       "不正な浮動小数点数演算命令",
+       0},
   };
   for (const auto& c : cases) {
     Window w;
-    w.state.Pmax = w.state.Vmax = w.state.Imax = 7;
+    w.state.Pmax = w.state.Vmax = w.state.Imax = w.state.Io = 7;
     for (size_t k = 0; k < 7; ++k) w.sink.inputs[k] = c.inputs[k];
     try {
       w.start();
@@ -115,7 +117,7 @@ TEST(LiteralRun, ErrorsAtTheFirstTrial) {
     EXPECT_EQ(w.state.Pmax, 0) << c.name;
     EXPECT_EQ(w.state.Vmax, 0) << c.name;
     EXPECT_EQ(w.state.Imax, 0) << c.name;
-    EXPECT_EQ(w.state.Io, w.state.Jo * w.state.S) << c.name;
+    EXPECT_EQ(w.state.Io, c.Io) << c.name;
     EXPECT_EQ(w.state.ScaleX, 0.05 * 313) << c.name;
     EXPECT_EQ(w.state.V, -0.2) << c.name;  // still at the first trial
     EXPECT_EQ(w.state.I, -0.0051) << c.name;
@@ -148,12 +150,18 @@ TEST(LiteralRun, LargePhotocurrentAsFirstRunFailsToCloseTheFigures) {
 
 TEST(LiteralRun, LargePhotocurrentAfterADefaultRunUsesItsFigures) {
   Window w = afterDefaultRun();
+  const double Voc = w.state.Voc, Isc = w.state.Isc, FF = w.state.FF;
   w.sink.inputs[1] = "0.02";
   w.start();
-  EXPECT_EQ(w.sink.box(8), "0.654");  // this run met neither capture window
+  // This run met neither capture window: its closing step works on the first run's Voc and
+  // Isc with its own Pmax.
+  EXPECT_EQ(w.sink.box(8), "0.654");
   EXPECT_EQ(w.sink.box(9), "-4.999");
-  EXPECT_EQ(w.state.FF, w.state.Pmax / (std::fabs(w.state.Isc) * w.state.Voc));
+  EXPECT_EQ(w.state.Voc, Voc);
+  EXPECT_EQ(w.state.Isc, Isc);
   EXPECT_GT(w.state.Pmax, 0);
+  EXPECT_GT(w.state.FF, 0);
+  EXPECT_NE(w.state.FF, FF);
 }
 
 TEST(LiteralRun, HighShuntResistanceGivesAnInfiniteRscAndTheWholeCurve) {

@@ -107,10 +107,12 @@ TEST(DrawGraph, NothingIsDrawnOutsideTheChart) {
   }
   EXPECT_EQ(c.canvas.argb(), before);
 
-  // A chart too small for its labels clips them at its edges.
+  // A chart too small for its labels clips them at its edges (the sanitized build sees any
+  // write past them), and its geometry is that of its own size.
   Chart small(40, 30);
   small.draw();
-  EXPECT_EQ(small.canvas.argb().size(), 40u * 30u);
+  EXPECT_EQ(small.geometry.OriginX, 0.2 * 40);
+  EXPECT_EQ(small.geometry.OriginY, 0.2 * 30);
 }
 
 TEST(DrawGraph, ClipRegionRedrawsOnlyThatPart) {
