@@ -9,7 +9,8 @@ cmake --build build -j"$(nproc)" >/dev/null
 
 echo "clang-tidy"
 git ls-files 'calc/*.cpp' 'chart/*.cpp' 'model/*.cpp' 'fit/*.cpp' 'cli/*.cpp' 'app/*.cpp' 'tests/*.cpp' 'bench/*.cpp' 'fuzz/*.cpp' |
-  xargs -n 4 -P "$(nproc)" clang-tidy -p build --quiet 2> /dev/null
+  xargs -n 4 -P "$(nproc)" clang-tidy -p build --quiet 2>&1 |
+  { grep -v -E '^[0-9]+ warnings? generated\.$' || true; }  # its count of system-header noise
 
 echo "cppcheck"
 cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr --quiet \
