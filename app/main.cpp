@@ -2,18 +2,18 @@
 #include <QIcon>
 #include <QPixmap>
 
-#include "about_box.h"
-#include "exception_display.h"
-#include "fonts.h"
-#include "form1.h"
-#include "program_icon.h"
+#include "app/about_box/about_box.h"
+#include "app/shared/exception_display.h"
+#include "qtchart/fonts.h"
+#include "app/main_window/form1.h"
+#include "app/about_box/program_icon.h"
 
 // Start-up: the application object, the main window, the hidden About box, the event loop.
 // At exit the windows go last made first. Command-line arguments are not read.
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(app::programIcon())));
-  app::registerFontSubstitutes();
+  qtchart::registerFontSubstitutes();
   app::guarded([&] {
     app::Form1 = new app::TForm1;
     app::AboutBox = new app::TAboutBox;

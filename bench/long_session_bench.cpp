@@ -10,7 +10,7 @@
 #include <string>
 #include "qt_benchmark_main.h"
 
-#include "app/form1.h"
+#include "app/main_window/form1.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include "qt_benchmark_main.h"
 
-#include "app/form1.h"
+#include "app/main_window/form1.h"
 #include "calc/fast_sweep.h"
 #include "calc/literal_sweep.h"
 

@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 #include <memory>
 
-#include "app/chart_image.h"
-#include "app/fonts.h"
-#include "app/qt_glyph_source.h"
+#include "qtchart/chart_image.h"
+#include "qtchart/fonts.h"
+#include "qtchart/qt_glyph_source.h"
 
 namespace {
 
@@ -14,15 +14,15 @@ struct QtChartOutput {
   char program[14] = "solariv-sweep", platformOption[10] = "-platform", platform[10] = "offscreen";
   char* argv[4] = {program, platformOption, platform, nullptr};
   QGuiApplication application{argc, argv};
-  std::unique_ptr<app::QtGlyphSource> glyphs;
+  std::unique_ptr<qtchart::QtGlyphSource> glyphs;
   cli::ChartOutput output;
 
   QtChartOutput() {
-    app::registerFontSubstitutes();
-    glyphs = std::make_unique<app::QtGlyphSource>(app::gothic(12));
+    qtchart::registerFontSubstitutes();
+    glyphs = std::make_unique<qtchart::QtGlyphSource>(qtchart::gothic(12));
     output.glyphs = glyphs.get();
     output.writePng = [](const chart::RasterCanvas& chart, const std::string& fileName) {
-      return app::saveChartPng(chart, QString::fromLocal8Bit(fileName.c_str()));
+      return qtchart::saveChartPng(chart, QString::fromLocal8Bit(fileName.c_str()));
     };
   }
 };

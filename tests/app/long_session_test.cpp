@@ -5,16 +5,16 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/exception_display.h"
-#include "app/fonts.h"
-#include "app/form1.h"
+#include "app/shared/exception_display.h"
+#include "qtchart/fonts.h"
+#include "app/main_window/form1.h"
 
 class LongSessionTest : public QObject {
   Q_OBJECT
 
  private slots:
   void initTestCase() {
-    app::registerFontSubstitutes();
+    qtchart::registerFontSubstitutes();
     app::setExceptionPresenter([](const QString&, const QString& message) {
       QFAIL(qPrintable("unexpected error: " + message));
     });

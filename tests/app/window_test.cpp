@@ -14,13 +14,13 @@
 #include <functional>
 #include <memory>
 
-#include "app/about_box.h"
-#include "app/application_title.h"
-#include "app/exception_display.h"
-#include "app/fonts.h"
-#include "app/form1.h"
-#include "app/listing_file.h"
-#include "app/save_dialog.h"
+#include "app/about_box/about_box.h"
+#include "app/shared/application_title.h"
+#include "app/shared/exception_display.h"
+#include "qtchart/fonts.h"
+#include "app/main_window/form1.h"
+#include "app/main_window/listing_file.h"
+#include "app/main_window/save_dialog.h"
 #include "chart/colour.h"
 
 using app::TAboutBox;
@@ -96,7 +96,7 @@ class WindowTest : public QObject {
 
  private slots:
   void initTestCase() {
-    app::registerFontSubstitutes();
+    qtchart::registerFontSubstitutes();
     app::setExceptionPresenter([this](const QString& caption, const QString& message) {
       shown_.push_back({caption, message});
     });

@@ -1,4 +1,4 @@
-#include "application_title.h"
+#include "app/shared/application_title.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "listing_file.h"
+#include "app/main_window/listing_file.h"
 
 #include <QFile>
 

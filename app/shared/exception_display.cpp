@@ -1,9 +1,9 @@
-#include "exception_display.h"
+#include "app/shared/exception_display.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-#include "application_title.h"
+#include "app/shared/application_title.h"
 #include "calc/errors.h"
 
 namespace app {

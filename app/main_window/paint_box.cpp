@@ -1,10 +1,10 @@
-#include "paint_box.h"
+#include "app/main_window/paint_box.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <vector>
 
-#include "chart_image.h"
+#include "qtchart/chart_image.h"
 
 namespace app {
 
@@ -31,7 +31,7 @@ void TPaintBox::setPixel(int x, int y, chart::Colour colour) {
 }
 
 void TPaintBox::paintEvent(QPaintEvent* event) {
-  const QImage view = chartImageView(canvas_);
+  const QImage view = qtchart::chartImageView(canvas_);
   QPainter painter(this);
   for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), view, r);
 }

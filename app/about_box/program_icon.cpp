@@ -1,4 +1,4 @@
-#include "program_icon.h"
+#include "app/about_box/program_icon.h"
 
 #include <cmath>
 

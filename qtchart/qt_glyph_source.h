@@ -4,7 +4,7 @@
 
 #include "chart/glyph_source.h"
 
-namespace app {
+namespace qtchart {
 
 /// @brief Label glyphs for the chart's raster canvas, drawn by Qt in a given font.
 ///
@@ -19,4 +19,4 @@ class QtGlyphSource : public chart::GlyphSource {
   QFont font_;
 };
 
-}  // namespace app
+}  // namespace qtchart

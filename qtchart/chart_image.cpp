@@ -1,6 +1,6 @@
-#include "chart_image.h"
+#include "qtchart/chart_image.h"
 
-namespace app {
+namespace qtchart {
 
 QImage chartImageView(const chart::RasterCanvas& canvas) {
   return QImage(reinterpret_cast<const uchar*>(canvas.argb().data()), canvas.width(),
@@ -13,4 +13,4 @@ bool saveChartPng(const chart::RasterCanvas& canvas, const QString& fileName) {
   return chartImage(canvas).save(fileName, "PNG");
 }
 
-}  // namespace app
+}  // namespace qtchart

@@ -1,13 +1,13 @@
-#include "about_box.h"
+#include "app/about_box/about_box.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
 
-#include "exception_display.h"
-#include "fonts.h"
-#include "program_icon.h"
+#include "app/shared/exception_display.h"
+#include "qtchart/fonts.h"
+#include "app/about_box/program_icon.h"
 
 namespace app {
 
@@ -30,7 +30,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
                  Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_QuitOnClose, false);
   setFixedSize(298, 209);
-  setFont(gothic(12));
+  setFont(qtchart::gothic(12));
   setModal(false);
 
   Panel1 = new QFrame(this);

@@ -1,4 +1,4 @@
-#include "save_dialog.h"
+#include "app/main_window/save_dialog.h"
 
 #include <unistd.h>
 #include <QFile>

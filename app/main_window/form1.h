@@ -13,10 +13,10 @@
 
 #include "calc/run_sink.h"
 #include "calc/working_values.h"
-#include "memo.h"
-#include "paint_box.h"
-#include "qt_glyph_source.h"
-#include "save_dialog.h"
+#include "app/main_window/memo.h"
+#include "app/main_window/paint_box.h"
+#include "qtchart/qt_glyph_source.h"
+#include "app/main_window/save_dialog.h"
 
 namespace app {
 
@@ -91,7 +91,7 @@ class TForm1 : public QMainWindow {
   void setTabOrder();
   void bindHandlers();
 
-  QtGlyphSource glyphs_;
+  qtchart::QtGlyphSource glyphs_;
   std::array<QLineEdit*, 16> edits_{};
 };
 

@@ -1,6 +1,6 @@
-#include "fonts.h"
+#include "qtchart/fonts.h"
 
-namespace app {
+namespace qtchart {
 
 void registerFontSubstitutes() {
   QFont::insertSubstitution(gothicFace, QStringLiteral("IPAPGothic"));
@@ -20,4 +20,4 @@ QFont mincho(int pixelHeight) {
   return font;
 }
 
-}  // namespace app
+}  // namespace qtchart

@@ -1,9 +1,9 @@
-#include "window_sink.h"
+#include "app/main_window/window_sink.h"
 
 #include <QLocale>
 
 #include "chart/colour.h"
-#include "form1.h"
+#include "app/main_window/form1.h"
 
 namespace app {
 namespace {

@@ -1,7 +1,7 @@
 // Writes the program's icon as a PNG file, for the desktop entry: make_icon FILE.png
 #include <QGuiApplication>
 
-#include "program_icon.h"
+#include "app/about_box/program_icon.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

@@ -1,17 +1,17 @@
-#include "form1.h"
+#include "app/main_window/form1.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QWindow>
 
-#include "about_box.h"
+#include "app/about_box/about_box.h"
 #include "calc/default_inputs.h"
 #include "calc/fast_sweep.h"
 #include "chart/draw_graph.h"
-#include "exception_display.h"
-#include "fonts.h"
-#include "listing_file.h"
-#include "window_sink.h"
+#include "app/shared/exception_display.h"
+#include "qtchart/fonts.h"
+#include "app/main_window/listing_file.h"
+#include "app/main_window/window_sink.h"
 
 namespace app {
 
@@ -52,9 +52,9 @@ QRegion exposedRegion(const QExposeEvent* event) {
 
 }  // namespace
 
-TForm1::TForm1() : sweepEngine(calc::runFastSweep), glyphs_(gothic(12)) {
+TForm1::TForm1() : sweepEngine(calc::runFastSweep), glyphs_(qtchart::gothic(12)) {
   setWindowTitle(QStringLiteral("太陽電池のI-V特性 (sayuno)"));
-  setFont(gothic(12));
+  setFont(qtchart::gothic(12));
   createControls();
   createMenu();
   setTabOrder();
@@ -89,13 +89,13 @@ void TForm1::createControls() {
   ScrollBox->setWidget(Client);
   setCentralWidget(ScrollBox);
 
-  const QFont windowFont = gothic(12);
+  const QFont windowFont = qtchart::gothic(12);
   PaintBox1 = new TPaintBox(Client, chart::windowChartSize, chart::windowChartSize, &glyphs_);
   PaintBox1->move(328, 64);
-  Label28 = makeLabel(Client, 16, 16, QStringLiteral("太陽電池のI-V特性"), mincho(35));
-  Label32 = makeLabel(Client, 328, 384, QStringLiteral("[V (V)]"), gothic(16, true));
-  Label33 = makeLabel(Client, 416, 384, QStringLiteral("[I (mA)]"), gothic(16, true));
-  Label34 = makeLabel(Client, 392, 384, QStringLiteral("-"), gothic(16, true));
+  Label28 = makeLabel(Client, 16, 16, QStringLiteral("太陽電池のI-V特性"), qtchart::mincho(35));
+  Label32 = makeLabel(Client, 328, 384, QStringLiteral("[V (V)]"), qtchart::gothic(16, true));
+  Label33 = makeLabel(Client, 416, 384, QStringLiteral("[I (mA)]"), qtchart::gothic(16, true));
+  Label34 = makeLabel(Client, 392, 384, QStringLiteral("-"), qtchart::gothic(16, true));
 
   GroupBox1 = new QGroupBox(QStringLiteral("パラメータ"), Client);
   GroupBox1->setGeometry(48, 72, 225, 201);
@@ -105,7 +105,7 @@ void TForm1::createControls() {
     *inputs[k] = makeEdit(Client, 96, 96 + 24 * k, QStringLiteral("Edit%1").arg(k + 1));
     edits_[k] = *inputs[k];
   }
-  const QFont rowFont = gothic(15);
+  const QFont rowFont = qtchart::gothic(15);
   Label1 = makeLabel(GroupBox1, 16, 24, QStringLiteral("S  ="), rowFont);
   Label2 = makeLabel(GroupBox1, 8, 48, QStringLiteral("Jph ="), rowFont);
   Label3 = makeLabel(GroupBox1, 8, 72, QStringLiteral("Rs  ="), rowFont);
@@ -128,7 +128,7 @@ void TForm1::createControls() {
     *results[k] = makeEdit(GroupBox2, 48, 24 + 24 * k, QStringLiteral("Edit%1").arg(k + 8));
     edits_[7 + k] = *results[k];
   }
-  const QFont smallRowFont = gothic(13);
+  const QFont smallRowFont = qtchart::gothic(13);
   Label14 = makeLabel(GroupBox2, 8, 24, QStringLiteral("Voc ="), rowFont);
   Label15 = makeLabel(GroupBox2, 8, 48, QStringLiteral("Isc  ="), rowFont);
   Label16 = makeLabel(GroupBox2, 8, 72, QStringLiteral("Pmax="), smallRowFont);

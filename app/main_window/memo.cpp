@@ -1,4 +1,4 @@
-#include "memo.h"
+#include "app/main_window/memo.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

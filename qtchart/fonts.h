@@ -5,7 +5,7 @@
 /// @brief The window's two faces, asked for by their design names.
 ///
 /// Where the desktop lacks them, registerFontSubstitutes() lets the IPA P faces stand in.
-namespace app {
+namespace qtchart {
 
 inline const QString gothicFace = QStringLiteral("ＭＳ Ｐゴシック");
 inline const QString minchoFace = QStringLiteral("ＭＳ Ｐ明朝");
@@ -18,4 +18,4 @@ void registerFontSubstitutes();
 QFont gothic(int pixelHeight, bool bold = false);
 QFont mincho(int pixelHeight);
 
-}  // namespace app
+}  // namespace qtchart

@@ -5,7 +5,7 @@
 
 #include "chart/raster_canvas.h"
 
-namespace app {
+namespace qtchart {
 
 /// The raster's pixels seen as a Qt image, without a copy: valid while the canvas is unchanged.
 QImage chartImageView(const chart::RasterCanvas& canvas);
@@ -16,4 +16,4 @@ QImage chartImage(const chart::RasterCanvas& canvas);
 /// Writes the raster as a PNG file; false when the file cannot be written.
 bool saveChartPng(const chart::RasterCanvas& canvas, const QString& fileName);
 
-}  // namespace app
+}  // namespace qtchart

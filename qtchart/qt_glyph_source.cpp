@@ -1,11 +1,11 @@
-#include "qt_glyph_source.h"
+#include "qtchart/qt_glyph_source.h"
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 
-namespace app {
+namespace qtchart {
 
 QtGlyphSource::QtGlyphSource(const QFont& font) : font_(font) {}
 
@@ -37,4 +37,4 @@ chart::GlyphImage QtGlyphSource::render(std::string_view text) const {
   return glyphs;
 }
 
-}  // namespace app
+}  // namespace qtchart
