@@ -3,10 +3,10 @@
 #include <QPixmap>
 
 #include "app/about_box/about_box.h"
+#include "app/about_box/program_icon.h"
+#include "app/main_window/form1.h"
 #include "app/shared/exception_display.h"
 #include "qtchart/fonts.h"
-#include "app/main_window/form1.h"
-#include "app/about_box/program_icon.h"
 
 // Start-up: the application object, the main window, the hidden About box, the event loop.
 // At exit the windows go last made first. Command-line arguments are not read.

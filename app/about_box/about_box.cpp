@@ -5,9 +5,9 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "app/about_box/program_icon.h"
 #include "app/shared/exception_display.h"
 #include "qtchart/fonts.h"
-#include "app/about_box/program_icon.h"
 
 namespace app {
 

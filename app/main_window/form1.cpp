@@ -5,13 +5,13 @@
 #include <QWindow>
 
 #include "app/about_box/about_box.h"
+#include "app/main_window/listing_file.h"
+#include "app/main_window/window_sink.h"
+#include "app/shared/exception_display.h"
 #include "calc/default_inputs.h"
 #include "calc/fast_sweep.h"
 #include "chart/draw_graph.h"
-#include "app/shared/exception_display.h"
 #include "qtchart/fonts.h"
-#include "app/main_window/listing_file.h"
-#include "app/main_window/window_sink.h"
 
 namespace app {
 

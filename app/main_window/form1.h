@@ -11,12 +11,12 @@
 #include <array>
 #include <memory>
 
-#include "calc/run_sink.h"
-#include "calc/working_values.h"
 #include "app/main_window/memo.h"
 #include "app/main_window/paint_box.h"
-#include "qtchart/qt_glyph_source.h"
 #include "app/main_window/save_dialog.h"
+#include "calc/run_sink.h"
+#include "calc/working_values.h"
+#include "qtchart/qt_glyph_source.h"
 
 namespace app {
 

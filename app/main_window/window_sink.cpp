@@ -2,8 +2,8 @@
 
 #include <QLocale>
 
-#include "chart/colour.h"
 #include "app/main_window/form1.h"
+#include "chart/colour.h"
 
 namespace app {
 namespace {

@@ -5,9 +5,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "app/main_window/form1.h"
 #include "app/shared/exception_display.h"
 #include "qtchart/fonts.h"
-#include "app/main_window/form1.h"
 
 class LongSessionTest : public QObject {
   Q_OBJECT

@@ -15,13 +15,13 @@
 #include <memory>
 
 #include "app/about_box/about_box.h"
-#include "app/shared/application_title.h"
-#include "app/shared/exception_display.h"
-#include "qtchart/fonts.h"
 #include "app/main_window/form1.h"
 #include "app/main_window/listing_file.h"
 #include "app/main_window/save_dialog.h"
+#include "app/shared/application_title.h"
+#include "app/shared/exception_display.h"
 #include "chart/colour.h"
+#include "qtchart/fonts.h"
 
 using app::TAboutBox;
 using app::TForm1;
