@@ -1,19 +1,15 @@
 #include <QApplication>
-#include <QIcon>
-#include <QPixmap>
 
 #include "app/about_box/about_box.h"
-#include "app/about_box/program_icon.h"
 #include "app/main_window/form1.h"
+#include "app/shared/application_setup.h"
 #include "app/shared/exception_display.h"
-#include "qtchart/fonts.h"
 
 // Start-up: the application object, the main window, the hidden About box, the event loop.
 // At exit the windows go last made first. Command-line arguments are not read.
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(app::programIcon())));
-  qtchart::registerFontSubstitutes();
+  app::setUpApplication(application);
   app::guarded([&] {
     app::Form1 = new app::TForm1;
     app::AboutBox = new app::TAboutBox;

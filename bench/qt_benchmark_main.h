@@ -4,14 +4,14 @@
 
 #include <QApplication>
 
-#include "qtchart/fonts.h"
+#include "app/shared/application_setup.h"
 
-/// The main() of a benchmark that needs the window: Qt on the offscreen platform, the font
-/// substitutes the program registers, then the registered benchmarks.
+/// The main() of a benchmark that needs the window: Qt on the offscreen platform, set up as the
+/// program sets it up, then the registered benchmarks.
 inline int runQtBenchmarks(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  qtchart::registerFontSubstitutes();
+  app::setUpApplication(application);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -9,7 +9,8 @@ packages=(
   qt6-base-dev libgl-dev
   libboost-dev libeigen3-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xauth x11-utils xdotool imagemagick
+  qt6-translations-l10n
+  xvfb xauth x11-utils xdotool imagemagick openbox
   clang libclang-rt-14-dev clang-tidy cppcheck
 )
 

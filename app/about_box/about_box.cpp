@@ -47,9 +47,9 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
   ProductName = label(Panel1, 88, 16, QStringLiteral("太陽電池のI-V特性 (sayuno)"));
   Version = label(Panel1, 88, 40, QStringLiteral("Version 1.0"));
   Copyright = label(Panel1, 8, 80, QStringLiteral("Copyright (C) 2026 the solariv authors"));
-  Comments = new QLabel(QStringLiteral("Comments"), Panel1);
-  Comments->setWordWrap(true);
-  Comments->setGeometry(8, 104, 54, 12);
+  // Like every label, it sizes itself to its text: at the design's fixed 54 × 12 the "s" of
+  // the stand-in face wrapped onto a second line that the height cut off.
+  Comments = label(Panel1, 8, 104, QStringLiteral("Comments"));
 
   OKButton = new QPushButton(QStringLiteral("OK"), this);
   OKButton->setGeometry(111, 180, 75, 25);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QWindow>
 
 #include "app/about_box/about_box.h"
@@ -61,10 +62,14 @@ TForm1::TForm1() : sweepEngine(calc::runFastSweep), glyphs_(qtchart::gothic(12))
   bindHandlers();
 
   state.SaveFileName.clear();
-  // The design texts ("Edit1" … "Edit16") give way to the default texts before the first show.
+  // The design texts ("Edit1" … "Edit16") give way to the default texts before the first show,
+  // written with the locale's decimal separator, the one START reads them with ("0,5" where
+  // that is a comma).
+  const QString separator = QLocale().decimalPoint();
   for (int k = 0; k < 16; ++k) {
     const std::string_view text = k < 7 ? calc::defaultInputTexts[k] : std::string_view();
-    edits_[k]->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    edits_[k]->setText(
+        QString::fromUtf8(text.data(), qsizetype(text.size())).replace(u'.', separator));
   }
 
   resize(ClientWidth, ClientHeight + MainMenu1->sizeHint().height());

@@ -6,15 +6,15 @@
 #include <QtTest>
 
 #include "app/main_window/form1.h"
+#include "app/shared/application_setup.h"
 #include "app/shared/exception_display.h"
-#include "qtchart/fonts.h"
 
 class LongSessionTest : public QObject {
   Q_OBJECT
 
  private slots:
   void initTestCase() {
-    qtchart::registerFontSubstitutes();
+    app::setUpApplication(*qApp);
     app::setExceptionPresenter([](const QString&, const QString& message) {
       QFAIL(qPrintable("unexpected error: " + message));
     });

@@ -2,10 +2,13 @@
 #include <unistd.h>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QExposeEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,6 +21,7 @@
 #include "app/main_window/form1.h"
 #include "app/main_window/listing_file.h"
 #include "app/main_window/save_dialog.h"
+#include "app/shared/application_setup.h"
 #include "app/shared/application_title.h"
 #include "app/shared/exception_display.h"
 #include "chart/colour.h"
@@ -96,7 +100,7 @@ class WindowTest : public QObject {
 
  private slots:
   void initTestCase() {
-    qtchart::registerFontSubstitutes();
+    app::setUpApplication(*qApp);
     app::setExceptionPresenter([this](const QString& caption, const QString& message) {
       shown_.push_back({caption, message});
     });
@@ -296,6 +300,49 @@ class WindowTest : public QObject {
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     QVERIFY(app::fileListModel(dialog) != nullptr);
+  }
+
+  void labelsShowTheirWholeText() {
+    for (QWidget* window : {static_cast<QWidget*>(&form()), static_cast<QWidget*>(about_.get())}) {
+      const QList<QLabel*> labels = window->findChildren<QLabel*>();
+      QVERIFY(labels.size() > 3);
+      for (const QLabel* label : labels) {
+        if (label->text().isEmpty()) continue;  // the About box's picture
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width() &&
+                     metrics.height() <= label->height(),
+                 qPrintable(label->text()));
+      }
+    }
+  }
+
+  void qtsOwnTextsAreJapanese() {
+    QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QString("キャンセル"));
+    QCOMPARE(buttons.button(QDialogButtonBox::Save)->text(), QString("保存"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"), QString("ファイル名(&N):"));
+  }
+
+  void menusAndMessageBoxesUseTheWindowFont() {
+    QCOMPARE(QApplication::font().family(), qtchart::gothicFace);
+    QCOMPARE(form().N1->font().family(), qtchart::gothicFace);
+    QMessageBox box;
+    QCOMPARE(box.font().family(), qtchart::gothicFace);
+  }
+
+  void defaultTextsUseTheLocalesSeparator() {
+    // In a locale whose decimal separator is a comma, the defaults are numbers for START.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TForm1 window;
+    QLocale::setDefault(QLocale::system());
+    QCOMPARE(window.Edit1->text(), QString("0,5"));
+    QCOMPARE(window.Edit2->text(), QString("0,01"));
+    QCOMPARE(window.Edit5->text(), QString("1e-13"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    window.Button1->click();
+    QLocale::setDefault(QLocale::system());
+    QVERIFY(shown_.empty());
+    QCOMPARE(window.Memo1->lines().value(0), QString("-0,2     -5,00299999999974"));
   }
 
   void cancelWritesNothing() {
