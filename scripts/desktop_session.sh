@@ -1,55 +1,100 @@
 #!/usr/bin/env bash
-# Drives the real window under Xvfb as a user would, with mouse and keyboard: START, then
-# Save As through the menu's access keys, then Exit. Checks the saved listing against
-# solariv-sweep byte for byte and leaves a screenshot of the window in docs/screenshot.png.
+# Drives the real window under Xvfb and a window manager (openbox) as a user would, with mouse
+# and keyboard: START; the About box opened from the menu, covered by the main window, brought
+# back, closed with Alt+F4 and with its title bar's close button, the keyboard focus back in the
+# box that had it; Save As through the menu's access keys; Exit. Checks the saved listing
+# against solariv-sweep byte for byte and leaves screenshots in docs/.
 # Needs a built tree (scripts/build.sh) and the packages of scripts/setup.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
+# The main window's layout, as TForm1 lays it out: client area below the menu bar, and the
+# controls the session uses, at their middles.
+client_height=553
+start_button=(404 504)  # START: 328 + 153/2, 480 + 49/2
+edit3=(148 154)         # Rs:    96 + 105/2, 144 + 20/2
+chart=(484 220)         # a point of the chart: 328 + 156, 64 + 156
+
 export DISPLAY=:77
 Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-sleep 1
+until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done
+openbox >/dev/null 2>&1 &
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.1; done
+
 "$root/build/app/solariv" &
 app=$!
-for _ in $(seq 50); do
-  xdotool search --name "sayuno" >/dev/null 2>&1 && break
-  sleep 0.2
-done
-window=$(xdotool search --name "sayuno" | head -n 1)
-xdotool windowfocus --sync "$window"
-sleep 0.5
-import -window root "$work/empty.png"
+window=$(xdotool search --sync --onlyvisible --name "sayuno" | head -n 1)
+xdotool windowactivate --sync "$window"
+# The client area's place on the screen (xdotool's own position counts the frame's title bar).
+read -r X Y HEIGHT < <(xwininfo -id "$window" |
+  awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Height:/ {h=$2} END {print x, y, h}')
+menu=$((HEIGHT - client_height))
+click() { xdotool mousemove --sync $((X + $1)) $((Y + menu + $2)) click 1; }
+shot() { import -window root "$root/docs/$1"; }
+about_box() { xdotool search --sync --onlyvisible --name "バージョン情報" | head -n 1; }
+shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 
-# START: the button's middle, client position (328 + 76, 480 + 24) below the menu bar.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-menu=$(( $(xwininfo -id "$window" | awk '/Height:/ {print $2}') - 553 ))
-xdotool mousemove $((X + 404)) $((Y + menu + 504)) click 1
-sleep 4
-import -window root "$work/curve.png"
-convert "$work/curve.png" -crop "$((WIDTH))x$((HEIGHT))+$X+$Y" "$root/docs/screenshot.png"
+click "${start_button[@]}"
+import -frame -window "$window" "$root/docs/screenshot.png"
 
-# Save As: Alt+F, A, type the name, Enter.
-xdotool key alt+f
-sleep 0.5
-xdotool key a
-sleep 1.5
+# The About box: a window of its own, in front when opened, behind when the main window is
+# clicked, in front again from the menu.
+click "${edit3[@]}"
+xdotool key End
+xdotool key alt+h Return
+about=$(about_box)
+shot about_box.png
+click "${chart[@]}"
+xdotool sleep 0.3
+[ "$(xdotool getactivewindow)" = "$window" ] || { echo "main window not in front" >&2; exit 1; }
+shot about_box_covered.png
+xdotool key alt+h Return
+xdotool sleep 0.3
+[ "$(xdotool getactivewindow)" = "$(about_box)" ] || { echo "About box not brought back" >&2; exit 1; }
+
+# Alt+F4 hides it; the focus returns to the Rs box, where typing goes on.
+xdotool key alt+F4
+xdotool sleep 0.3
+shown "バージョン情報" && { echo "Alt+F4 left the About box open" >&2; exit 1; }
+[ "$(xdotool getactivewindow)" = "$window" ] || { echo "focus not back in the window" >&2; exit 1; }
+xdotool type "0"
+shot focus_back.png
+
+# The title bar's close button hides it too.
+xdotool key alt+h Return
+about=$(about_box)
+read -r AX AY AW < <(xwininfo -id "$about" |
+  awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} END {print x, y, w}')
+xdotool mousemove --sync $((AX + AW - 8)) $((AY - 10))
+shot close_button.png
+xdotool click 1
+xdotool sleep 0.3
+shown "バージョン情報" && { echo "the close button left the About box open" >&2; exit 1; }
+
+# Save As: Alt+F, A, type the name, Enter. The listing holds the one run above (the Rs typed
+# since changes nothing already listed).
+xdotool windowactivate --sync "$window"
+xdotool key alt+f a
+dialog=$(xdotool search --sync --onlyvisible --name "名前を付けて保存" | head -n 1)
+xdotool windowactivate --sync "$dialog"
+shot save_dialog.png
 xdotool type --delay 20 "$work/listing.txt"
 xdotool key Return
-sleep 1
+until [ -s "$work/listing.txt" ]; do sleep 0.1; done
+# The window manager hands the focus back to the main window when the dialog goes.
+for _ in $(seq 20); do [ "$(xdotool getactivewindow)" = "$window" ] && break; sleep 0.1; done
+[ "$(xdotool getactivewindow)" = "$window" ] || { echo "focus not back after Save As" >&2; exit 1; }
 "$root/build/cli/solariv-sweep" | sed 's/$/\r/' > "$work/expected.txt"
 cmp "$work/listing.txt" "$work/expected.txt"
 echo "saved listing: $(wc -l < "$work/listing.txt") lines, byte for byte as expected"
 
-# Exit: Alt+F, X. Without a window manager nobody hands the focus back after the dialog.
-xdotool windowfocus --sync "$window"
-xdotool key alt+f
-sleep 0.5
-xdotool key x
-for _ in $(seq 25); do
+# Exit: Alt+F, X.
+xdotool key alt+f x
+for _ in $(seq 50); do
   kill -0 "$app" 2>/dev/null || break
-  sleep 0.2
+  sleep 0.1
 done
 if kill -0 "$app" 2>/dev/null; then
   echo "the window did not end on Exit" >&2

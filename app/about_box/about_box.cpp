@@ -1,6 +1,7 @@
 #include "app/about_box/about_box.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -29,6 +30,10 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_QuitOnClose, false);
+  // No icon of its own in its title bar, where the window manager would show the program's.
+  QPixmap noIcon(16, 16);
+  noIcon.fill(Qt::transparent);
+  setWindowIcon(QIcon(noIcon));
   setFixedSize(298, 209);
   setFont(qtchart::gothic(12));
   setModal(false);

@@ -52,9 +52,10 @@ QIcon TSaveDialog::NameOnlyIconProvider::icon(const QFileInfo& info) const {
 }
 
 QString TSaveDialog::NameOnlyIconProvider::type(const QFileInfo& info) const {
-  if (info.isDir()) return QStringLiteral("Folder");
-  return info.suffix().isEmpty() ? QStringLiteral("File")
-                                 : info.suffix().toUpper() + QStringLiteral(" File");
+  // In the program's language: Qt's Japanese translation has no texts for its own provider.
+  if (info.isDir()) return QStringLiteral("フォルダ");
+  return info.suffix().isEmpty() ? QStringLiteral("ファイル")
+                                 : info.suffix().toUpper() + QStringLiteral(" ファイル");
 }
 
 void TSaveDialog::applyFilterEntry(int index) {
