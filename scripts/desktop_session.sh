@@ -34,7 +34,16 @@ menu=$((HEIGHT - client_height))
 click() { xdotool mousemove --sync $((X + $1)) $((Y + menu + $2)) click 1; }
 shot() { import -window root "$root/docs/$1"; }
 about_box() { xdotool search --sync --onlyvisible --name "バージョン情報" | head -n 1; }
-shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+active() { [ "$(xdotool getactivewindow)" = "$1" ]; }
+hidden() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+# expect MESSAGE CHECK...: waits up to three seconds for the check to hold, else fails.
+expect() {
+  local message=$1
+  shift
+  for _ in $(seq 30); do "$@" && return 0; sleep 0.1; done
+  echo "$message" >&2
+  exit 1
+}
 
 click "${start_button[@]}"
 import -frame -window "$window" "$root/docs/screenshot.png"
@@ -47,18 +56,15 @@ xdotool key alt+h Return
 about=$(about_box)
 shot about_box.png
 click "${chart[@]}"
-xdotool sleep 0.3
-[ "$(xdotool getactivewindow)" = "$window" ] || { echo "main window not in front" >&2; exit 1; }
+expect "main window not in front" active "$window"
 shot about_box_covered.png
 xdotool key alt+h Return
-xdotool sleep 0.3
-[ "$(xdotool getactivewindow)" = "$(about_box)" ] || { echo "About box not brought back" >&2; exit 1; }
+expect "About box not brought back" active "$about"
 
 # Alt+F4 hides it; the focus returns to the Rs box, where typing goes on.
 xdotool key alt+F4
-xdotool sleep 0.3
-shown "バージョン情報" && { echo "Alt+F4 left the About box open" >&2; exit 1; }
-[ "$(xdotool getactivewindow)" = "$window" ] || { echo "focus not back in the window" >&2; exit 1; }
+expect "Alt+F4 left the About box open" hidden "バージョン情報"
+expect "focus not back in the window" active "$window"
 xdotool type "0"
 shot focus_back.png
 
@@ -70,22 +76,19 @@ read -r AX AY AW < <(xwininfo -id "$about" |
 xdotool mousemove --sync $((AX + AW - 8)) $((AY - 10))
 shot close_button.png
 xdotool click 1
-xdotool sleep 0.3
-shown "バージョン情報" && { echo "the close button left the About box open" >&2; exit 1; }
+expect "the close button left the About box open" hidden "バージョン情報"
+expect "focus not back after the close button" active "$window"
 
 # Save As: Alt+F, A, type the name, Enter. The listing holds the one run above (the Rs typed
 # since changes nothing already listed).
-xdotool windowactivate --sync "$window"
 xdotool key alt+f a
 dialog=$(xdotool search --sync --onlyvisible --name "名前を付けて保存" | head -n 1)
-xdotool windowactivate --sync "$dialog"
+expect "the save dialog has no focus" active "$dialog"
 shot save_dialog.png
 xdotool type --delay 20 "$work/listing.txt"
 xdotool key Return
 until [ -s "$work/listing.txt" ]; do sleep 0.1; done
-# The window manager hands the focus back to the main window when the dialog goes.
-for _ in $(seq 20); do [ "$(xdotool getactivewindow)" = "$window" ] && break; sleep 0.1; done
-[ "$(xdotool getactivewindow)" = "$window" ] || { echo "focus not back after Save As" >&2; exit 1; }
+expect "focus not back after Save As" active "$window"
 "$root/build/cli/solariv-sweep" | sed 's/$/\r/' > "$work/expected.txt"
 cmp "$work/listing.txt" "$work/expected.txt"
 echo "saved listing: $(wc -l < "$work/listing.txt") lines, byte for byte as expected"
