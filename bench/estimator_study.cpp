@@ -23,8 +23,7 @@
 
 namespace {
 
-const fit::Bounds bounds{{-HUGE_VAL, 0, 1e-300, std::log(1e-300), 1e-3},
-                         {HUGE_VAL, HUGE_VAL, HUGE_VAL, std::log(1e6), 1e5}};
+const fit::Bounds& bounds = fit::physicalBounds();
 
 /// Residuals and Jacobian rows multiplied by fixed weights.
 class Weighted : public fit::ResidualFunction {

@@ -14,11 +14,6 @@
 namespace fit {
 namespace {
 
-/// Bounds that keep every trial cell physical and every exponential finite: Rs ≥ 0,
-/// Gsh ≥ 1e-300 S, 1e-300 A ≤ Io ≤ 1e6 A, 1e-3 ≤ n ≤ 1e5.
-const Bounds bounds{{-HUGE_VAL, 0, 1e-300, std::log(1e-300), 1e-3},
-                    {HUGE_VAL, HUGE_VAL, HUGE_VAL, std::log(1e6), 1e5}};
-
 /// How many of the starts are taken to the end at the most, and how many iterations each.
 constexpr std::size_t maxSolves = 4;
 constexpr int maxIterations = 400;
@@ -88,7 +83,8 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   const std::vector<Unknowns> starts = initialEstimates(V, I, T);
   std::optional<Minimum> best;
   for (std::size_t k = 0; k < std::min(starts.size(), maxSolves); ++k) {
-    const Minimum minimum = levenbergMarquardt(residuals, starts[k], bounds, maxIterations);
+    const Minimum minimum =
+        levenbergMarquardt(residuals, starts[k], physicalBounds(), maxIterations);
     if (!minimum.converged) continue;
     if (best && std::fabs(minimum.cost - best->cost) <= 1e-9 * best->cost) break;
     if (!best || minimum.cost < best->cost) best = minimum;

@@ -52,6 +52,12 @@ Vector geodesicAcceleration(const ResidualFunction& residuals, const Point& at, 
 
 }  // namespace
 
+const Bounds& physicalBounds() {
+  static const Bounds bounds{{-HUGE_VAL, 0, 1e-300, std::log(1e-300), 1e-3},
+                             {HUGE_VAL, HUGE_VAL, HUGE_VAL, std::log(1e6), 1e5}};
+  return bounds;
+}
+
 Unknowns Bounds::clamped(Unknowns x) const {
   for (int k = 0; k < kUnknowns; ++k) x[k] = std::clamp(x[k], lower[k], upper[k]);
   return x;

@@ -10,6 +10,10 @@ struct Bounds {
   Unknowns clamped(Unknowns x) const;
 };
 
+/// Bounds that keep every trial cell physical and every exponential finite: Rs ≥ 0,
+/// Gsh ≥ 1e-300 S, 1e-300 A ≤ Io ≤ 1e6 A, 1e-3 ≤ n ≤ 1e5.
+const Bounds& physicalBounds();
+
 struct Minimum {
   Unknowns x;
   double cost = 0;  ///< ½·Σr² [A²]
