@@ -229,4 +229,17 @@ std::string formatPattern(double value, std::string_view separator) {
   return text;
 }
 
+std::string formatShortest(double value, std::string_view separator) {
+  char digits[32];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  std::string text;
+  for (const char* c = digits; c != written.ptr; ++c) {
+    if (*c == '.')
+      text += separator;
+    else
+      text += *c;
+  }
+  return text;
+}
+
 }  // namespace calc

@@ -53,4 +53,15 @@ std::string formatGeneral(double value, std::string_view separator = ".");
 // clang-format on
 std::string formatPattern(double value, std::string_view separator = ".");
 
+/// The shortest text that parseNumber reads back to the same double: the decimal or exponent
+/// form, whichever is shorter. Non-finite values give "inf", "-inf" or "nan", which it does not
+/// read.
+// clang-format off
+///   formatShortest(0.5)                  -> "0.5"
+///   formatShortest(1e-13)                -> "1e-13"
+///   formatShortest(50009.9666000077)     -> "50009.9666000077"
+///   formatShortest(0.5, ",")             -> "0,5"
+// clang-format on
+std::string formatShortest(double value, std::string_view separator = ".");
+
 }  // namespace calc

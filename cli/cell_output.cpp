@@ -38,7 +38,7 @@ std::string parameterTexts(const model::CellParameters& cell) {
   std::string out;
   for (double value : {cell.S, cell.Jph, cell.Rs, cell.Rsh, cell.Jo, cell.n, cell.T}) {
     if (!out.empty()) out += ' ';
-    out += shortestText(value);
+    out += calc::formatShortest(value);
   }
   return out;
 }

@@ -92,8 +92,8 @@ std::string jsonCell(const InputGroup& texts, const std::optional<CellAnswer>& a
       out += "[";
       for (std::size_t k = 0; k < answered->curve.size(); ++k) {
         if (k) out += ", ";
-        out.append("[").append(shortestText(answered->curve[k].first)).append(", ");
-        out.append(shortestText(answered->curve[k].second)).append("]");
+        out.append("[").append(calc::formatShortest(answered->curve[k].first)).append(", ");
+        out.append(calc::formatShortest(answered->curve[k].second)).append("]");
       }
       out += "]";
     } else {

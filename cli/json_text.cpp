@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "calc/number_text.h"
+
 namespace cli {
 
 std::string jsonString(std::string_view text) {
@@ -47,14 +49,8 @@ std::string jsonStringArray(std::span<const std::string> texts) {
   return out + "]";
 }
 
-std::string shortestText(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
 std::string jsonNumber(std::optional<double> value) {
-  return value && std::isfinite(*value) ? shortestText(*value) : "null";
+  return value && std::isfinite(*value) ? calc::formatShortest(*value) : "null";
 }
 
 }  // namespace cli

@@ -15,10 +15,7 @@ std::string jsonString(std::string_view text);
 /// The texts as a JSON array of strings: ["a", "b"].
 std::string jsonStringArray(std::span<const std::string> texts);
 
-/// The shortest text that reads back to the same double ("0.5", "1e-13", "50009.9666000077").
-std::string shortestText(double value);
-
-/// shortestText, or "null" for an absent or non-finite value.
+/// calc::formatShortest, or "null" for an absent or non-finite value.
 std::string jsonNumber(std::optional<double> value);
 
 }  // namespace cli

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "calc/errors.h"
+#include "calc/number_text.h"
 #include "support/fake_sink.h"
 #include "support/window_state.h"
 
@@ -176,12 +177,6 @@ TEST(LiteralRun, HighShuntResistanceGivesAnInfiniteRscAndTheWholeCurve) {
   EXPECT_NE(w.sink.box(14), "");
 }
 
-std::string shortestText(double value) {
-  char buffer[64];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, r.ptr);
-}
-
 size_t linesWithCurrent(const FakeSink& sink, const std::string& current) {
   return std::count_if(sink.listing.begin(), sink.listing.end(),
                        [&](const std::string& line) { return line.ends_with("     " + current); });
@@ -200,7 +195,7 @@ TEST(LiteralRun, ToleranceIsInclusive) {
   const double atTolerance = 5e-8 - nearestZero;
   ASSERT_EQ(nearestZero + atTolerance, 5e-8);
   Window accepted;
-  accepted.sink.inputs = {"1", shortestText(atTolerance), "0", "1e300", "0", "1", "300"};
+  accepted.sink.inputs = {"1", calc::formatShortest(atTolerance), "0", "1e300", "0", "1", "300"};
   accepted.start();
   EXPECT_EQ(linesWithCurrent(accepted.sink, listedCurrent), 1000u);  // at every voltage
 
@@ -208,7 +203,7 @@ TEST(LiteralRun, ToleranceIsInclusive) {
   const double aboveTolerance = above - nearestZero;
   ASSERT_EQ(nearestZero + aboveTolerance, above);
   Window rejected;
-  rejected.sink.inputs = {"1", shortestText(aboveTolerance), "0", "1e300", "0", "1", "300"};
+  rejected.sink.inputs = {"1", calc::formatShortest(aboveTolerance), "0", "1e300", "0", "1", "300"};
   rejected.start();
   EXPECT_EQ(linesWithCurrent(rejected.sink, listedCurrent), 0u);
   EXPECT_EQ(rejected.sink.listing.size(), 1000u);  // the neighbour below, at every voltage

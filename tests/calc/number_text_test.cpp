@@ -151,4 +151,27 @@ TEST(ParseNumber, GeneralTextReadsBack) {
   }
 }
 
+TEST(FormatShortest, ReadsBackToTheSameDouble) {
+  // Texts that the input boxes read back bit for bit, in either separator, and as short as
+  // the double allows.
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {{0.5, "0.5"},
+                        {1e-13, "1e-13"},
+                        {50000, "50000"},
+                        {-0.1, "-0.1"},
+                        {1.0000000000000002, "1.0000000000000002"},
+                        {5e-324, "5e-324"},
+                        {1.7976931348623157e308, "1.7976931348623157e+308"},
+                        {2.2250738585072014e-308, "2.2250738585072014e-308"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(calc::formatShortest(c.value), c.text);
+    EXPECT_EQ(calc::parseNumber(calc::formatShortest(c.value)), c.value) << c.text;
+    EXPECT_EQ(calc::parseNumber(calc::formatShortest(c.value, ","), ","), c.value) << c.text;
+  }
+  EXPECT_EQ(calc::formatShortest(0.25, ","), "0,25");
+}
+
 }  // namespace
