@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/curve_samples.h"
 #include "model/figures.h"
 #include "model/model_error.h"
 #include "model/single_diode.h"
@@ -137,6 +138,37 @@ TEST(LambertW, OfExpAgreesWithTheDefinition) {
       EXPECT_NEAR(w + std::log(w), L, 1e-15 * (w + 1)) << L;
     }
   }
+}
+
+TEST(CurveSamples, EvenVoltagesBothEndsIncluded) {
+  const model::CellParameters cell{0.5, 0.01, 10, 50000, 1e-13, 1, 300};
+  const model::SingleDiode diode(cell);
+  const model::CellFigures figures = model::exactFigures(cell);
+  const model::VoltageSpan span = model::workingSpan(diode, figures);
+  EXPECT_EQ(span.from, 0);
+  EXPECT_EQ(span.to, *figures.Voc);
+  const std::vector<model::CurvePoint> points = model::sampleCurve(diode, 0, span.to, 7);
+  ASSERT_EQ(points.size(), 7u);
+  EXPECT_EQ(points.front().I, *figures.Isc);
+  EXPECT_EQ(points.back().V, *figures.Voc);  // the last voltage is the end itself
+  EXPECT_LT(std::fabs(points.back().I), 1e-18);
+  EXPECT_EQ(points[3].I, diode.current(span.to * 3 / 6));
+}
+
+TEST(CurveSamples, PointsBeyondADoubleAreLeftOut) {
+  const model::SingleDiode diode({1, 0.01, 0, 1e5, 1e-12, 1, 300});
+  // Up to 100 V the current is finite; far beyond, exp overflows the double.
+  const std::vector<model::CurvePoint> points = model::sampleCurve(diode, 0, 1e4, 101);
+  ASSERT_FALSE(points.empty());
+  EXPECT_LT(points.size(), 101u);
+  for (const model::CurvePoint& p : points) EXPECT_TRUE(std::isfinite(p.I));
+}
+
+TEST(CurveSamples, CellWithoutPowerQuadrantSpansAHundredfoldDiodeCurrent) {
+  const model::CellParameters dark{1, 0, 0, 1e300, 1e-12, 1, 300};
+  const model::SingleDiode diode(dark);
+  const model::VoltageSpan span = model::workingSpan(diode, model::exactFigures(dark));
+  EXPECT_NEAR(diode.current(span.to), 100e-12, 1e-21);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <vector>
+
+#include "figures.h"
+#include "single_diode.h"
+
+namespace model {
+
+/// One point of a curve: voltage [V] and current [A].
+struct CurvePoint {
+  double V = 0, I = 0;
+};
+
+/// The exact curve at `count` (≥ 2) voltages evenly spaced from `from` to `to`, both included.
+/// Voltages whose current is beyond a double (far into forward bias) are left out.
+///   sampleCurve(diode, 0, 0.6, 4) -> the points at 0, 0.2, 0.4 and 0.6 V
+std::vector<CurvePoint> sampleCurve(const SingleDiode& diode, double from, double to, int count);
+
+/// The voltages over which a cell's curve is worth showing: [0, Voc], or for a cell without a
+/// power quadrant [0, a·ln 101], up to where an ideal diode carries 100 times its saturation
+/// current.
+struct VoltageSpan {
+  double from = 0, to = 0;
+};
+VoltageSpan workingSpan(const SingleDiode& diode, const CellFigures& figures);
+
+}  // namespace model
