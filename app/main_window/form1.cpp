@@ -6,7 +6,7 @@
 #include <QWindow>
 
 #include "app/about_box/about_box.h"
-#include "app/main_window/listing_file.h"
+#include "app/shared/file_writing.h"
 #include "app/main_window/window_sink.h"
 #include "app/shared/exception_display.h"
 #include "calc/default_inputs.h"
@@ -232,7 +232,7 @@ void TForm1::Button2Click(QObject*) {
 void TForm1::N2Click(QObject*) {
   if (!SaveDialog1->Execute()) return;
   state.SaveFileName = SaveDialog1->FileName().toStdString();
-  writeListingFile(SaveDialog1->FileName(), Memo1->text().toLocal8Bit());
+  writeWholeFile(SaveDialog1->FileName(), Memo1->text().toLocal8Bit());
 }
 
 void TForm1::Exit1Click(QObject*) { close(); }

@@ -46,18 +46,6 @@ void TSaveDialog::FileDialog::accept() {
   QFileDialog::accept();
 }
 
-QIcon TSaveDialog::NameOnlyIconProvider::icon(const QFileInfo& info) const {
-  return QFileIconProvider::icon(info.isDir() ? QFileIconProvider::Folder
-                                              : QFileIconProvider::File);
-}
-
-QString TSaveDialog::NameOnlyIconProvider::type(const QFileInfo& info) const {
-  // In the program's language: Qt's Japanese translation has no texts for its own provider.
-  if (info.isDir()) return QStringLiteral("フォルダ");
-  return info.suffix().isEmpty() ? QStringLiteral("ファイル")
-                                 : info.suffix().toUpper() + QStringLiteral(" ファイル");
-}
-
 void TSaveDialog::applyFilterEntry(int index) {
   if (index < 1 || index > patterns_.size()) return;
   if (QFileSystemModel* model = fileListModel(dialog_)) model->setNameFilters(patterns_[index - 1]);

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QFileDialog>
-#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QString>
 #include <QStringList>
+
+#include "app/shared/name_only_icon_provider.h"
 
 namespace app {
 
@@ -25,16 +26,6 @@ class TSaveDialog {
 
  private:
   void applyFilterEntry(int index);
-
-  /// Tells a file's type by its name alone. Qt's own provider reads the first bytes of a file
-  /// whose name says nothing, which blocks for ever on devices and on files such as /proc/kmsg:
-  /// the program would freeze as soon as the dialog showed /dev or /proc.
-  class NameOnlyIconProvider : public QFileIconProvider {
-   public:
-    QIcon icon(const QFileInfo& info) const override;
-    QString type(const QFileInfo& info) const override;
-    using QFileIconProvider::icon;
-  };
 
   /// Qt's dialog, except that a name too long for its folder is confirmed rather than
   /// silently refused, so that the user hears why it cannot be written.

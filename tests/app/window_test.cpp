@@ -19,7 +19,7 @@
 
 #include "app/about_box/about_box.h"
 #include "app/main_window/form1.h"
-#include "app/main_window/listing_file.h"
+#include "app/shared/file_writing.h"
 #include "app/main_window/save_dialog.h"
 #include "app/shared/application_setup.h"
 #include "app/shared/application_title.h"
@@ -410,7 +410,7 @@ class WindowTest : public QObject {
   void folderNameCannotBeCreated() {
     // The dialog itself opens a folder whose name is confirmed; the write refuses one too.
     try {
-      app::writeListingFile(folder_.path(), "x");
+      app::writeWholeFile(folder_.path(), "x");
       QFAIL("no error");
     } catch (const app::FileCreateError& e) {
       QCOMPARE(QString::fromUtf8(e.what()), "ファイル " + folder_.path() + " を作成できません");

@@ -22,6 +22,6 @@ class StreamWriteError : public calc::Error {
 /// Creates `fileName` anew, or truncates it, writes `bytes` in one write and closes it.
 /// Throws FileCreateError or StreamWriteError; after a failed write the file stays with what
 /// was written.
-void writeListingFile(const QString& fileName, const QByteArray& bytes);
+void writeWholeFile(const QString& fileName, const QByteArray& bytes);
 
 }  // namespace app

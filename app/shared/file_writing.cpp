@@ -1,4 +1,4 @@
-#include "app/main_window/listing_file.h"
+#include "app/shared/file_writing.h"
 
 #include <QFile>
 
@@ -10,7 +10,7 @@ FileCreateError::FileCreateError(const QString& fileName)
 
 StreamWriteError::StreamWriteError() : calc::Error("ストリームへの書き込みエラー") {}
 
-void writeListingFile(const QString& fileName, const QByteArray& bytes) {
+void writeWholeFile(const QString& fileName, const QByteArray& bytes) {
   QFile file(fileName);
   // Unbuffered, so that a short write shows here and not in a flush at close.
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
