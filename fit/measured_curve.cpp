@@ -170,7 +170,7 @@ MeasuredCurve parseCurve(std::string_view text, const std::string& name,
   return curve;
 }
 
-MeasuredCurve readCurveFile(const std::string& path, const ReadOptions& options) {
+std::string readCurveText(const std::string& path) {
   std::error_code ignored;
   std::ifstream file;
   if (!std::filesystem::is_directory(path, ignored)) file.open(path, std::ios::binary);
@@ -182,7 +182,11 @@ MeasuredCurve readCurveFile(const std::string& path, const ReadOptions& options)
     if (text.size() > largestFile) throw FitError(path + ": ファイルが大きすぎます (64 MiB まで)");
   }
   if (file.bad()) throw FitError(path + ": ファイルを読めません");
-  return parseCurve(text, path, options);
+  return text;
+}
+
+MeasuredCurve readCurveFile(const std::string& path, const ReadOptions& options) {
+  return parseCurve(readCurveText(path), path, options);
 }
 
 }  // namespace fit

@@ -41,7 +41,11 @@ struct MeasuredCurve {
 MeasuredCurve parseCurve(std::string_view text, const std::string& name,
                          const ReadOptions& options);
 
-/// Reads the file at `path` (at most 64 MiB) and parses it; FitError when it cannot be read.
+/// The whole text of the file at `path` (at most 64 MiB); FitError "PATH: …" when it cannot be
+/// read or is larger.
+std::string readCurveText(const std::string& path);
+
+/// Reads the file at `path` (readCurveText) and parses it.
 MeasuredCurve readCurveFile(const std::string& path, const ReadOptions& options);
 
 }  // namespace fit

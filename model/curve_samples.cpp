@@ -6,12 +6,16 @@
 
 namespace model {
 
-std::vector<CurvePoint> sampleCurve(const SingleDiode& diode, double from, double to, int count) {
+double evenVoltage(VoltageSpan span, int k, int count) {
+  // Each voltage from its own index, not a running sum.
+  return k == count - 1 ? span.to : span.from + (span.to - span.from) * k / (count - 1);
+}
+
+std::vector<CurvePoint> sampleCurve(const SingleDiode& diode, VoltageSpan span, int count) {
   std::vector<CurvePoint> points;
   points.reserve(std::size_t(count));
   for (int k = 0; k < count; ++k) {
-    // Each voltage from its own index, so the last one is `to` exactly.
-    const double V = k == count - 1 ? to : from + (to - from) * k / (count - 1);
+    const double V = evenVoltage(span, k, count);
     try {
       points.push_back({V, diode.current(V)});
     } catch (const ModelError&) {

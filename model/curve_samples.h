@@ -12,11 +12,6 @@ struct CurvePoint {
   double V = 0, I = 0;
 };
 
-/// The exact curve at `count` (≥ 2) voltages evenly spaced from `from` to `to`, both included.
-/// Voltages whose current is beyond a double (far into forward bias) are left out.
-///   sampleCurve(diode, 0, 0.6, 4) -> the points at 0, 0.2, 0.4 and 0.6 V
-std::vector<CurvePoint> sampleCurve(const SingleDiode& diode, double from, double to, int count);
-
 /// The voltages over which a cell's curve is worth showing: [0, Voc], or for a cell without a
 /// power quadrant [0, a·ln 101], up to where an ideal diode carries 100 times its saturation
 /// current.
@@ -24,5 +19,14 @@ struct VoltageSpan {
   double from = 0, to = 0;
 };
 VoltageSpan workingSpan(const SingleDiode& diode, const CellFigures& figures);
+
+/// The k-th of `count` (≥ 2) voltages evenly spaced over `span`, both ends included; the last
+/// one is `span.to` exactly.
+double evenVoltage(VoltageSpan span, int k, int count);
+
+/// The exact curve at the `count` (≥ 2) even voltages of `span`. Voltages whose current is
+/// beyond a double (far into forward bias) are left out.
+///   sampleCurve(diode, {0, 0.6}, 4) -> the points at 0, 0.2, 0.4 and 0.6 V
+std::vector<CurvePoint> sampleCurve(const SingleDiode& diode, VoltageSpan span, int count);
 
 }  // namespace model

@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "app/about_box/about_box.h"
+#include "app/analysis_window/analysis_form.h"
 #include "app/shared/file_writing.h"
 #include "app/main_window/window_sink.h"
 #include "app/shared/exception_display.h"
@@ -167,6 +168,8 @@ void TForm1::createMenu() {
   N1 = MainMenu1->addMenu(QStringLiteral("ファイル(&F)"));
   N2 = N1->addAction(QStringLiteral("名前を付けて保存(&A)"));
   Exit1 = N1->addAction(QStringLiteral("終了(&X)"));
+  Tools1 = MainMenu1->addMenu(QStringLiteral("ツール(&T)"));
+  Analysis1 = Tools1->addAction(QStringLiteral("解析(&A)..."));
   Help1 = MainMenu1->addMenu(QStringLiteral("ヘルプ(&H)"));
   About1 = Help1->addAction(QStringLiteral("バージョン情報"));
 }
@@ -189,6 +192,7 @@ void TForm1::bindHandlers() {
   bind(N2, &QAction::triggered, &TForm1::N2Click);
   bind(Exit1, &QAction::triggered, &TForm1::Exit1Click);
   bind(About1, &QAction::triggered, &TForm1::About1Click);
+  bind(Analysis1, &QAction::triggered, &TForm1::Analysis1Click);
   PaintBox1->OnPaint = [this](QObject* sender) {
     guarded([this, sender] { PaintBox1Paint(sender); });
   };
@@ -204,7 +208,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
-  // Closing the main window ends the program, also while the About box is open.
+  // Closing the main window ends the program, also while the About box or the analysis
+  // window is open; the analysis window goes at once with it.
+  if (AnalysisForm1) AnalysisForm1->close();
   QCoreApplication::quit();
 }
 
@@ -239,6 +245,16 @@ void TForm1::Exit1Click(QObject*) { close(); }
 
 void TForm1::About1Click(QObject*) {
   if (AboutBox) AboutBox->showInFront(frameGeometry().size() - size());
+}
+
+void TForm1::Analysis1Click(QObject*) {
+  if (!AnalysisForm1) {
+    AnalysisForm1 = std::make_unique<TAnalysisForm>(MainWindowView{
+        {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7},
+        {Edit8, Edit9, Edit10, Edit11, Edit12, Edit13, Edit14, Edit15, Edit16},
+        &state});
+  }
+  AnalysisForm1->showInFront();
 }
 
 }  // namespace app

@@ -20,6 +20,8 @@
 
 namespace app {
 
+class TAnalysisForm;
+
 /// @brief The main window: the seven inputs, the nine results, the chart, the listing, START,
 /// CLEAR and the menu, and every working value of the program.
 ///
@@ -55,9 +57,13 @@ class TForm1 : public QMainWindow {
   QMenuBar* MainMenu1;
   QMenu* N1;
   QAction *N2, *Exit1;
+  QMenu* Tools1;
+  QAction* Analysis1;
   QMenu* Help1;
   QAction* About1;
   std::unique_ptr<TSaveDialog> SaveDialog1;
+  /// The analysis window, made at its first use and kept for the program's life.
+  std::unique_ptr<TAnalysisForm> AnalysisForm1;
 
   /// The working values (SaveFileName and the 37 doubles), all 0 when the window is made.
   calc::WorkingValues state;
@@ -74,6 +80,7 @@ class TForm1 : public QMainWindow {
   void N2Click(QObject* Sender);         ///< Save As
   void Exit1Click(QObject* Sender);      ///< Exit
   void About1Click(QObject* Sender);     ///< About
+  void Analysis1Click(QObject* Sender);  ///< the analysis window
 
   /// Measures the chart and draws it empty, on the whole chart or on the part being repainted.
   void DrawGraph();

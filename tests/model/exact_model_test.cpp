@@ -147,7 +147,7 @@ TEST(CurveSamples, EvenVoltagesBothEndsIncluded) {
   const model::VoltageSpan span = model::workingSpan(diode, figures);
   EXPECT_EQ(span.from, 0);
   EXPECT_EQ(span.to, *figures.Voc);
-  const std::vector<model::CurvePoint> points = model::sampleCurve(diode, 0, span.to, 7);
+  const std::vector<model::CurvePoint> points = model::sampleCurve(diode, span, 7);
   ASSERT_EQ(points.size(), 7u);
   EXPECT_EQ(points.front().I, *figures.Isc);
   EXPECT_EQ(points.back().V, *figures.Voc);  // the last voltage is the end itself
@@ -158,7 +158,7 @@ TEST(CurveSamples, EvenVoltagesBothEndsIncluded) {
 TEST(CurveSamples, PointsBeyondADoubleAreLeftOut) {
   const model::SingleDiode diode({1, 0.01, 0, 1e5, 1e-12, 1, 300});
   // Up to 100 V the current is finite; far beyond, exp overflows the double.
-  const std::vector<model::CurvePoint> points = model::sampleCurve(diode, 0, 1e4, 101);
+  const std::vector<model::CurvePoint> points = model::sampleCurve(diode, {0, 1e4}, 101);
   ASSERT_FALSE(points.empty());
   EXPECT_LT(points.size(), 101u);
   for (const model::CurvePoint& p : points) EXPECT_TRUE(std::isfinite(p.I));

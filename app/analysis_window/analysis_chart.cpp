@@ -1,0 +1,245 @@
+#include "app/analysis_window/analysis_chart.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLocale>
+#include <QPainterPath>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+
+#include "app/shared/file_writing.h"
+#include "qtchart/fonts.h"
+
+namespace app {
+namespace {
+
+const QColor exactColour(255, 0, 0), fittedColour(0, 0, 255), measuredColour(0, 0, 0);
+const QColor gridColour(225, 225, 225), zeroColour(150, 150, 150);
+
+/// Markers beyond this many are thinned evenly: a file of a million points would otherwise
+/// take seconds to repaint at every keystroke.
+constexpr std::size_t markerLimit = 4000;
+
+QString tickText(double value, int decimals) {
+  return QString::number(value, 'f', decimals).replace(u'.', QLocale().decimalPoint());
+}
+
+QPen linePen(const QColor& colour, Qt::PenStyle style = Qt::SolidLine) {
+  QPen pen(colour, 2, style);
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  return pen;
+}
+
+void drawCurve(QPainter& p, const chart::PlotMapping& map, const std::vector<model::CurvePoint>& c,
+               const QPen& pen) {
+  if (c.size() < 2) return;
+  QPainterPath path;
+  path.moveTo(map.pixelX(c[0].V), map.pixelY(c[0].I * 1000));
+  for (std::size_t k = 1; k < c.size(); ++k) path.lineTo(map.pixelX(c[k].V), map.pixelY(c[k].I * 1000));
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(path);
+}
+
+void drawMarker(QPainter& p, QPointF at, double radius, const QColor& fill) {
+  p.setPen(QPen(measuredColour, 1));
+  p.setBrush(fill);
+  p.drawEllipse(at, radius, radius);
+}
+
+void drawMaximumPower(QPainter& p, QPointF at, const QColor& colour) {
+  // A diamond, so that it reads apart from the round markers of the measured points.
+  const double r = 5.5;
+  const QPointF corners[] = {at + QPointF(0, -r), at + QPointF(r, 0), at + QPointF(0, r),
+                             at + QPointF(-r, 0)};
+  p.setPen(QPen(measuredColour, 1));
+  p.setBrush(colour);
+  p.drawPolygon(corners, 4);
+}
+
+struct LegendEntry {
+  QString text;
+  enum { line, dashedLine, marker, diamond } kind;
+  QColor colour;
+};
+
+void drawLegend(QPainter& p, const QRectF& plot, const std::vector<LegendEntry>& entries) {
+  if (entries.empty()) return;
+  const QFontMetricsF metrics(p.font());
+  const double row = metrics.height() + 4, sample = 28;
+  double textWidth = 0;
+  for (const LegendEntry& e : entries) textWidth = std::max(textWidth, metrics.horizontalAdvance(e.text));
+  const QRectF box(plot.left() + 10, plot.top() + 10, sample + textWidth + 24,
+                   row * double(entries.size()) + 8);
+  p.setPen(QPen(zeroColour, 1));
+  p.setBrush(QColor(255, 255, 255, 230));
+  p.drawRect(box);
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const LegendEntry& e = entries[k];
+    const double y = box.top() + 4 + row * (double(k) + 0.5);
+    const QPointF left(box.left() + 8, y), right(box.left() + 8 + sample, y);
+    switch (e.kind) {
+      case LegendEntry::line:
+      case LegendEntry::dashedLine:
+        p.setPen(linePen(e.colour, e.kind == LegendEntry::line ? Qt::SolidLine : Qt::DashLine));
+        p.drawLine(left, right);
+        break;
+      case LegendEntry::marker:
+        drawMarker(p, (left + right) / 2, 3, Qt::white);
+        break;
+      case LegendEntry::diamond:
+        drawMaximumPower(p, (left + right) / 2, e.colour);
+        break;
+    }
+    p.setPen(measuredColour);
+    p.drawText(QRectF(right.x() + 8, y - row / 2, textWidth + 8, row), Qt::AlignVCenter, e.text);
+  }
+}
+
+}  // namespace
+
+chart::PlotMapping paintAnalysisChart(QPainter& p, const QRectF& area,
+                                      const AnalysisChartContent& content) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setFont(qtchart::gothic(12));
+  p.fillRect(area, Qt::white);
+
+  // The axes cover every point shown, and the origin.
+  chart::DataRange voltages, currents;
+  voltages.include(0);
+  currents.include(0);
+  for (const auto* series : {&content.exact, &content.measured, &content.fitted}) {
+    for (const model::CurvePoint& point : *series) {
+      voltages.include(point.V);
+      currents.include(point.I * 1000);
+    }
+  }
+  // A little room above and below, so that no curve runs along the frame, except at I = 0,
+  // whose line is drawn anyway; the voltage axis keeps 0 V at its left edge.
+  const double margin = 0.03 * (currents.hi - currents.lo);
+  if (currents.lo < 0) currents.lo -= margin;
+  if (currents.hi > 0) currents.hi += margin;
+  chart::PlotMapping map;
+  map.x = chart::roundAxis(voltages, 8);
+  map.y = chart::roundAxis(currents, 8);
+
+  const QFontMetricsF metrics(p.font());
+  double labelWidth = 0;
+  const std::vector<double> xTicks = map.x.ticks(), yTicks = map.y.ticks();
+  for (double tick : yTicks) labelWidth = std::max(labelWidth, metrics.horizontalAdvance(tickText(tick, map.y.decimals)));
+  const double line = metrics.height();
+  const QRectF plot(area.left() + line + labelWidth + 14, area.top() + 12,
+                    area.width() - (line + labelWidth + 14) - 20, area.height() - 12 - 2 * line - 14);
+  if (plot.width() < 20 || plot.height() < 20) {
+    p.restore();
+    return {0, 0, 0, 0, map.x, map.y};
+  }
+  map.left = plot.left();
+  map.top = plot.top();
+  map.width = plot.width();
+  map.height = plot.height();
+
+  // Grid and tick labels; the lines V = 0 and I = 0 darker.
+  for (double tick : xTicks) {
+    const double x = map.pixelX(tick);
+    p.setPen(QPen(tick == 0 ? zeroColour : gridColour, 1));
+    p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    p.setPen(measuredColour);
+    p.drawText(QRectF(x - 40, plot.bottom() + 3, 80, line), Qt::AlignHCenter | Qt::AlignTop,
+               tickText(tick, map.x.decimals));
+  }
+  for (double tick : yTicks) {
+    const double y = map.pixelY(tick);
+    p.setPen(QPen(tick == 0 ? zeroColour : gridColour, 1));
+    p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    p.setPen(measuredColour);
+    p.drawText(QRectF(plot.left() - labelWidth - 6, y - line / 2, labelWidth, line),
+               Qt::AlignRight | Qt::AlignVCenter, tickText(tick, map.y.decimals));
+  }
+  p.setPen(QPen(measuredColour, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(plot);
+  p.drawText(QRectF(plot.left(), plot.bottom() + line + 6, plot.width(), line), Qt::AlignHCenter,
+             QStringLiteral("電圧 V [V]"));
+  p.save();
+  p.translate(area.left() + 2, plot.center().y());
+  p.rotate(-90);
+  p.drawText(QRectF(-plot.height() / 2, 0, plot.height(), line), Qt::AlignHCenter,
+             QStringLiteral("電流 I [mA]"));
+  p.restore();
+
+  // The curves and points, clipped to the plot.
+  p.save();
+  p.setClipRect(plot);
+  drawCurve(p, map, content.exact, linePen(exactColour));
+  const std::size_t stride = content.measured.size() / markerLimit + 1;
+  for (std::size_t k = 0; k < content.measured.size(); k += stride) {
+    const model::CurvePoint& point = content.measured[k];
+    drawMarker(p, {map.pixelX(point.V), map.pixelY(point.I * 1000)}, 3, Qt::white);
+  }
+  // Dashed, so that the exact curve stays visible where the two coincide.
+  drawCurve(p, map, content.fitted, linePen(fittedColour, Qt::DashLine));
+  for (const auto& [mpp, colour] : {std::pair{content.exactMaximumPower, exactColour},
+                                    std::pair{content.fittedMaximumPower, fittedColour}}) {
+    if (mpp) drawMaximumPower(p, {map.pixelX(mpp->V), map.pixelY(mpp->I * 1000)}, colour);
+  }
+  p.restore();
+
+  std::vector<LegendEntry> legend;
+  if (!content.exact.empty())
+    legend.push_back({QStringLiteral("厳密解 (入力欄のセル)"), LegendEntry::line, exactColour});
+  if (!content.measured.empty())
+    legend.push_back({QStringLiteral("実測データ"), LegendEntry::marker, measuredColour});
+  if (!content.fitted.empty())
+    legend.push_back({QStringLiteral("フィットしたセル"), LegendEntry::dashedLine, fittedColour});
+  if (content.exactMaximumPower || content.fittedMaximumPower)
+    legend.push_back({QStringLiteral("最大電力点"), LegendEntry::diamond,
+                      content.exactMaximumPower ? exactColour : fittedColour});
+  drawLegend(p, plot, legend);
+  p.restore();
+  return map;
+}
+
+TAnalysisChart::TAnalysisChart(QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TAnalysisChart::setContent(AnalysisChartContent content) {
+  content_ = std::move(content);
+  update();
+}
+
+void TAnalysisChart::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  lastPlot_ = paintAnalysisChart(painter, rect(), content_);
+}
+
+void TAnalysisChart::saveImage(const QString& fileName) const {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (fileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size());
+    svg.setViewBox(QRect(QPoint(0, 0), size()));
+    svg.setTitle(QStringLiteral("I-V 解析"));
+    QPainter painter(&svg);
+    paintAnalysisChart(painter, rect(), content_);
+  } else {
+    QImage image(size() * devicePixelRatio(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(devicePixelRatio());
+    {
+      QPainter painter(&image);
+      paintAnalysisChart(painter, rect(), content_);
+    }
+    image.save(&buffer, "PNG");
+  }
+  writeWholeFile(fileName, bytes);
+}
+
+}  // namespace app

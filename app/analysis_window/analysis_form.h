@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/analysis_window/analysis_chart.h"
+#include "app/analysis_window/fit_runner.h"
+#include "app/shared/file_dialog.h"
+#include "calc/working_values.h"
+#include "fit/cell_fit.h"
+#include "fit/measured_curve.h"
+#include "model/figures.h"
+#include "model/single_diode.h"
+
+namespace app {
+
+/// The parts of the main window that the analysis window follows and writes to.
+struct MainWindowView {
+  std::array<QLineEdit*, 7> inputs;   ///< Edit1 … Edit7: S Jph Rs Rsh Jo n T
+  std::array<QLineEdit*, 9> results;  ///< Edit8 … Edit16: Voc … Rsc
+  const calc::WorkingValues* state;   ///< the inputs and figures of the last START
+};
+
+/// @brief The analysis window: the exact curve and figures of the input boxes' cell beside the
+/// scan's, a measured curve, and the cell fitted to it.
+///
+/// It follows the main window live: each change of an input box recomputes the exact column and
+/// the red curve at once; each change of a result box (START, CLEAR, the user) updates the scan
+/// column once the event loop is back. It never changes the main window but through
+/// 入力欄へ反映, which writes five input boxes. Errors of a file or a fit are shown as the
+/// program's other errors; an input that does not convert shows in the status line only.
+class TAnalysisForm : public QWidget {
+ public:
+  explicit TAnalysisForm(const MainWindowView& mainWindow);
+  ~TAnalysisForm() override;
+
+  TAnalysisChart* Chart;
+  QTableWidget* FiguresTable;  ///< rows Voc … Rsc; columns 走査, 厳密, 走査の誤差, 実測フィット
+  QGroupBox* FitPanel;
+  QLabel *FileName, *PointsUsed, *LinesSkipped, *SignFound, *Rmse;
+  std::array<QLabel*, 5> FittedParameters;  ///< Jph Rs Rsh Jo n, each with its standard error
+  QLabel* UnitLabel;
+  QComboBox* UnitBox;  ///< the measured current's unit: mA or A
+  QPushButton *OpenButton, *FitButton, *ApplyButton, *SaveImageButton, *SaveCurvesButton,
+      *CloseButton;
+  QStatusBar* StatusBar;
+  QProgressBar* BusyBar;  ///< shown while a fit lasts longer than busyDelay
+
+  /// How long a fit runs before the window shows that it is busy.
+  static constexpr int busyDelay = 250;  // [ms]
+
+  // Handlers; Sender is the control that raised the event, and is ignored.
+  void InputChange(QObject* Sender);            ///< an input box's text changed
+  void ResultChange(QObject* Sender);           ///< a result box's text changed
+  void UnitBoxChange(QObject* Sender);          ///< another current unit chosen
+  void OpenButtonClick(QObject* Sender);        ///< 実測データを開く
+  void FitButtonClick(QObject* Sender);         ///< 当てはめ
+  void ApplyButtonClick(QObject* Sender);       ///< 入力欄へ反映
+  void SaveImageButtonClick(QObject* Sender);   ///< 画像を保存
+  void SaveCurvesButtonClick(QObject* Sender);  ///< 曲線を保存
+  void CloseButtonClick(QObject* Sender);       ///< 閉じる
+
+  /// Shows the window, or brings it to the front, and activates it.
+  void showInFront();
+
+  /// What 実測データを開く does with the chosen file: reads it in the chosen unit, replaces the
+  /// measured curve and drops the last fit. Throws FitError; then nothing changes.
+  void openCurveFile(const QString& fileName);
+  /// What 画像を保存 and 曲線を保存 write to the chosen file.
+  void saveChartImage(const QString& fileName) const;
+  void saveCurves(const QString& fileName) const;
+
+  /// The fit's runner, to stand a slow fit in for it in tests.
+  FitRunner& fitRunner() { return fitRunner_; }
+
+ private:
+  /// A cell with its solved curve and exact figures.
+  struct SolvedCell {
+    model::CellParameters cell;
+    model::SingleDiode diode;
+    model::CellFigures figures;
+    explicit SolvedCell(const model::CellParameters& c);
+  };
+  struct LoadedCurve {
+    QString fileName;
+    std::string text;  ///< kept, to read again in another unit
+    fit::MeasuredCurve curve;
+  };
+
+  void createControls();
+  void bindHandlers();
+  fit::ReadOptions readOptions() const;
+  /// The number in input box k (0 … 6); conversion errors name the box's parameter.
+  double readInput(int k) const;
+  model::CellParameters readInputs() const;
+  void fitFinished(std::optional<fit::FitResult> result, const std::string& error);
+  void setBusy(bool busy);
+  model::VoltageSpan shownSpan() const;
+  void refreshChart();
+  void refreshScanColumn();
+  void refreshFitColumns();
+  void refreshFitPanel();
+  void setFigureCell(int row, int column, const QString& text);
+
+  MainWindowView main_;
+  std::optional<SolvedCell> exact_;   ///< the input boxes' cell, as last converted
+  std::optional<LoadedCurve> loaded_;
+  std::optional<fit::FitResult> fitResult_;
+  std::optional<SolvedCell> fitted_;
+  FitRunner fitRunner_;
+  int curveGeneration_ = 0;  ///< counts loaded curves, to drop a fit of one replaced meanwhile
+  QTimer busyTimer_;
+  bool scanRefreshQueued_ = false;
+  bool placed_ = false;
+  TFileDialog openDialog_, imageDialog_, curvesDialog_;
+};
+
+}  // namespace app

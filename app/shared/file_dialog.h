@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+#include <QStringList>
+
+#include "app/shared/name_only_icon_provider.h"
+
+namespace app {
+
+/// @brief Qt's own dialog (never the desktop's) for opening or saving one file; it keeps its
+/// folder and its filter from one use to the next.
+///
+/// `filters` are Qt's "text (*.a *.b)" entries. Saving asks before replacing a file, and gives a
+/// name typed without a suffix the first suffix of the chosen entry.
+class TFileDialog {
+ public:
+  TFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStringList& filters);
+
+  /// Shows the dialog modally: the chosen file's full name, or "" when the user cancelled.
+  QString Execute();
+
+  QFileDialog& dialog() { return dialog_; }
+
+ private:
+  void useSuffixOf(const QString& filter);
+
+  NameOnlyIconProvider iconProvider_;  ///< outlives the dialog, which uses it
+  QFileDialog dialog_;
+};
+
+}  // namespace app

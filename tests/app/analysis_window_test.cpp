@@ -1,0 +1,420 @@
+// The analysis window on the offscreen platform, opened from the main window's menu and driven
+// as a user drives it.
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "app/analysis_window/analysis_form.h"
+#include "app/main_window/form1.h"
+#include "app/shared/application_setup.h"
+#include "app/shared/exception_display.h"
+#include "app/shared/file_writing.h"
+#include "calc/number_text.h"
+#include "fit/fit_error.h"
+
+using app::TAnalysisForm;
+using app::TForm1;
+
+namespace {
+
+enum Row { Voc, Isc, Pmax, Vmax, Imax, FF, Eta, Roc, Rsc };
+enum Column { scan, exact, scanError, fitted };
+
+/// Answers the next modal file dialog with `path`, typed into its name box and confirmed.
+void answerFileDialog(const QString& path) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, path] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(name);
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  poll->start(10);
+}
+
+/// The share of the chart's plot, from its left to its right edge, over which the red curve
+/// runs (pixels of the curve's red, or nearly: the line is drawn smooth).
+double redShareOfThePlot(app::TAnalysisChart& chart) {
+  const QImage image = chart.grab().toImage();
+  const chart::PlotMapping& plot = chart.lastPlot();
+  const auto red = [](QColor c) { return c.red() > 200 && c.green() < 90 && c.blue() < 90; };
+  int first = image.width(), last = -1;
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = 0; y < image.height(); ++y) {
+      if (red(image.pixelColor(x, y))) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+        break;
+      }
+    }
+  }
+  return last < first ? 0 : (last - first) / plot.width;
+}
+
+}  // namespace
+
+class AnalysisWindowTest : public QObject {
+  Q_OBJECT
+
+  std::vector<QString> shown_;  ///< messages of the error display
+  std::unique_ptr<TForm1> form_;
+  QTemporaryDir folder_;
+
+  TForm1& form() { return *form_; }
+  TAnalysisForm& analysis() { return *form().AnalysisForm1; }
+  QString cell(int row, int column) { return analysis().FiguresTable->item(row, column)->text(); }
+  double number(const QString& text) {
+    return calc::parseNumber(text.toStdString(), QLocale().decimalPoint().toStdString());
+  }
+
+  /// The default run's listing, saved as Save As saves it.
+  QString savedListing() {
+    form().Button1->click();
+    // The scan column follows once the event loop is back.
+    if (!QTest::qWaitFor([this] { return cell(Voc, scan) == form().Edit8->text(); }))
+      qWarning("the scan column did not follow START");
+    const QString path = folder_.filePath("listing.txt");
+    app::writeWholeFile(path, form().Memo1->text().toLocal8Bit());
+    return path;
+  }
+
+  QString writeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = folder_.filePath(name);
+    app::writeWholeFile(path, bytes);
+    return path;
+  }
+
+  /// Fits the loaded curve and waits for the outcome.
+  void fitAndWait() {
+    analysis().FitButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!analysis().fitRunner().busy(), 10000);
+  }
+
+  /// Everything the window shows of a curve and its fit, to see that it did not change.
+  QStringList shownState() {
+    QStringList texts;
+    for (int r = 0; r < 9; ++r)
+      for (int c = 0; c < 4; ++c) texts << cell(r, c);
+    for (QLabel* label : analysis().FitPanel->findChildren<QLabel*>()) texts << label->text();
+    texts << QString::number(analysis().Chart->content().measured.size())
+          << QString::number(analysis().Chart->content().fitted.size());
+    return texts;
+  }
+
+ private slots:
+  void initTestCase() {
+    app::setUpApplication(*qApp);
+    app::setExceptionPresenter(
+        [this](const QString&, const QString& message) { shown_.push_back(message); });
+  }
+
+  void init() {
+    shown_.clear();
+    form_ = std::make_unique<TForm1>();
+    app::Form1 = form_.get();
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    form().Analysis1->trigger();
+    QVERIFY(form().AnalysisForm1);
+    QVERIFY(QTest::qWaitForWindowExposed(&analysis()));
+  }
+
+  void cleanup() {
+    app::Form1 = nullptr;
+    form_.reset();
+  }
+
+  void menuBetweenFileAndHelp() {
+    const QList<QAction*> menus = form().MainMenu1->actions();
+    QCOMPARE(menus.size(), 3);
+    QCOMPARE(menus[0]->text(), QString("ファイル(&F)"));
+    QCOMPARE(menus[1]->text(), QString("ツール(&T)"));
+    QCOMPARE(menus[2]->text(), QString("ヘルプ(&H)"));
+    QCOMPARE(form().Tools1->actions().size(), 1);
+    QCOMPARE(form().Analysis1->text(), QString("解析(&A)..."));
+  }
+
+  void oneWindowShownOrBroughtBack() {
+    QCOMPARE(analysis().windowTitle(), QString("I-V 解析"));
+    QVERIFY(!analysis().isModal());
+    TAnalysisForm* first = &analysis();
+    analysis().move(40, 30);
+    analysis().resize(900, 600);
+    const QRect placed = analysis().geometry();
+    analysis().CloseButton->click();
+    QVERIFY(!analysis().isVisible());
+    form().Analysis1->trigger();
+    QCOMPARE(&analysis(), first);
+    QVERIFY(analysis().isVisible());
+    QCOMPARE(analysis().geometry(), placed);
+    // The main window stays usable: START runs and the scan column follows it.
+    form().Button1->click();
+    QTRY_COMPARE(cell(Voc, scan), form().Edit8->text());
+    QVERIFY(!form().Edit8->text().isEmpty());
+  }
+
+  void typingRecomputesTheExactColumnAtOnce() {
+    QCOMPARE(cell(Rsc, exact), QString("50010"));
+    const auto before = analysis().Chart->content().exact;
+    form().Edit3->setFocus();
+    form().Edit3->end(false);
+    QTest::keyClick(form().Edit3, Qt::Key_Backspace);  // Rs 10 -> 1
+    QCOMPARE(cell(Rsc, exact), QString("50001"));
+    QTest::keyClick(form().Edit3, Qt::Key_1);  // Rs 1 -> 11
+    QCOMPARE(form().Edit3->text(), QString("11"));
+    QCOMPARE(cell(Rsc, exact), QString("50011"));
+    QVERIFY(analysis().Chart->content().exact[100].I != before[100].I);
+    // A text that does not convert leaves the last curve and says why, below, not in a box.
+    QTest::keyClick(form().Edit3, Qt::Key_X);
+    QCOMPARE(cell(Rsc, exact), QString("50011"));
+    QCOMPARE(analysis().StatusBar->currentMessage(),
+             QString("Rs: '11x' は浮動小数点数ではありません."));
+    QTest::keyClick(form().Edit3, Qt::Key_Backspace);
+    QCOMPARE(analysis().StatusBar->currentMessage(), QString());
+    // Outside the model's domain: the same.
+    form().Edit4->setText("-1");
+    QVERIFY(analysis().StatusBar->currentMessage().startsWith("Rsh "));
+    QVERIFY(shown_.empty());
+  }
+
+  void scanColumnWithItsError() {
+    form().Button1->click();
+    QTRY_COMPARE(cell(Roc, scan), form().Edit15->text());
+    for (int r = 0; r < 9; ++r) QCOMPARE(cell(r, scan), form().edit(8 + r)->text());
+    // The grid's chord slope near open circuit against the true dV/dI: 12.864 Ω against
+    // 15.185 Ω, 15 % low; its Voc to the millivolt.
+    QCOMPARE(cell(Roc, scanError), QString("-15 %"));
+    QCOMPARE(cell(Voc, scanError), QString("-0.15 %"));
+    // Once an input changes, the scan is of another cell: no error.
+    form().Edit3->setText("11");
+    QCOMPARE(cell(Roc, scanError), QString());
+    form().Edit3->setText("10");
+    QCOMPARE(cell(Roc, scanError), QString("-15 %"));
+    form().Button2->click();  // CLEAR
+    QTRY_COMPARE(cell(Voc, scan), QString());
+    QCOMPARE(cell(Voc, scanError), QString());
+  }
+
+  void savedListingFitsBackAndApplies() {
+    analysis().openCurveFile(savedListing());
+    QCOMPARE(analysis().PointsUsed->text(), QString("850"));
+    QCOMPARE(analysis().LinesSkipped->text(), QString("0"));
+    QVERIFY(analysis().SignFound->text().startsWith("load"));
+    QVERIFY(!analysis().ApplyButton->isEnabled());
+    fitAndWait();
+    QVERIFY(shown_.empty());
+    QVERIFY(analysis().ApplyButton->isEnabled());
+    QVERIFY(!cell(Voc, fitted).isEmpty());
+    QVERIFY(!analysis().Chart->content().fitted.empty());
+    analysis().ApplyButton->click();
+    // The listing's currents lie within 5e-8 A of the model's: the grid's quantisation sets
+    // how close the defaults come back.
+    QCOMPARE(form().Edit1->text(), QString("0.5"));
+    QCOMPARE(form().Edit7->text(), QString("300"));
+    const double Jph = number(form().Edit2->text()), Rs = number(form().Edit3->text()),
+                 Rsh = number(form().Edit4->text()), Jo = number(form().Edit5->text()),
+                 n = number(form().Edit6->text());
+    QVERIFY(std::fabs(Jph - 0.01) < 1e-8);
+    QVERIFY(std::fabs(Rs - 10) < 1e-3);
+    QVERIFY(std::fabs(Rsh - 50000) < 50);
+    QVERIFY(std::fabs(Jo - 1e-13) < 1e-16);
+    QVERIFY(std::fabs(n - 1) < 1e-4);
+    // The texts read back to the fitted doubles: the exact column is now the fit's.
+    for (int r = 0; r < 9; ++r) QCOMPARE(cell(r, exact), cell(r, fitted));
+  }
+
+  void applyInACommaLocale() {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    form_ = std::make_unique<TForm1>();  // its defaults with decimal commas
+    form().Analysis1->trigger();
+    analysis().openCurveFile(savedListing());
+    fitAndWait();
+    analysis().ApplyButton->click();
+    QVERIFY(form().Edit2->text().contains(','));
+    QCOMPARE(analysis().StatusBar->currentMessage(), QString());
+    QVERIFY(std::fabs(number(form().Edit2->text()) - 0.01) < 1e-8);
+    QLocale::setDefault(QLocale::c());
+  }
+
+  void badFilesShowTheirMessageAndChangeNothing() {
+    analysis().openCurveFile(savedListing());
+    fitAndWait();
+    const QStringList before = shownState();
+    struct Case {
+      QString path, message;
+    };
+    const QString junk = writeFile("junk.txt", "0.1 -4.9\n0.2 abc\n");
+    const QString empty = writeFile("empty.txt", "# V I\n");
+    const QString missing = folder_.filePath("missing.txt");
+    const Case cases[] = {
+        {junk, junk + ": 行 2: "},
+        {empty, empty + ": "},
+        {missing, missing + ": ファイルを開けません"},  // Qt's dialog offers only files that exist
+        {folder_.path(), folder_.path() + ": "},
+    };
+    for (const Case& c : cases) {
+      shown_.clear();
+      app::guarded([&] { analysis().openCurveFile(c.path); });
+      QCOMPARE(shown_.size(), std::size_t(1));
+      QVERIFY2(shown_[0].startsWith(c.message), qPrintable(shown_[0]));
+      QCOMPARE(shownState(), before);
+    }
+    // Through the dialog, as a user opens it.
+    shown_.clear();
+    answerFileDialog(junk);
+    analysis().OpenButton->click();
+    QCOMPARE(shown_.size(), std::size_t(1));
+    QCOMPARE(shownState(), before);
+  }
+
+  void fitErrorsShowTheirMessageAndChangeNothing() {
+    analysis().openCurveFile(savedListing());
+    const QStringList before = shownState();
+    analysis().fitRunner().fitter = [](const std::vector<fit::MeasuredCurve>&, double, double)
+        -> fit::FitResult { throw fit::FitError("listing.txt: 当てはめが収束しません"); };
+    fitAndWait();
+    QCOMPARE(shown_.size(), std::size_t(1));
+    QCOMPARE(shown_[0], QString("listing.txt: 当てはめが収束しません."));
+    QCOMPARE(shownState(), before);
+    // S as the fit's given that does not convert: said at once.
+    shown_.clear();
+    form().Edit1->setText("abc");
+    analysis().FitButton->click();
+    QCOMPARE(shown_.size(), std::size_t(1));
+    QCOMPARE(shown_[0], QString("S: 'abc' は浮動小数点数ではありません."));
+  }
+
+  void slowFitShowsBusyAndTheWindowStaysResponsive() {
+    analysis().openCurveFile(savedListing());
+    // The fit waits until it is released, at the latest when the test ends.
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<void> releaseAtEnd(nullptr, [release](void*) { *release = true; });
+    analysis().fitRunner().fitter = [release, real = analysis().fitRunner().fitter](
+                                        const std::vector<fit::MeasuredCurve>& curves, double S,
+                                        double T) {
+      while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return real(curves, S, T);
+    };
+    analysis().FitButton->click();
+    QVERIFY(!analysis().BusyBar->isVisible());  // a short fit shows nothing
+    QTRY_VERIFY(analysis().BusyBar->isVisible());
+    QCOMPARE(analysis().StatusBar->currentMessage(), QString("当てはめ中…"));
+    QVERIFY(!analysis().FitButton->isEnabled());
+    // The window answers meanwhile.
+    form().Edit3->setText("1");
+    QCOMPARE(cell(Rsc, exact), QString("50001"));
+    *release = true;
+    QTRY_VERIFY(!analysis().BusyBar->isVisible());
+    QVERIFY(analysis().FitButton->isEnabled());
+    QVERIFY(!cell(Voc, fitted).isEmpty());
+    QCOMPARE(analysis().StatusBar->currentMessage(), QString());
+  }
+
+  void anotherCurveDropsTheFitOfTheLast() {
+    analysis().openCurveFile(savedListing());
+    fitAndWait();
+    QVERIFY(!cell(Voc, fitted).isEmpty());
+    // The same points in A read as a thousandth of the current: a new curve, no fit yet.
+    analysis().UnitBox->setCurrentIndex(1);
+    QCOMPARE(cell(Voc, fitted), QString());
+    QVERIFY(!analysis().ApplyButton->isEnabled());
+    const auto& measured = analysis().Chart->content().measured;
+    QVERIFY(std::fabs(measured.front().I) > 1);  // "-5.0029…" read as amperes
+  }
+
+  void chartFillsItsAreaForAnyCellAndSize() {
+    // A 72-cell module (n·Ns = 72, 243 cm², Voc 45 V) fills the chart as the default cell
+    // does, and the chart follows the window's size.
+    QVERIFY(redShareOfThePlot(*analysis().Chart) > 0.75);  // Voc 0.655 V on a 0.8 V axis
+    const QStringList module = {"243", "0.035", "0.3", "300", "1e-12", "72", "300"};
+    for (int k = 0; k < 7; ++k) form().edit(k + 1)->setText(module[k]);
+    QCOMPARE(analysis().StatusBar->currentMessage(), QString());
+    QVERIFY(redShareOfThePlot(*analysis().Chart) > 0.75);  // Voc 45 V on a 50 V axis
+    const QSize before = analysis().Chart->size();
+    analysis().resize(analysis().width() + 200, analysis().height() + 100);
+    QTRY_COMPARE(analysis().Chart->size(), before + QSize(200, 100));
+  }
+
+  void savesTheChartAndTheCurves() {
+    analysis().openCurveFile(savedListing());
+    fitAndWait();
+    const QString png = folder_.filePath("chart.png"), svg = folder_.filePath("chart.svg"),
+                  csv = folder_.filePath("curves.csv");
+    analysis().saveChartImage(png);
+    QCOMPARE(QImage(png).size(), analysis().Chart->size());
+    analysis().saveChartImage(svg);
+    QFile svgFile(svg);
+    QVERIFY(svgFile.open(QIODevice::ReadOnly));
+    const QByteArray svgText = svgFile.readAll();
+    QVERIFY(svgText.contains("<svg"));
+    QVERIFY(svgText.contains("I-V 解析"));
+    // Through the dialog, a name without a suffix gets the chosen entry's.
+    answerFileDialog(folder_.filePath("typed"));
+    analysis().SaveImageButton->click();
+    QVERIFY(QImage(folder_.filePath("typed.png")).width() > 0);
+
+    analysis().saveCurves(csv);
+    QFile csvFile(csv);
+    QVERIFY(csvFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csvFile.readAll().split('\n');
+    QCOMPARE(lines.size(), 203);  // header, 201 points, nothing after the last CR LF
+    QCOMPARE(lines[0], QByteArray("V [V],I exact [mA],I fit [mA]\r"));
+    const QList<QByteArray> first = lines[1].trimmed().split(',');
+    QCOMPARE(first.size(), 3);
+    QVERIFY(std::fabs(first[1].toDouble() - first[2].toDouble()) < 1e-4);  // fit ≈ inputs
+    QVERIFY(shown_.empty());
+    // A file that cannot be made: the program's message, as Save As gives it.
+    const QString unwritable = folder_.filePath("no/such/folder.png");
+    answerFileDialog(unwritable);
+    analysis().SaveImageButton->click();
+    QCOMPARE(shown_.size(), std::size_t(1));
+    QCOMPARE(shown_[0], "ファイル " + unwritable + " を作成できません.");
+  }
+
+  void keyboardReachesEveryControl() {
+    analysis().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&analysis()));
+    const QList<QWidget*> order = {analysis().OpenButton,       analysis().UnitBox,
+                                   analysis().SaveImageButton,
+                                   analysis().SaveCurvesButton, analysis().CloseButton,
+                                   analysis().FiguresTable};
+    // Fit and apply are disabled with no curve, so Tab passes them over.
+    analysis().OpenButton->setFocus();
+    for (int k = 1; k < order.size(); ++k) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), order[k]);
+    }
+    // The access keys press their buttons.
+    analysis().openCurveFile(savedListing());
+    QTest::keyClick(&analysis(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(analysis().ApplyButton->isEnabled());
+    QTest::keyClick(&analysis(), Qt::Key_P, Qt::AltModifier);
+    QTRY_VERIFY(form().Edit2->text() != "0.01");  // an access key clicks after a moment
+    QTest::keyClick(&analysis(), Qt::Key_U, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), analysis().UnitBox);
+  }
+
+  void exitClosesBoth() {
+    QTimer::singleShot(0, [this] { form().Exit1->trigger(); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!form().isVisible());
+    QVERIFY(!analysis().isVisible());
+  }
+};
+
+QTEST_MAIN(AnalysisWindowTest)
+#include "analysis_window_test.moc"
