@@ -2,7 +2,8 @@
 # Drives the real window under Xvfb and a window manager (openbox) as a user would, with mouse
 # and keyboard: START; the About box opened from the menu, covered by the main window, brought
 # back, closed with Alt+F4 and with its title bar's close button, the keyboard focus back in the
-# box that had it; Save As through the menu's access keys; Exit. Checks the saved listing
+# box that had it; Save As through the menu's access keys; the analysis window opening the saved
+# listing, fitting it and writing the fit into the input boxes; Exit. Checks the saved listing
 # against solariv-sweep byte for byte and leaves screenshots in docs/.
 # Needs a built tree (scripts/build.sh) and the packages of scripts/setup.sh.
 set -euo pipefail
@@ -93,7 +94,39 @@ expect "focus not back after Save As" active "$window"
 cmp "$work/listing.txt" "$work/expected.txt"
 echo "saved listing: $(wc -l < "$work/listing.txt") lines, byte for byte as expected"
 
-# Exit: Alt+F, X.
+# The analysis window: Alt+T, A. Its red curve is the input boxes' cell, Rs now 100 Ω; the
+# listing saved above (Rs 10 Ω) is opened with Alt+O, fitted with Alt+F, and its curves saved
+# with Alt+C: the fitted cell's column is filled.
+xdotool key alt+t a
+analysis=$(xdotool search --sync --onlyvisible --name "I-V 解析" | head -n 1)
+expect "the analysis window is not in front" active "$analysis"
+save_curves() {
+  xdotool key alt+c
+  xdotool search --sync --onlyvisible --name "曲線を保存" >/dev/null
+  xdotool type --delay 20 "$work/$1"
+  xdotool key Return
+  expect "curves not saved" test -s "$work/$1"
+  expect "focus not back in the analysis window" active "$analysis"
+}
+xdotool key alt+o
+xdotool search --sync --onlyvisible --name "実測データを開く" >/dev/null
+xdotool type --delay 20 "$work/listing.txt"
+xdotool key Return
+expect "focus not back after opening the curve" active "$analysis"
+xdotool key alt+f
+save_curves fitted.csv
+awk -F, 'NR == 2 && $3 == "" { exit 1 }' "$work/fitted.csv" || { echo "no fit" >&2; exit 1; }
+import -frame -window "$analysis" "$root/docs/analysis_fit.png"
+# Alt+P writes the fitted cell into the input boxes: the exact curve is the fitted one.
+xdotool key alt+p
+save_curves applied.csv
+awk -F, 'NR > 1 && $2 != $3 { exit 1 }' "$work/applied.csv" ||
+  { echo "the input boxes do not hold the fitted cell" >&2; exit 1; }
+echo "analysis: curve opened, fitted, applied"
+shot analysis.png
+
+# Exit from the main window's menu, Alt+F, X, closes both windows.
+xdotool windowactivate --sync "$window"
 xdotool key alt+f x
 for _ in $(seq 50); do
   kill -0 "$app" 2>/dev/null || break

@@ -83,6 +83,9 @@ TAnalysisForm::TAnalysisForm(const MainWindowView& mainWindow)
       curvesDialog_(this, QFileDialog::AcceptSave, {QStringLiteral("CSV (*.csv)")}) {
   setWindowTitle(QStringLiteral("I-V 解析"));
   setAttribute(Qt::WA_QuitOnClose, false);
+  openDialog_.dialog().setWindowTitle(QStringLiteral("実測データを開く"));
+  imageDialog_.dialog().setWindowTitle(QStringLiteral("画像を保存"));
+  curvesDialog_.dialog().setWindowTitle(QStringLiteral("曲線を保存"));
   createControls();
   bindHandlers();
   busyTimer_.setSingleShot(true);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/shared/file_dialog.h"
+
 namespace app {
 
 TSaveDialog::TSaveDialog(QWidget* parent, const QString& filter) : dialog_(parent) {
@@ -55,7 +57,9 @@ bool TSaveDialog::Execute() {
   dialog_.selectNameFilter(entries_.value(filterIndex_ - 1));
   applyFilterEntry(filterIndex_);
   dialog_.selectFile(fileName_);  // the last confirmed name, or none before the first
-  if (dialog_.exec() != QDialog::Accepted) return false;
+  const int answer = dialog_.exec();
+  closeLeftoverPopups();
+  if (answer != QDialog::Accepted) return false;
   const QStringList chosen = dialog_.selectedFiles();
   if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
   fileName_ = chosen.first();

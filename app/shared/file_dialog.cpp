@@ -1,5 +1,6 @@
 #include "app/shared/file_dialog.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 
 namespace app {
@@ -26,8 +27,14 @@ void TFileDialog::useSuffixOf(const QString& filter) {
   dialog_.setDefaultSuffix(firstSuffix.match(filter).captured(1));
 }
 
+void closeLeftoverPopups() {
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
 QString TFileDialog::Execute() {
-  if (dialog_.exec() != QDialog::Accepted) return {};
+  const int answer = dialog_.exec();
+  closeLeftoverPopups();
+  if (answer != QDialog::Accepted) return {};
   const QStringList chosen = dialog_.selectedFiles();
   return chosen.isEmpty() ? QString() : chosen.first();
 }

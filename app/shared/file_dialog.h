@@ -29,4 +29,9 @@ class TFileDialog {
   QFileDialog dialog_;
 };
 
+/// Closes the completion list of a dialog's name box that is still open after the dialog: Enter
+/// on a completed name confirms the dialog and leaves the list grabbing the mouse and keyboard,
+/// so that the next click or key would go to it.
+void closeLeftoverPopups();
+
 }  // namespace app

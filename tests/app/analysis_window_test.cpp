@@ -29,17 +29,21 @@ namespace {
 enum Row { Voc, Isc, Pmax, Vmax, Imax, FF, Eta, Roc, Rsc };
 enum Column { scan, exact, scanError, fitted };
 
-/// Answers the next modal file dialog with `path`, typed into its name box and confirmed.
-void answerFileDialog(const QString& path) {
+/// Answers the next modal file dialog with `path`, put into its name box (or typed key by key,
+/// so that the box offers its completions) and confirmed with Enter.
+void answerFileDialog(const QString& path, bool typed = false) {
   auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, path] {
+  QObject::connect(poll, &QTimer::timeout, [poll, path, typed] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!dialog || !dialog->isVisible()) return;
     poll->stop();
     poll->deleteLater();
     auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
     QVERIFY(name);
-    name->setText(path);
+    if (typed)
+      QTest::keyClicks(name, path);
+    else
+      name->setText(path);
     QTest::keyClick(name, Qt::Key_Return);
   });
   poll->start(10);
@@ -278,6 +282,16 @@ class AnalysisWindowTest : public QObject {
     analysis().OpenButton->click();
     QCOMPARE(shown_.size(), std::size_t(1));
     QCOMPARE(shownState(), before);
+  }
+
+  void typedNameLeavesNoCompletionListBehind() {
+    // With the file's name typed, the name box lists it as a completion when Enter confirms;
+    // left open, that list would take the next click or key.
+    const QString listing = savedListing();
+    answerFileDialog(listing, true);
+    analysis().OpenButton->click();
+    QCOMPARE(analysis().PointsUsed->text(), QString("850"));
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
   }
 
   void fitErrorsShowTheirMessageAndChangeNothing() {

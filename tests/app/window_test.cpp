@@ -345,6 +345,23 @@ class WindowTest : public QObject {
     QCOMPARE(window.Memo1->lines().value(0), QString("-0,2     -5,00299999999974"));
   }
 
+  void typedNameLeavesNoCompletionListBehind() {
+    // Enter on a typed name that the name box offers as a completion confirms the dialog; the
+    // completion list must not stay open and take the next click or key.
+    const QString name = folder_.filePath("existing.txt");
+    app::writeWholeFile(name, "old");
+    onNextModal([=](QWidget* modal) {
+      auto* edit = modal->findChild<QLineEdit*>("fileNameEdit");
+      QVERIFY(edit);
+      edit->clear();
+      QTest::keyClicks(edit, name);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    form().N2->trigger();
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(readFile(name), QByteArray());  // the empty listing replaced it
+  }
+
   void cancelWritesNothing() {
     const QString name = folder_.filePath("kept.txt");
     form().Memo1->addLine("a");
