@@ -29,4 +29,9 @@ double evenVoltage(VoltageSpan span, int k, int count);
 ///   sampleCurve(diode, {0, 0.6}, 4) -> the points at 0, 0.2, 0.4 and 0.6 V
 std::vector<CurvePoint> sampleCurve(const SingleDiode& diode, VoltageSpan span, int count);
 
+/// The same points for drawing: the explicit Lambert W form in double, not refined (relative
+/// error about 1e-15, 1e-8 at worst for a very large Rsh, far below a pixel), at a small part
+/// of the cost.
+std::vector<CurvePoint> drawingCurve(const SingleDiode& diode, VoltageSpan span, int count);
+
 }  // namespace model

@@ -115,12 +115,14 @@ xdotool key Return
 expect "focus not back after opening the curve" active "$analysis"
 xdotool key alt+f
 save_curves fitted.csv
-awk -F, 'NR == 2 && $3 == "" { exit 1 }' "$work/fitted.csv" || { echo "no fit" >&2; exit 1; }
+# The saved curves: "V,I exact,I fit" with CR LF line ends.
+column() { tr -d '\r' < "$work/$1" | awk -F, -v c="$2" 'NR > 1 { print $c }'; }
+[ -n "$(column fitted.csv 3 | head -n 1)" ] || { echo "no fit" >&2; exit 1; }
 import -frame -window "$analysis" "$root/docs/analysis_fit.png"
 # Alt+P writes the fitted cell into the input boxes: the exact curve is the fitted one.
 xdotool key alt+p
 save_curves applied.csv
-awk -F, 'NR > 1 && $2 != $3 { exit 1 }' "$work/applied.csv" ||
+[ "$(column applied.csv 2)" = "$(column applied.csv 3)" ] ||
   { echo "the input boxes do not hold the fitted cell" >&2; exit 1; }
 echo "analysis: curve opened, fitted, applied"
 shot analysis.png

@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLocale>
+#include <QPaintEngine>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -37,7 +39,8 @@ void drawCurve(QPainter& p, const chart::PlotMapping& map, const std::vector<mod
   if (c.size() < 2) return;
   QPainterPath path;
   path.moveTo(map.pixelX(c[0].V), map.pixelY(c[0].I * 1000));
-  for (std::size_t k = 1; k < c.size(); ++k) path.lineTo(map.pixelX(c[k].V), map.pixelY(c[k].I * 1000));
+  for (std::size_t k = 1; k < c.size(); ++k)
+    path.lineTo(map.pixelX(c[k].V), map.pixelY(c[k].I * 1000));
   p.setPen(pen);
   p.setBrush(Qt::NoBrush);
   p.drawPath(path);
@@ -70,7 +73,8 @@ void drawLegend(QPainter& p, const QRectF& plot, const std::vector<LegendEntry>&
   const QFontMetricsF metrics(p.font());
   const double row = metrics.height() + 4, sample = 28;
   double textWidth = 0;
-  for (const LegendEntry& e : entries) textWidth = std::max(textWidth, metrics.horizontalAdvance(e.text));
+  for (const LegendEntry& e : entries)
+    textWidth = std::max(textWidth, metrics.horizontalAdvance(e.text));
   const QRectF box(plot.left() + 10, plot.top() + 10, sample + textWidth + 24,
                    row * double(entries.size()) + 8);
   p.setPen(QPen(zeroColour, 1));
@@ -129,10 +133,12 @@ chart::PlotMapping paintAnalysisChart(QPainter& p, const QRectF& area,
   const QFontMetricsF metrics(p.font());
   double labelWidth = 0;
   const std::vector<double> xTicks = map.x.ticks(), yTicks = map.y.ticks();
-  for (double tick : yTicks) labelWidth = std::max(labelWidth, metrics.horizontalAdvance(tickText(tick, map.y.decimals)));
+  for (double tick : yTicks)
+    labelWidth = std::max(labelWidth, metrics.horizontalAdvance(tickText(tick, map.y.decimals)));
   const double line = metrics.height();
   const QRectF plot(area.left() + line + labelWidth + 14, area.top() + 12,
-                    area.width() - (line + labelWidth + 14) - 20, area.height() - 12 - 2 * line - 14);
+                    area.width() - (line + labelWidth + 14) - 20,
+                    area.height() - 12 - 2 * line - 14);
   if (plot.width() < 20 || plot.height() < 20) {
     p.restore();
     return {0, 0, 0, 0, map.x, map.y};
@@ -176,9 +182,25 @@ chart::PlotMapping paintAnalysisChart(QPainter& p, const QRectF& area,
   p.setClipRect(plot);
   drawCurve(p, map, content.exact, linePen(exactColour));
   const std::size_t stride = content.measured.size() / markerLimit + 1;
+  // On pixels, each marker is one stamp of a marker drawn once: a smooth circle per point
+  // would cost about 6 µs each at every repaint. In an SVG file each stays a circle.
+  const bool onPixels = p.paintEngine()->type() == QPaintEngine::Raster;
+  const double ratio = p.device()->devicePixelRatioF();
+  QPixmap stamp(QSize(9, 9) * ratio);
+  if (onPixels) {
+    stamp.setDevicePixelRatio(ratio);
+    stamp.fill(Qt::transparent);
+    QPainter stampPainter(&stamp);
+    stampPainter.setRenderHint(QPainter::Antialiasing);
+    drawMarker(stampPainter, {4.5, 4.5}, 3, Qt::white);
+  }
   for (std::size_t k = 0; k < content.measured.size(); k += stride) {
     const model::CurvePoint& point = content.measured[k];
-    drawMarker(p, {map.pixelX(point.V), map.pixelY(point.I * 1000)}, 3, Qt::white);
+    const QPointF at(map.pixelX(point.V), map.pixelY(point.I * 1000));
+    if (onPixels)
+      p.drawPixmap(at - QPointF(4.5, 4.5), stamp);
+    else
+      drawMarker(p, at, 3, Qt::white);
   }
   // Dashed, so that the exact curve stays visible where the two coincide.
   drawCurve(p, map, content.fitted, linePen(fittedColour, Qt::DashLine));

@@ -50,7 +50,7 @@ void showScanError(QTableWidgetItem& item, double scan, double exact) {
   if (relative > 0) text.prepend(u'+');
   item.setText(text);
   const double size = std::fabs(relative);
-  item.setBackground(size <= 1e-3 ? QColor(214, 240, 214)
+  item.setBackground(size <= 1e-3   ? QColor(214, 240, 214)
                      : size <= 1e-2 ? QColor(255, 242, 196)
                                     : QColor(248, 208, 208));
 }
@@ -125,7 +125,8 @@ void TAnalysisForm::createControls() {
     }
   }
   FiguresTable->horizontalHeaderItem(scanErrorColumn)
-      ->setToolTip(QStringLiteral("走査の結果の厳密値からの相対誤差 (START 後に入力が変わると空欄)"));
+      ->setToolTip(
+          QStringLiteral("走査の結果の厳密値からの相対誤差 (START 後に入力が変わると空欄)"));
   FiguresTable->setFixedHeight(FiguresTable->horizontalHeader()->sizeHint().height() +
                                rowHeight * FiguresTable->rowCount() +
                                2 * FiguresTable->frameWidth());
@@ -143,9 +144,9 @@ void TAnalysisForm::createControls() {
   panel->addRow(QStringLiteral("使用した点:"), PointsUsed = value());
   panel->addRow(QStringLiteral("読み飛ばした行:"), LinesSkipped = value());
   panel->addRow(QStringLiteral("符号:"), SignFound = value());
-  const char* const fittedNames[5] = {"Jph [A/cm^2]:", "Rs [Ω]:", "Rsh [Ω]:", "Jo [A/cm^2]:",
-                                      "n:"};
-  for (int k = 0; k < 5; ++k) panel->addRow(QString::fromUtf8(fittedNames[k]), FittedParameters[k] = value());
+  const char* const fittedNames[5] = {"Jph [A/cm^2]:", "Rs [Ω]:", "Rsh [Ω]:", "Jo [A/cm^2]:", "n:"};
+  for (int k = 0; k < 5; ++k)
+    panel->addRow(QString::fromUtf8(fittedNames[k]), FittedParameters[k] = value());
   panel->addRow(QStringLiteral("RMSE [mA]:"), Rmse = value());
 
   UnitLabel = new QLabel(QStringLiteral("電流の単位(&U):"), this);
@@ -199,7 +200,7 @@ void TAnalysisForm::createControls() {
   whole->addWidget(StatusBar);
 
   // Keyboard order: the open button first, then down the controls as they stand.
-  QWidget* order[] = {OpenButton, UnitBox,          FitButton,   ApplyButton,
+  QWidget* order[] = {OpenButton,      UnitBox,          FitButton,   ApplyButton,
                       SaveImageButton, SaveCurvesButton, CloseButton, FiguresTable};
   for (std::size_t k = 0; k + 1 < std::size(order); ++k) setTabOrder(order[k], order[k + 1]);
   OpenButton->setFocus();
@@ -211,7 +212,8 @@ void TAnalysisForm::bindHandlers() {
       guarded([this, control, handler] { (this->*handler)(control); });
     });
   };
-  for (QLineEdit* input : main_.inputs) bind(input, &QLineEdit::textChanged, &TAnalysisForm::InputChange);
+  for (QLineEdit* input : main_.inputs)
+    bind(input, &QLineEdit::textChanged, &TAnalysisForm::InputChange);
   for (QLineEdit* result : main_.results)
     bind(result, &QLineEdit::textChanged, &TAnalysisForm::ResultChange);
   bind(UnitBox, &QComboBox::currentIndexChanged, &TAnalysisForm::UnitBoxChange);
@@ -344,11 +346,11 @@ void TAnalysisForm::refreshChart() {
     return model::CurvePoint{*solved.figures.Vmax, *solved.figures.Imax};
   };
   if (exact_) {
-    content.exact = model::sampleCurve(exact_->diode, span, curvePoints);
+    content.exact = model::drawingCurve(exact_->diode, span, curvePoints);
     content.exactMaximumPower = maximumPower(*exact_);
   }
   if (fitted_) {
-    content.fitted = model::sampleCurve(fitted_->diode, span, curvePoints);
+    content.fitted = model::drawingCurve(fitted_->diode, span, curvePoints);
     content.fittedMaximumPower = maximumPower(*fitted_);
   }
   if (loaded_) {
@@ -396,8 +398,8 @@ void TAnalysisForm::refreshFitPanel() {
 
 fit::ReadOptions TAnalysisForm::readOptions() const {
   fit::ReadOptions options;
-  options.unit = UnitBox->currentIndex() == 1 ? fit::CurrentUnit::ampere
-                                              : fit::CurrentUnit::milliampere;
+  options.unit =
+      UnitBox->currentIndex() == 1 ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
   return options;
 }
 
@@ -441,8 +443,10 @@ void TAnalysisForm::FitButtonClick(QObject*) {
   const int generation = curveGeneration_;
   fitRunner_.start({loaded_->curve}, S, T,
                    [this, generation](std::optional<fit::FitResult> result, std::string error) {
-                     if (generation == curveGeneration_) fitFinished(std::move(result), error);
-                     else setBusy(false);
+                     if (generation == curveGeneration_)
+                       fitFinished(std::move(result), error);
+                     else
+                       setBusy(false);
                    });
   busyTimer_.start();
 }
@@ -479,7 +483,8 @@ void TAnalysisForm::ApplyButtonClick(QObject*) {
   const double fittedValues[5] = {cell.Jph, cell.Rs, cell.Rsh, cell.Jo, cell.n};
   const std::string separator = decimalSeparator();
   for (int k = 0; k < 5; ++k)
-    main_.inputs[k + 1]->setText(QString::fromStdString(calc::formatShortest(fittedValues[k], separator)));
+    main_.inputs[k + 1]->setText(
+        QString::fromStdString(calc::formatShortest(fittedValues[k], separator)));
 }
 
 void TAnalysisForm::saveChartImage(const QString& fileName) const { Chart->saveImage(fileName); }

@@ -115,7 +115,7 @@ class TAnalysisForm : public QWidget {
   void setFigureCell(int row, int column, const QString& text);
 
   MainWindowView main_;
-  std::optional<SolvedCell> exact_;   ///< the input boxes' cell, as last converted
+  std::optional<SolvedCell> exact_;  ///< the input boxes' cell, as last converted
   std::optional<LoadedCurve> loaded_;
   std::optional<fit::FitResult> fitResult_;
   std::optional<SolvedCell> fitted_;

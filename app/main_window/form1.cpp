@@ -7,9 +7,9 @@
 
 #include "app/about_box/about_box.h"
 #include "app/analysis_window/analysis_form.h"
-#include "app/shared/file_writing.h"
 #include "app/main_window/window_sink.h"
 #include "app/shared/exception_display.h"
+#include "app/shared/file_writing.h"
 #include "calc/default_inputs.h"
 #include "calc/fast_sweep.h"
 #include "chart/draw_graph.h"
@@ -249,10 +249,10 @@ void TForm1::About1Click(QObject*) {
 
 void TForm1::Analysis1Click(QObject*) {
   if (!AnalysisForm1) {
-    AnalysisForm1 = std::make_unique<TAnalysisForm>(MainWindowView{
-        {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7},
-        {Edit8, Edit9, Edit10, Edit11, Edit12, Edit13, Edit14, Edit15, Edit16},
-        &state});
+    AnalysisForm1 = std::make_unique<TAnalysisForm>(
+        MainWindowView{{Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7},
+                       {Edit8, Edit9, Edit10, Edit11, Edit12, Edit13, Edit14, Edit15, Edit16},
+                       &state});
   }
   AnalysisForm1->showInFront();
 }

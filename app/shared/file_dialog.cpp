@@ -5,8 +5,7 @@
 
 namespace app {
 
-TFileDialog::TFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
-                         const QStringList& filters)
+TFileDialog::TFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStringList& filters)
     : dialog_(parent) {
   dialog_.setOption(QFileDialog::DontUseNativeDialog);
   dialog_.setAcceptMode(mode);

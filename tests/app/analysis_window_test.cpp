@@ -297,8 +297,10 @@ class AnalysisWindowTest : public QObject {
   void fitErrorsShowTheirMessageAndChangeNothing() {
     analysis().openCurveFile(savedListing());
     const QStringList before = shownState();
-    analysis().fitRunner().fitter = [](const std::vector<fit::MeasuredCurve>&, double, double)
-        -> fit::FitResult { throw fit::FitError("listing.txt: 当てはめが収束しません"); };
+    analysis().fitRunner().fitter = [](const std::vector<fit::MeasuredCurve>&, double,
+                                       double) -> fit::FitResult {
+      throw fit::FitError("listing.txt: 当てはめが収束しません");
+    };
     fitAndWait();
     QCOMPARE(shown_.size(), std::size_t(1));
     QCOMPARE(shown_[0], QString("listing.txt: 当てはめが収束しません."));
@@ -401,10 +403,9 @@ class AnalysisWindowTest : public QObject {
   void keyboardReachesEveryControl() {
     analysis().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&analysis()));
-    const QList<QWidget*> order = {analysis().OpenButton,       analysis().UnitBox,
-                                   analysis().SaveImageButton,
-                                   analysis().SaveCurvesButton, analysis().CloseButton,
-                                   analysis().FiguresTable};
+    const QList<QWidget*> order = {analysis().OpenButton,      analysis().UnitBox,
+                                   analysis().SaveImageButton, analysis().SaveCurvesButton,
+                                   analysis().CloseButton,     analysis().FiguresTable};
     // Fit and apply are disabled with no curve, so Tab passes them over.
     analysis().OpenButton->setFocus();
     for (int k = 1; k < order.size(); ++k) {

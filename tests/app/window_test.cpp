@@ -19,11 +19,11 @@
 
 #include "app/about_box/about_box.h"
 #include "app/main_window/form1.h"
-#include "app/shared/file_writing.h"
 #include "app/main_window/save_dialog.h"
 #include "app/shared/application_setup.h"
 #include "app/shared/application_title.h"
 #include "app/shared/exception_display.h"
+#include "app/shared/file_writing.h"
 #include "chart/colour.h"
 #include "qtchart/fonts.h"
 

@@ -158,10 +158,30 @@ TEST(CurveSamples, EvenVoltagesBothEndsIncluded) {
 TEST(CurveSamples, PointsBeyondADoubleAreLeftOut) {
   const model::SingleDiode diode({1, 0.01, 0, 1e5, 1e-12, 1, 300});
   // Up to 100 V the current is finite; far beyond, exp overflows the double.
-  const std::vector<model::CurvePoint> points = model::sampleCurve(diode, {0, 1e4}, 101);
-  ASSERT_FALSE(points.empty());
-  EXPECT_LT(points.size(), 101u);
-  for (const model::CurvePoint& p : points) EXPECT_TRUE(std::isfinite(p.I));
+  for (const auto& points :
+       {model::sampleCurve(diode, {0, 1e4}, 101), model::drawingCurve(diode, {0, 1e4}, 101)}) {
+    ASSERT_FALSE(points.empty());
+    EXPECT_LT(points.size(), 101u);
+    for (const model::CurvePoint& p : points) EXPECT_TRUE(std::isfinite(p.I));
+  }
+}
+
+TEST(CurveSamples, DrawingCurveIsTheExactOneToWellBelowAPixel) {
+  for (const model::CellParameters& cell :
+       {model::CellParameters{0.5, 0.01, 10, 50000, 1e-13, 1, 300},
+        model::CellParameters{243, 0.035, 0.3, 300, 1e-12, 72, 300},
+        model::CellParameters{1, 0.03, 0.01, 1e12, 1e-12, 1.2, 300}}) {  // a huge Rsh
+    const model::SingleDiode diode(cell);
+    const model::VoltageSpan span = model::workingSpan(diode, model::exactFigures(cell));
+    const auto exact = model::sampleCurve(diode, span, 50);
+    const auto drawn = model::drawingCurve(diode, span, 50);
+    ASSERT_EQ(drawn.size(), exact.size());
+    const double scale = std::fabs(exact.front().I);  // |Isc|: the chart's height
+    for (std::size_t k = 0; k < exact.size(); ++k) {
+      EXPECT_EQ(drawn[k].V, exact[k].V);
+      EXPECT_NEAR(drawn[k].I, exact[k].I, 1e-7 * scale);
+    }
+  }
 }
 
 TEST(CurveSamples, CellWithoutPowerQuadrantSpansAHundredfoldDiodeCurrent) {
