@@ -412,18 +412,18 @@ void TAnalysisForm::openCurveFile(const QString& fileName) {
   LoadedCurve loaded{fileName, fit::readCurveText(path), {}};
   loaded.curve = fit::parseCurve(loaded.text, fileName.toStdString(), readOptions());
   loaded_ = std::move(loaded);
-  ++curveGeneration_;
-  fitResult_.reset();
-  fitted_.reset();
-  refreshFitColumns();
-  refreshFitPanel();
-  refreshChart();
+  curveChanged();
 }
 
 void TAnalysisForm::UnitBoxChange(QObject*) {
   if (!loaded_) return;
-  // The same text in the other unit; a fit of the old reading no longer applies.
+  // The same text in the other unit.
   loaded_->curve = fit::parseCurve(loaded_->text, loaded_->fileName.toStdString(), readOptions());
+  curveChanged();
+}
+
+void TAnalysisForm::curveChanged() {
+  // A fit of the last points, finished or still running, no longer applies.
   ++curveGeneration_;
   fitResult_.reset();
   fitted_.reset();

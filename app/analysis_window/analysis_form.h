@@ -105,6 +105,7 @@ class TAnalysisForm : public QWidget {
   /// The number in input box k (0 … 6); conversion errors name the box's parameter.
   double readInput(int k) const;
   model::CellParameters readInputs() const;
+  void curveChanged();
   void fitFinished(std::optional<fit::FitResult> result, const std::string& error);
   void setBusy(bool busy);
   model::VoltageSpan shownSpan() const;
