@@ -258,7 +258,7 @@ void TAnalysisForm::InputChange(QObject*) {
     const model::CellParameters cell = readInputs();
     if (const std::string problem = model::checkDomain(cell); !problem.empty())
       throw model::ModelError(problem);
-    exact_.emplace(cell);
+    exact_ = SolvedCell(cell);  // solved first: a figure beyond a double keeps the last cell
   } catch (const std::exception& e) {
     StatusBar->showMessage(QString::fromStdString(calc::displayText(e.what())));
     return;
@@ -455,7 +455,7 @@ void TAnalysisForm::fitFinished(std::optional<fit::FitResult> result, const std:
   setBusy(false);
   guarded([&] {
     if (!result) throw fit::FitError(error);
-    fitted_.emplace(result->cell);
+    fitted_ = SolvedCell(result->cell);
     fitResult_ = std::move(result);
     refreshFitColumns();
     refreshFitPanel();
