@@ -191,6 +191,21 @@ class AnalysisWindowTest : public QObject {
     // Outside the model's domain: the same.
     form().Edit4->setText("-1");
     QVERIFY(analysis().StatusBar->currentMessage().startsWith("Rsh "));
+    // A cell of the domain whose figures are beyond a double (Rs = Rsh = 1e308): the same,
+    // and the last cell stays whole behind the table and the chart.
+    form().Edit4->setText("1e308");
+    QCOMPARE(analysis().StatusBar->currentMessage(), QString());
+    const QString lastRsc = cell(Rsc, exact);
+    form().Edit3->setText("1e308");
+    QVERIFY(!analysis().StatusBar->currentMessage().isEmpty());
+    QCOMPARE(cell(Rsc, exact), lastRsc);
+    QVERIFY(!analysis().Chart->content().exact.empty());
+    const QString csv = folder_.filePath("kept.csv");
+    analysis().saveCurves(csv);
+    QFile saved(csv);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    saved.readLine();
+    QVERIFY(!saved.readLine().split(',').at(1).isEmpty());  // the last cell's current
     QVERIFY(shown_.empty());
   }
 
