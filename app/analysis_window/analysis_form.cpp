@@ -441,13 +441,14 @@ void TAnalysisForm::FitButtonClick(QObject*) {
   if (!loaded_ || fitRunner_.busy()) return;
   const double S = readInput(0), T = readInput(6);  // the fit's givens
   const int generation = curveGeneration_;
-  fitRunner_.start({loaded_->curve}, S, T,
-                   [this, generation](std::optional<fit::FitResult> result, std::string error) {
-                     if (generation == curveGeneration_)
-                       fitFinished(std::move(result), error);
-                     else
-                       setBusy(false);
-                   });
+  fitRunner_.start(
+      {loaded_->curve}, S, T,
+      [this, generation](std::optional<fit::FitResult> result, const std::string& error) {
+        if (generation == curveGeneration_)
+          fitFinished(std::move(result), error);
+        else
+          setBusy(false);
+      });
   busyTimer_.start();
 }
 

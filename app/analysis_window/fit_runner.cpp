@@ -29,7 +29,7 @@ void FitRunner::start(std::vector<fit::MeasuredCurve> curves, double S, double T
         [this, result = std::move(result), error = std::move(error),
          finished = std::move(finished)]() mutable {
           busy_ = false;
-          finished(std::move(result), std::move(error));
+          finished(std::move(result), error);
         },
         Qt::QueuedConnection);
   });

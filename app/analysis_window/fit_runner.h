@@ -21,7 +21,8 @@ class FitRunner {
   using Fitter =
       std::function<fit::FitResult(const std::vector<fit::MeasuredCurve>&, double S, double T)>;
   /// The fitted cell, or the error's message (UTF-8) when the fit failed.
-  using Finished = std::function<void(std::optional<fit::FitResult> result, std::string error)>;
+  using Finished =
+      std::function<void(std::optional<fit::FitResult> result, const std::string& error)>;
 
   /// `receiver` is the GUI object on whose thread `finished` runs.
   explicit FitRunner(QObject* receiver) : receiver_(receiver) {}

@@ -90,13 +90,13 @@ class AnalysisWindowTest : public QObject {
     // The scan column follows once the event loop is back.
     if (!QTest::qWaitFor([this] { return cell(Voc, scan) == form().Edit8->text(); }))
       qWarning("the scan column did not follow START");
-    const QString path = folder_.filePath("listing.txt");
+    QString path = folder_.filePath("listing.txt");
     app::writeWholeFile(path, form().Memo1->text().toLocal8Bit());
     return path;
   }
 
   QString writeFile(const QString& name, const QByteArray& bytes) {
-    const QString path = folder_.filePath(name);
+    QString path = folder_.filePath(name);
     app::writeWholeFile(path, bytes);
     return path;
   }
