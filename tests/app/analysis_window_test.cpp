@@ -139,6 +139,7 @@ class AnalysisWindowTest : public QObject {
   void cleanup() {
     app::Form1 = nullptr;
     form_.reset();
+    QLocale::setDefault(QLocale::c());  // also after a failed case in another locale
   }
 
   void menuBetweenFileAndHelp() {
@@ -265,7 +266,6 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(form().Edit2->text().contains(','));
     QCOMPARE(analysis().StatusBar->currentMessage(), QString());
     QVERIFY(std::fabs(number(form().Edit2->text()) - 0.01) < 1e-8);
-    QLocale::setDefault(QLocale::c());
   }
 
   void badFilesShowTheirMessageAndChangeNothing() {
