@@ -392,7 +392,7 @@ void TAnalysisForm::refreshFitPanel() {
     FittedParameters[k]->setText(text);
   }
   Rmse->setText(fitResult_ ? significant(fitResult_->rmse * 1000, 4) : QString());
-  FitButton->setEnabled(loaded_.has_value());
+  FitButton->setEnabled(loaded_.has_value() && BusyBar->isHidden());  // one fit at a time
   ApplyButton->setEnabled(fitResult_.has_value());
 }
 

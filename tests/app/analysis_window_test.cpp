@@ -352,6 +352,19 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(analysis().FitButton->isEnabled());
     QVERIFY(!cell(Voc, fitted).isEmpty());
     QCOMPARE(analysis().StatusBar->currentMessage(), QString());
+
+    // A curve opened while a fit runs: the fit, of the curve before, is dropped when it ends.
+    *release = false;
+    analysis().FitButton->click();
+    QTRY_VERIFY(analysis().BusyBar->isVisible());
+    analysis().openCurveFile(writeFile("other.txt", "0 -5\n0.2 -4.9\n0.4 -4.5\n0.5 -3\n0.6 0\n"));
+    QCOMPARE(analysis().PointsUsed->text(), QString("5"));
+    QVERIFY(!analysis().FitButton->isEnabled());  // still one fit at a time
+    *release = true;
+    QTRY_VERIFY(!analysis().BusyBar->isVisible());
+    QCOMPARE(cell(Voc, fitted), QString());
+    QVERIFY(!analysis().ApplyButton->isEnabled());
+    QVERIFY(analysis().FitButton->isEnabled());
   }
 
   void anotherCurveDropsTheFitOfTheLast() {
