@@ -7,7 +7,7 @@
 #include <QScreen>
 
 #include "app/about_box/program_icon.h"
-#include "app/shared/exception_display.h"
+#include "app/shared/form_wiring.h"
 #include "qtchart/fonts.h"
 
 namespace app {
@@ -60,8 +60,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
   OKButton->setGeometry(111, 180, 75, 25);
   OKButton->setDefault(true);
   OKButton->setFocus();
-  connect(OKButton, &QPushButton::clicked, this,
-          [this] { guarded([this] { OKButtonClick(OKButton); }); });
+  bindHandler(this, OKButton, &QPushButton::clicked, &TAboutBox::OKButtonClick);
 }
 
 void TAboutBox::OKButtonClick(QObject*) { done(QDialog::Accepted); }

@@ -18,6 +18,7 @@
 #include "app/analysis_window/figure_rows.h"
 #include "app/shared/exception_display.h"
 #include "app/shared/file_writing.h"
+#include "app/shared/form_wiring.h"
 #include "calc/errors.h"
 #include "calc/number_text.h"
 #include "fit/fit_error.h"
@@ -200,29 +201,23 @@ void TAnalysisForm::createControls() {
   whole->addWidget(StatusBar);
 
   // Keyboard order: the open button first, then down the controls as they stand.
-  QWidget* order[] = {OpenButton,      UnitBox,          FitButton,   ApplyButton,
-                      SaveImageButton, SaveCurvesButton, CloseButton, FiguresTable};
-  for (std::size_t k = 0; k + 1 < std::size(order); ++k) setTabOrder(order[k], order[k + 1]);
+  setTabChain({OpenButton, UnitBox, FitButton, ApplyButton, SaveImageButton, SaveCurvesButton,
+               CloseButton, FiguresTable});
   OpenButton->setFocus();
 }
 
 void TAnalysisForm::bindHandlers() {
-  const auto bind = [this](auto* control, auto signal, void (TAnalysisForm::*handler)(QObject*)) {
-    QObject::connect(control, signal, this, [this, control, handler] {
-      guarded([this, control, handler] { (this->*handler)(control); });
-    });
-  };
   for (QLineEdit* input : main_.inputs)
-    bind(input, &QLineEdit::textChanged, &TAnalysisForm::InputChange);
+    bindHandler(this, input, &QLineEdit::textChanged, &TAnalysisForm::InputChange);
   for (QLineEdit* result : main_.results)
-    bind(result, &QLineEdit::textChanged, &TAnalysisForm::ResultChange);
-  bind(UnitBox, &QComboBox::currentIndexChanged, &TAnalysisForm::UnitBoxChange);
-  bind(OpenButton, &QPushButton::clicked, &TAnalysisForm::OpenButtonClick);
-  bind(FitButton, &QPushButton::clicked, &TAnalysisForm::FitButtonClick);
-  bind(ApplyButton, &QPushButton::clicked, &TAnalysisForm::ApplyButtonClick);
-  bind(SaveImageButton, &QPushButton::clicked, &TAnalysisForm::SaveImageButtonClick);
-  bind(SaveCurvesButton, &QPushButton::clicked, &TAnalysisForm::SaveCurvesButtonClick);
-  bind(CloseButton, &QPushButton::clicked, &TAnalysisForm::CloseButtonClick);
+    bindHandler(this, result, &QLineEdit::textChanged, &TAnalysisForm::ResultChange);
+  bindHandler(this, UnitBox, &QComboBox::currentIndexChanged, &TAnalysisForm::UnitBoxChange);
+  bindHandler(this, OpenButton, &QPushButton::clicked, &TAnalysisForm::OpenButtonClick);
+  bindHandler(this, FitButton, &QPushButton::clicked, &TAnalysisForm::FitButtonClick);
+  bindHandler(this, ApplyButton, &QPushButton::clicked, &TAnalysisForm::ApplyButtonClick);
+  bindHandler(this, SaveImageButton, &QPushButton::clicked, &TAnalysisForm::SaveImageButtonClick);
+  bindHandler(this, SaveCurvesButton, &QPushButton::clicked, &TAnalysisForm::SaveCurvesButtonClick);
+  bindHandler(this, CloseButton, &QPushButton::clicked, &TAnalysisForm::CloseButtonClick);
 }
 
 void TAnalysisForm::showInFront() {
@@ -392,7 +387,7 @@ void TAnalysisForm::refreshFitPanel() {
     FittedParameters[k]->setText(text);
   }
   Rmse->setText(fitResult_ ? significant(fitResult_->rmse * 1000, 4) : QString());
-  FitButton->setEnabled(loaded_.has_value() && BusyBar->isHidden());  // one fit at a time
+  updateFitButton();
   ApplyButton->setEnabled(fitResult_.has_value());
 }
 
@@ -467,7 +462,7 @@ void TAnalysisForm::fitFinished(std::optional<fit::FitResult> result, const std:
 void TAnalysisForm::setBusy(bool busy) {
   if (!busy) busyTimer_.stop();
   BusyBar->setVisible(busy);
-  FitButton->setEnabled(!busy && loaded_.has_value());
+  updateFitButton();
   if (busy) {
     StatusBar->showMessage(QStringLiteral("当てはめ中…"));
     setCursor(Qt::BusyCursor);
@@ -475,6 +470,10 @@ void TAnalysisForm::setBusy(bool busy) {
     if (StatusBar->currentMessage() == QStringLiteral("当てはめ中…")) StatusBar->clearMessage();
     unsetCursor();
   }
+}
+
+void TAnalysisForm::updateFitButton() {
+  FitButton->setEnabled(loaded_.has_value() && BusyBar->isHidden());  // one fit at a time
 }
 
 void TAnalysisForm::ApplyButtonClick(QObject*) {

@@ -108,6 +108,7 @@ class TAnalysisForm : public QWidget {
   void curveChanged();
   void fitFinished(std::optional<fit::FitResult> result, const std::string& error);
   void setBusy(bool busy);
+  void updateFitButton();
   model::VoltageSpan shownSpan() const;
   void refreshChart();
   void refreshScanColumn();

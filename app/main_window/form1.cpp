@@ -10,6 +10,7 @@
 #include "app/main_window/window_sink.h"
 #include "app/shared/exception_display.h"
 #include "app/shared/file_writing.h"
+#include "app/shared/form_wiring.h"
 #include "calc/default_inputs.h"
 #include "calc/fast_sweep.h"
 #include "chart/draw_graph.h"
@@ -175,24 +176,17 @@ void TForm1::createMenu() {
 }
 
 void TForm1::setTabOrder() {
-  QWidget* order[] = {Edit1,  Edit2,  Edit3,   Edit4,  Edit5,  Edit6,  Edit7,
-                      Edit8,  Edit9,  Edit10,  Edit11, Edit12, Edit13, Edit14,
-                      Edit15, Edit16, Button1, Memo1,  Button2};
-  for (size_t k = 0; k + 1 < std::size(order); ++k) QWidget::setTabOrder(order[k], order[k + 1]);
+  setTabChain({Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11,
+               Edit12, Edit13, Edit14, Edit15, Edit16, Button1, Memo1, Button2});
 }
 
 void TForm1::bindHandlers() {
-  const auto bind = [this](auto* control, auto signal, void (TForm1::*handler)(QObject*)) {
-    connect(control, signal, this, [this, control, handler] {
-      guarded([this, control, handler] { (this->*handler)(control); });
-    });
-  };
-  bind(Button1, &QPushButton::clicked, &TForm1::Button1Click);
-  bind(Button2, &QPushButton::clicked, &TForm1::Button2Click);
-  bind(N2, &QAction::triggered, &TForm1::N2Click);
-  bind(Exit1, &QAction::triggered, &TForm1::Exit1Click);
-  bind(About1, &QAction::triggered, &TForm1::About1Click);
-  bind(Analysis1, &QAction::triggered, &TForm1::Analysis1Click);
+  bindHandler(this, Button1, &QPushButton::clicked, &TForm1::Button1Click);
+  bindHandler(this, Button2, &QPushButton::clicked, &TForm1::Button2Click);
+  bindHandler(this, N2, &QAction::triggered, &TForm1::N2Click);
+  bindHandler(this, Exit1, &QAction::triggered, &TForm1::Exit1Click);
+  bindHandler(this, About1, &QAction::triggered, &TForm1::About1Click);
+  bindHandler(this, Analysis1, &QAction::triggered, &TForm1::Analysis1Click);
   PaintBox1->OnPaint = [this](QObject* sender) {
     guarded([this, sender] { PaintBox1Paint(sender); });
   };
