@@ -20,6 +20,7 @@
 #include "app/shared/file_writing.h"
 #include "calc/number_text.h"
 #include "fit/fit_error.h"
+#include "support/next_modal.h"
 
 using app::TAnalysisForm;
 using app::TForm1;
@@ -32,13 +33,8 @@ enum Column { scan, exact, scanError, fitted };
 /// Answers the next modal file dialog with `path`, put into its name box (or typed key by key,
 /// so that the box offers its completions) and confirmed with Enter.
 void answerFileDialog(const QString& path, bool typed = false) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, path, typed] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) return;
-    poll->stop();
-    poll->deleteLater();
-    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+  onNextModal([path, typed](QWidget* modal) {
+    auto* name = modal->findChild<QLineEdit*>("fileNameEdit");
     QVERIFY(name);
     if (typed)
       QTest::keyClicks(name, path);
@@ -46,7 +42,6 @@ void answerFileDialog(const QString& path, bool typed = false) {
       name->setText(path);
     QTest::keyClick(name, Qt::Key_Return);
   });
-  poll->start(10);
 }
 
 /// The share of the chart's plot, from its left to its right edge, over which the red curve

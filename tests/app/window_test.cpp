@@ -26,24 +26,12 @@
 #include "app/shared/file_writing.h"
 #include "chart/colour.h"
 #include "qtchart/fonts.h"
+#include "support/next_modal.h"
 
 using app::TAboutBox;
 using app::TForm1;
 
 namespace {
-
-/// Runs `action` on the modal dialog that opens next, once it is shown.
-void onNextModal(const std::function<void(QWidget*)>& action) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, action] {
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
-      poll->stop();
-      poll->deleteLater();
-      action(modal);
-    }
-  });
-  poll->start(10);
-}
 
 /// Picks entry `index` of a filter box as a user does, with the arrow keys, so that the box
 /// reports it as chosen (a programmatic change of its index does not).
