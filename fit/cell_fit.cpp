@@ -17,6 +17,8 @@ namespace {
 /// How many of the starts are taken to the end at the most, and how many iterations each.
 constexpr std::size_t maxSolves = 4;
 constexpr int maxIterations = 400;
+/// Two optima whose costs agree to this share are taken as the same.
+constexpr double sameOptimum = 1e-9;
 
 /// Standard errors of Jph, Rs, Rsh, Jo and n: the residuals' Jacobian in those parameters
 /// (chain rule from the unknowns), columns scaled to unit length for the inversion.
@@ -83,10 +85,12 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   const std::vector<Unknowns> starts = initialEstimates(V, I, T);
   std::optional<Minimum> best;
   for (std::size_t k = 0; k < std::min(starts.size(), maxSolves); ++k) {
+    // A later start need only come close enough to the best cost to show it is the same.
+    const double enough = best ? (1 + sameOptimum) * best->cost : 0;
     const Minimum minimum =
-        levenbergMarquardt(residuals, starts[k], physicalBounds(), maxIterations);
+        levenbergMarquardt(residuals, starts[k], physicalBounds(), maxIterations, enough);
     if (!minimum.converged) continue;
-    if (best && std::fabs(minimum.cost - best->cost) <= 1e-9 * best->cost) break;
+    if (best && std::fabs(minimum.cost - best->cost) <= sameOptimum * best->cost) break;
     if (!best || minimum.cost < best->cost) best = minimum;
   }
   if (!best) throw FitError(name + ": 当てはめが収束しません");

@@ -3,15 +3,26 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#ifdef LM_TRACE
+#include <cstdio>
+#endif
 
 namespace fit {
 namespace {
 
 using Jacobian = Eigen::Matrix<double, Eigen::Dynamic, kUnknowns, Eigen::RowMajor>;
 using Vector = Eigen::Matrix<double, kUnknowns, 1>;
+using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
+using Damped = Eigen::Matrix<double, 2 * kUnknowns, kUnknowns>;
 
 constexpr double costTolerance = 1e-12;
 constexpr double stepTolerance = 1e-12;
+/// A step that promises less than this share of the cost is not worth an evaluation.
+constexpr double predictedTolerance = 1e-14;
+/// A confirming solve has arrived once the step it would take next promises less than this.
+constexpr double confirmedTolerance = 1e-9;
+/// Below this promised share, the valley is straight enough to go without acceleration.
+constexpr double accelerationThreshold = 1e-6;
 constexpr double largestDamping = 1e20;
 
 struct Point {
@@ -29,23 +40,65 @@ bool evaluate(const ResidualFunction& residuals, Point& point) {
   return std::isfinite(point.cost);
 }
 
+/// The linear least-squares problem min |J·δ + r|² of one point, reduced by a QR factorisation
+/// J = Q·R to its 5×5 triangle: |J·δ + r|² = |R·δ + Qᵀr|² + a constant. Each damping tried
+/// at the point then costs a 10×5 factorisation instead of one of the whole Jacobian.
+class ReducedProblem {
+ public:
+  void factorise(const Jacobian& J, const Eigen::VectorXd& r) {
+    qr_.compute(J);
+    R_ = qr_.matrixQR().topRows(kUnknowns).triangularView<Eigen::Upper>();
+    qtr_ = project(r);
+  }
+
+  /// The first five components of Qᵀv.
+  Vector project(Eigen::VectorXd v) const {
+    v.applyOnTheLeft(qr_.householderQ().adjoint());
+    return v.head(kUnknowns);
+  }
+
+  /// Factorises [R; √μ·D] with the columns of `held` unknowns removed, for solve().
+  void damp(double damping, const Vector& scale, const std::array<bool, kUnknowns>& held) {
+    Damped augmented = Damped::Zero();
+    augmented.topRows(kUnknowns) = R_;
+    augmented.bottomRows(kUnknowns) = (std::sqrt(damping) * scale).asDiagonal();
+    for (int k = 0; k < kUnknowns; ++k) {
+      if (held[k]) augmented.col(k).head(kUnknowns).setZero();
+    }
+    damped_.compute(augmented);
+  }
+
+  /// The damped step for residuals whose projection is `qtr`: min |R·δ + qtr|² + μ·|D·δ|².
+  Vector solve(const Vector& qtr) const {
+    Eigen::Matrix<double, 2 * kUnknowns, 1> rhs = Eigen::Matrix<double, 2 * kUnknowns, 1>::Zero();
+    rhs.head(kUnknowns) = -qtr;
+    return damped_.solve(rhs);
+  }
+
+  const Vector& qtr() const { return qtr_; }
+
+ private:
+  Eigen::HouseholderQR<Eigen::Matrix<double, Eigen::Dynamic, kUnknowns>> qr_;
+  Square R_;
+  Vector qtr_;
+  Eigen::HouseholderQR<Damped> damped_;
+};
+
 /// The second-order correction a of a step v along the curved valleys this problem has
 /// (Transtrum's geodesic acceleration): the residuals' second directional derivative from one
-/// more evaluation, r'' ≈ (2/h)·((r(x + h·v) − r(x))/h − J·v), solved by the step's own
-/// factorisation, J·a = −r''. Zero where it would not be a small correction (|a| > 0.75·|v|,
-/// scaled) or cannot be had (the probe leaves the bounds or the model).
-template <typename Factorisation>
+/// more evaluation, r'' ≈ (2/h)·((r(x + h·v) − r(x))/h − J·v), solved as the step was,
+/// J·a = −r''. Zero where it would not be a small correction (|a| > 0.75·|v|, scaled) or
+/// cannot be had (the probe leaves the bounds or the model).
 Vector geodesicAcceleration(const ResidualFunction& residuals, const Point& at, const Vector& v,
-                            const Factorisation& qr, const Bounds& bounds) {
+                            const ReducedProblem& problem, const Bounds& bounds) {
   constexpr double probe = 0.1;
   Unknowns x;
   for (int k = 0; k < kUnknowns; ++k) x[k] = at.x[k] + probe * v[k];
   if (bounds.clamped(x) != x) return Vector::Zero();
   Eigen::VectorXd r(at.r.size());
   if (!residuals.evaluate(x.data(), r.data(), nullptr)) return Vector::Zero();
-  Eigen::VectorXd rhs = Eigen::VectorXd::Zero(at.r.size() + kUnknowns);
-  rhs.head(at.r.size()) = -(2 / probe) * ((r - at.r) / probe - at.J * v);
-  Vector a = qr.solve(rhs);
+  const Eigen::VectorXd curvature = (2 / probe) * ((r - at.r) / probe - at.J * v);
+  Vector a = problem.solve(problem.project(curvature));
   if (!a.allFinite() || a.norm() > 0.75 * v.norm()) return Vector::Zero();
   return a;
 }
@@ -64,49 +117,58 @@ Unknowns Bounds::clamped(Unknowns x) const {
 }
 
 Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& start,
-                           const Bounds& bounds, int maxIterations) {
+                           const Bounds& bounds, int maxIterations, double enough) {
   Point current{bounds.clamped(start), {}, {}, 0};
   Minimum minimum{current.x, 0, false, 0};
   if (!evaluate(residuals, current)) return minimum;
-  const Eigen::Index count = current.J.rows();
 
   Vector scale = Vector::Ones();
   // Good starts are near the optimum: begin close to Gauss–Newton.
   double damping = 1e-8, growth = 2;
   Point trial;
-  Eigen::Matrix<double, Eigen::Dynamic, kUnknowns> augmented(count + kUnknowns, kUnknowns);
-  Eigen::VectorXd rhs = Eigen::VectorXd::Zero(count + kUnknowns);
+  ReducedProblem problem;
+  bool moved = true;  // current is a new point, not yet factorised
   for (int iteration = 1; iteration <= maxIterations; ++iteration) {
     minimum.iterations = iteration;
-    for (int k = 0; k < kUnknowns; ++k) {
-      scale[k] = std::max({scale[k], current.J.col(k).norm(), 1e-300});
+    if (moved) {
+      for (int k = 0; k < kUnknowns; ++k) {
+        scale[k] = std::max({scale[k], current.J.col(k).norm(), 1e-300});
+      }
+      problem.factorise(current.J, current.r);
+      moved = false;
     }
-    augmented.topRows(count) = current.J;
-    augmented.bottomRows(kUnknowns) = (std::sqrt(damping) * scale).asDiagonal();
-    rhs.head(count) = -current.r;
-    Eigen::HouseholderQR<Eigen::Matrix<double, Eigen::Dynamic, kUnknowns>> qr(augmented);
-    Vector step = qr.solve(rhs);
     // An unknown on its bound that the step pushes outwards stays there: its column leaves the
     // problem and the others are solved again, so that they do not move as if it had gone on.
+    std::array<bool, kUnknowns> held{};
+    problem.damp(damping, scale, held);
+    Vector step = problem.solve(problem.qtr());
     for (int pass = 0; pass < kUnknowns; ++pass) {
       bool fixed = false;
       for (int k = 0; k < kUnknowns; ++k) {
         const bool outwards = (current.x[k] <= bounds.lower[k] && step[k] < 0) ||
                               (current.x[k] >= bounds.upper[k] && step[k] > 0);
-        if (outwards && augmented.col(k).head(count).squaredNorm() > 0) {
-          augmented.col(k).head(count).setZero();
-          fixed = true;
-        }
+        if (outwards && !held[k]) held[k] = fixed = true;
       }
       if (!fixed) break;
-      qr.compute(augmented);
-      step = qr.solve(rhs);
+      problem.damp(damping, scale, held);
+      step = problem.solve(problem.qtr());
     }
-    step += geodesicAcceleration(residuals, current, step, qr, bounds) / 2;
+    for (int k = 0; k < kUnknowns; ++k) {
+      if (held[k]) step[k] = 0;
+    }
+    const double promised = current.cost - (current.r + current.J * step).squaredNorm() / 2;
+    if (!(promised > predictedTolerance * current.cost) ||
+        (current.cost <= enough && !(promised > confirmedTolerance * current.cost))) {
+      minimum.converged = true;
+      break;
+    }
+    if (promised > accelerationThreshold * current.cost) {
+      step += geodesicAcceleration(residuals, current, step, problem, bounds) / 2;
+    }
 
-    Unknowns moved;
-    for (int k = 0; k < kUnknowns; ++k) moved[k] = current.x[k] + step[k];
-    trial.x = bounds.clamped(moved);
+    Unknowns next;
+    for (int k = 0; k < kUnknowns; ++k) next[k] = current.x[k] + step[k];
+    trial.x = bounds.clamped(next);
     Vector taken;
     for (int k = 0; k < kUnknowns; ++k) taken[k] = trial.x[k] - current.x[k];
     const Vector xVector = Eigen::Map<const Vector>(current.x.data());
@@ -116,11 +178,16 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
       break;
     }
     const bool evaluated = evaluate(residuals, trial);
+#ifdef LM_TRACE
+    std::fprintf(stderr, "it %d mu %.3g cost %.15g trial %.15g promised %.3g\n", iteration,
+                 damping, current.cost, trial.cost, promised / current.cost);
+#endif
     const double predicted = current.cost - (current.r + current.J * taken).squaredNorm() / 2;
     if (evaluated && trial.cost < current.cost) {
       const double gain = predicted > 0 ? (current.cost - trial.cost) / predicted : 1;
       const bool settled = current.cost - trial.cost <= costTolerance * current.cost;
       std::swap(current, trial);
+      moved = true;
       if (settled || current.cost == 0) {
         minimum.converged = true;
         break;

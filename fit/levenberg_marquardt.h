@@ -32,6 +32,6 @@ struct Minimum {
 /// to the precision of the residuals. Stops unconverged after `maxIterations`, or when the
 /// model fails at the start.
 Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& start,
-                           const Bounds& bounds, int maxIterations);
+                           const Bounds& bounds, int maxIterations, double enough = 0);
 
 }  // namespace fit
