@@ -40,48 +40,48 @@ bool evaluate(const ResidualFunction& residuals, Point& point) {
   return std::isfinite(point.cost);
 }
 
-/// The linear least-squares problem min |J·δ + r|² of one point, reduced by a QR factorisation
-/// J = Q·R to its 5×5 triangle: |J·δ + r|² = |R·δ + Qᵀr|² + a constant. Each damping tried
-/// at the point then costs a 10×5 factorisation instead of one of the whole Jacobian.
+/// The linear least-squares problem min |J·δ + r|² of one point, by its normal equations:
+/// JᵀJ·δ = −Jᵀr, damped as JᵀJ + μ·D², solved by Cholesky with the columns scaled by D.
 class ReducedProblem {
  public:
   void factorise(const Jacobian& J, const Eigen::VectorXd& r) {
-    qr_.compute(J);
-    R_ = qr_.matrixQR().topRows(kUnknowns).triangularView<Eigen::Upper>();
-    qtr_ = project(r);
+    J_ = &J;
+    normal_ = J.transpose() * J;
+    qtr_ = J.transpose() * r;
   }
 
-  /// The first five components of Qᵀv.
-  Vector project(Eigen::VectorXd v) const {
-    v.applyOnTheLeft(qr_.householderQ().adjoint());
-    return v.head(kUnknowns);
-  }
+  Vector project(const Eigen::VectorXd& v) const { return J_->transpose() * v; }
 
-  /// Factorises [R; √μ·D] with the columns of `held` unknowns removed, for solve().
   void damp(double damping, const Vector& scale, const std::array<bool, kUnknowns>& held) {
-    Damped augmented = Damped::Zero();
-    augmented.topRows(kUnknowns) = R_;
-    augmented.bottomRows(kUnknowns) = (std::sqrt(damping) * scale).asDiagonal();
+    inverseScale_ = scale.cwiseInverse();
+    Square scaled = inverseScale_.asDiagonal() * normal_ * inverseScale_.asDiagonal();
+    scaled.diagonal().array() += damping;
     for (int k = 0; k < kUnknowns; ++k) {
-      if (held[k]) augmented.col(k).head(kUnknowns).setZero();
+      if (!held[k]) continue;
+      scaled.row(k).setZero();
+      scaled.col(k).setZero();
+      scaled(k, k) = 1;
     }
-    damped_.compute(augmented);
+    held_ = held;
+    cholesky_.compute(scaled);
   }
 
-  /// The damped step for residuals whose projection is `qtr`: min |R·δ + qtr|² + μ·|D·δ|².
-  Vector solve(const Vector& qtr) const {
-    Eigen::Matrix<double, 2 * kUnknowns, 1> rhs = Eigen::Matrix<double, 2 * kUnknowns, 1>::Zero();
-    rhs.head(kUnknowns) = -qtr;
-    return damped_.solve(rhs);
+  Vector solve(Vector gradient) const {
+    gradient = inverseScale_.cwiseProduct(gradient);
+    for (int k = 0; k < kUnknowns; ++k) {
+      if (held_[k]) gradient[k] = 0;
+    }
+    return -inverseScale_.cwiseProduct(cholesky_.solve(gradient));
   }
 
   const Vector& qtr() const { return qtr_; }
 
  private:
-  Eigen::HouseholderQR<Eigen::Matrix<double, Eigen::Dynamic, kUnknowns>> qr_;
-  Square R_;
-  Vector qtr_;
-  Eigen::HouseholderQR<Damped> damped_;
+  const Jacobian* J_ = nullptr;
+  Square normal_;
+  Vector qtr_, inverseScale_;
+  std::array<bool, kUnknowns> held_{};
+  Eigen::LDLT<Square> cholesky_;
 };
 
 /// The second-order correction a of a step v along the curved valleys this problem has
