@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <cstdlib>
 
 #include "current_residuals.h"
 #include "fit_error.h"
@@ -17,8 +18,10 @@ namespace {
 /// How many of the starts are taken to the end at the most, and how many iterations each.
 constexpr std::size_t maxSolves = 4;
 constexpr int maxIterations = 400;
-/// Two optima whose costs agree to this share are taken as the same.
-constexpr double sameOptimum = 1e-9;
+/// The approximation's optimum is only a start for the last solve: it is found to this share
+/// of its cost, and two of them whose costs agree to ten times that are taken as the same.
+constexpr double approximateTolerance = 1e-8;
+constexpr double sameOptimum = 10 * approximateTolerance;
 
 /// Standard errors of Jph, Rs, Rsh, Jo and n: the residuals' Jacobian in those parameters
 /// (chain rule from the unknowns), columns scaled to unit length for the inversion.
@@ -79,21 +82,41 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
                    " つ以上必要です");
   }
 
-  // The best few starts in turn; once two of them reach the same lowest optimum, no other
-  // start is likely to find a lower one, and the rest are not tried.
-  const CurrentResiduals residuals(V, I, T);
+  // The best few starts in turn, each taken to the optimum of the Newton-step residuals;
+  // once two of them reach the same lowest optimum, no other start is likely to find a lower
+  // one, and the rest are not tried. That optimum is then refined on the true residuals, a few
+  // steps away.
+  const NewtonStepResiduals approximation(V, I, T);
   const std::vector<Unknowns> starts = initialEstimates(V, I, T);
-  std::optional<Minimum> best;
+  // Costs below a 1e-12 relative RMS residual are a perfect fit, equal whatever their value.
+  double currentsSquared = 0;
+  for (double current : I) currentsSquared += current * current / 2;
+  Stopping stopping{approximateTolerance, 0, 1e-24 * currentsSquared};
+  std::optional<Minimum> nearest;
   for (std::size_t k = 0; k < std::min(starts.size(), maxSolves); ++k) {
     // A later start need only come close enough to the best cost to show it is the same.
-    const double enough = best ? (1 + sameOptimum) * best->cost : 0;
+    if (nearest) stopping.enough = (1 + sameOptimum) * nearest->cost;
     const Minimum minimum =
-        levenbergMarquardt(residuals, starts[k], physicalBounds(), maxIterations, enough);
+        levenbergMarquardt(approximation, starts[k], physicalBounds(), maxIterations, stopping);
     if (!minimum.converged) continue;
-    if (best && std::fabs(minimum.cost - best->cost) <= sameOptimum * best->cost) break;
-    if (!best || minimum.cost < best->cost) best = minimum;
+    if (nearest && std::fabs(minimum.cost - nearest->cost) <=
+                       sameOptimum * nearest->cost + stopping.negligible) {
+      break;
+    }
+    if (!nearest || minimum.cost < nearest->cost) nearest = minimum;
   }
-  if (!best) throw FitError(name + ": 当てはめが収束しません");
+  const CurrentResiduals residuals(V, I, T);
+  std::optional<Minimum> best;
+  // The polish starts next to the optimum: hardly damped, so that the flat directions move.
+  Stopping polish;
+  polish.firstDamping = 1e-14;
+#ifdef LM_TUNE
+  if (std::getenv("MU0P")) polish.firstDamping = std::atof(std::getenv("MU0P"));
+#endif
+  if (nearest) {
+    best = levenbergMarquardt(residuals, nearest->x, physicalBounds(), maxIterations, polish);
+  }
+  if (!best || !best->converged) throw FitError(name + ": 当てはめが収束しません");
 
   const Unknowns& x = best->x;
   result.cell = {S, x[kIL] / S, x[kRs], 1 / x[kGsh], std::exp(x[kLogIo]) / S, x[kN], T};

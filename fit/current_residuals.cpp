@@ -5,6 +5,9 @@
 #include "model/cell.h"
 
 namespace fit {
+#ifdef LM_COUNT
+long countTrueJ = 0, countTrueR = 0, countStepJ = 0, countStepR = 0;
+#endif
 
 model::DiodeTerms termsOf(const double* x, double T) {
   return {x[kIL], std::exp(x[kLogIo]),
@@ -16,6 +19,9 @@ CurrentResiduals::CurrentResiduals(const std::vector<double>& voltages,
     : voltages_(voltages), currents_(currents), T_(T) {}
 
 bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jacobian) const {
+#ifdef LM_COUNT
+  ++(jacobian ? countTrueJ : countTrueR);
+#endif
   const model::DiodeTerms t = termsOf(x, T_);
   const model::LambertCurrent lambertCurrent(t);
   const double inverseA = 1 / t.a, inverseN = 1 / x[kN], Gsh = x[kGsh];
@@ -40,6 +46,45 @@ bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jaco
     row[kGsh] = Vd * inverseDenominator;
     row[kLogIo] = diodeLessIo * inverseDenominator;
     row[kN] = -diode * ex * inverseN * inverseDenominator;
+    for (int column = 0; column < kUnknowns; ++column) {
+      if (!std::isfinite(row[column])) return false;
+    }
+  }
+  return true;
+}
+
+NewtonStepResiduals::NewtonStepResiduals(const std::vector<double>& voltages,
+                                         const std::vector<double>& currents, double T)
+    : voltages_(voltages), currents_(currents), T_(T) {}
+
+bool NewtonStepResiduals::evaluate(const double* x, double* residuals,
+                                   double* jacobian) const {
+#ifdef LM_COUNT
+  ++(jacobian ? countStepJ : countStepR);
+#endif
+  const model::DiodeTerms t = termsOf(x, T_);
+  const double inverseA = 1 / t.a, inverseN = 1 / x[kN], Gsh = x[kGsh];
+  for (std::size_t k = 0; k < voltages_.size(); ++k) {
+    const double I = currents_[k];
+    const double Vd = voltages_[k] - t.Rs * I;
+    const double ex = Vd * inverseA;
+    const double growth = std::exp(ex);
+    const double diodeLessIo = t.Io * expMinusOne(ex, growth);
+    const double diodeConductance = t.Io * growth * inverseA;
+    const double inverseDenominator = 1 / (1 + t.Rs * (diodeConductance + Gsh));
+    const double e = (diodeLessIo - t.IL + Vd * Gsh - I) * inverseDenominator;
+    if (!std::isfinite(e)) return false;
+    residuals[k] = e;
+    if (!jacobian) continue;
+    // de/dθ = (∂F/∂θ − e·∂D/∂θ)/D with D = 1 + Rs·g.
+    double* row = jacobian + k * kUnknowns;
+    const double dRs = diodeConductance + Gsh - t.Rs * diodeConductance * inverseA * I;
+    row[kIL] = -inverseDenominator;
+    row[kRs] = (-I * (diodeConductance + Gsh) - e * dRs) * inverseDenominator;
+    row[kGsh] = (Vd - e * t.Rs) * inverseDenominator;
+    row[kLogIo] = (diodeLessIo - e * t.Rs * diodeConductance) * inverseDenominator;
+    row[kN] = (-diodeConductance * t.a * ex + e * t.Rs * diodeConductance * (ex + 1)) *
+              inverseN * inverseDenominator;
     for (int column = 0; column < kUnknowns; ++column) {
       if (!std::isfinite(row[column])) return false;
     }

@@ -43,19 +43,21 @@ struct RankedStart {
 /// For given Rs and a, the model is linear in Io, IL and Gsh once the measured currents stand
 /// in for I on the right: I_k = Io·(exp(Vd_k/a) − 1) − IL + Vd_k·Gsh, Vd_k = V_k − Rs·I_k.
 /// Solved by its normal equations, columns scaled to unit length (a start needs no more
-/// precision); nothing when the solution is not physical.
+/// precision), in one pass over the points: the misfit comes from the same sums. Nothing when
+/// the solution is not physical.
 std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
-                                           const std::vector<double>& I, double Rs, double a,
-                                           std::vector<double>& diode) {
+                                           const std::vector<double>& I, double Rs, double a) {
   Eigen::Matrix3d normal = Eigen::Matrix3d::Zero();
   Eigen::Vector3d projection = Eigen::Vector3d::Zero();
-  diode.resize(V.size());
+  double currentsSquared = 0;
+  const double inverseA = 1 / a;
   for (std::size_t k = 0; k < V.size(); ++k) {
     const double Vd = V[k] - Rs * I[k];
-    diode[k] = expMinusOne(Vd / a, std::exp(Vd / a));
-    const Eigen::Vector3d row(diode[k], -1, Vd);
-    normal += row * row.transpose();
+    const double x = Vd * inverseA;
+    const Eigen::Vector3d row(expMinusOne(x, std::exp(x)), -1, Vd);
+    normal.noalias() += row * row.transpose();
     projection += row * I[k];
+    currentsSquared += I[k] * I[k];
   }
   if (!normal.allFinite()) return std::nullopt;
   const Eigen::Vector3d scale = normal.diagonal().cwiseSqrt();
@@ -66,11 +68,9 @@ std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
       scaled.ldlt().solve(scale.cwiseInverse().asDiagonal() * projection).cwiseQuotient(scale);
   const double Io = solution[0], IL = solution[1], Gsh = solution[2];
   if (!(Io > 0) || !(Gsh > 0) || !(IL > 0) || !std::isfinite(std::log(Io))) return std::nullopt;
-  double misfit = 0;
-  for (std::size_t k = 0; k < V.size(); ++k) {
-    const double residual = Io * diode[k] - IL + (V[k] - Rs * I[k]) * Gsh - I[k];
-    misfit += residual * residual;
-  }
+  // |A·s − I|² = |I|² − 2·sᵀAᵀI + sᵀAᵀA·s
+  const double misfit = std::max(
+      0.0, currentsSquared - 2 * solution.dot(projection) + solution.dot(normal * solution));
   if (!std::isfinite(misfit)) return std::nullopt;
   return RankedStart{{IL, Rs, Gsh, std::log(Io), a}, misfit};
 }
@@ -116,7 +116,6 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
 
   const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
   std::vector<RankedStart> ranked;
-  std::vector<double> diode;  // reused by every candidate
   for (double share : {0.02, 0.3, 0.6, 0.9}) {
     const double Rs = share * Roc;
     const double diodeAtOpen = IL - Voc * Gsh;
@@ -124,7 +123,7 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
     if (!(diodeAtOpen > 0) || !(slope > 0)) continue;
     const double aFromSlopes = std::clamp(diodeAtOpen / slope, 1e-3 * thermal, 1e4 * thermal);
     for (double factor : {0.6, 1.0, 1.6}) {
-      if (auto start = linearisedStart(V, I, Rs, aFromSlopes * factor, diode)) {
+      if (auto start = linearisedStart(V, I, Rs, aFromSlopes * factor)) {
         start->x[kN] /= thermal;  // a → n
         ranked.push_back(*start);
       }

@@ -3,6 +3,7 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #ifdef LM_TRACE
 #include <cstdio>
 #endif
@@ -13,14 +14,8 @@ namespace {
 using Jacobian = Eigen::Matrix<double, Eigen::Dynamic, kUnknowns, Eigen::RowMajor>;
 using Vector = Eigen::Matrix<double, kUnknowns, 1>;
 using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
-using Damped = Eigen::Matrix<double, 2 * kUnknowns, kUnknowns>;
 
-constexpr double costTolerance = 1e-12;
 constexpr double stepTolerance = 1e-12;
-/// A step that promises less than this share of the cost is not worth an evaluation.
-constexpr double predictedTolerance = 1e-14;
-/// A confirming solve has arrived once the step it would take next promises less than this.
-constexpr double confirmedTolerance = 1e-9;
 /// Below this promised share, the valley is straight enough to go without acceleration.
 constexpr double accelerationThreshold = 1e-6;
 constexpr double largestDamping = 1e20;
@@ -46,11 +41,28 @@ class ReducedProblem {
  public:
   void factorise(const Jacobian& J, const Eigen::VectorXd& r) {
     J_ = &J;
-    normal_ = J.transpose() * J;
-    qtr_ = J.transpose() * r;
+    normal_.setZero();
+    for (Eigen::Index k = 0; k < J.rows(); ++k) {
+      const Eigen::Matrix<double, 1, kUnknowns> row = J.row(k);
+      normal_.noalias() += row.transpose() * row;
+    }
+    gradient_ = project(r);
   }
 
-  Vector project(const Eigen::VectorXd& v) const { return J_->transpose() * v; }
+  /// Jᵀv.
+  Vector project(const Eigen::VectorXd& v) const {
+    Vector sum = Vector::Zero();
+    for (Eigen::Index k = 0; k < v.size(); ++k) sum += J_->row(k).transpose() * v[k];
+    return sum;
+  }
+
+  /// How much a step lowers the cost ½|r|² in the linear model: −(Jᵀr)ᵀδ − ½·δᵀJᵀJδ.
+  double decrease(const Vector& step) const {
+    return -gradient_.dot(step) - step.dot(normal_ * step) / 2;
+  }
+
+  /// (JᵀJ)·v.
+  Vector normalTimes(const Vector& v) const { return normal_ * v; }
 
   void damp(double damping, const Vector& scale, const std::array<bool, kUnknowns>& held) {
     inverseScale_ = scale.cwiseInverse();
@@ -74,12 +86,12 @@ class ReducedProblem {
     return -inverseScale_.cwiseProduct(cholesky_.solve(gradient));
   }
 
-  const Vector& qtr() const { return qtr_; }
+  const Vector& gradient() const { return gradient_; }
 
  private:
   const Jacobian* J_ = nullptr;
   Square normal_;
-  Vector qtr_, inverseScale_;
+  Vector gradient_, inverseScale_;
   std::array<bool, kUnknowns> held_{};
   Eigen::LDLT<Square> cholesky_;
 };
@@ -97,8 +109,9 @@ Vector geodesicAcceleration(const ResidualFunction& residuals, const Point& at, 
   if (bounds.clamped(x) != x) return Vector::Zero();
   Eigen::VectorXd r(at.r.size());
   if (!residuals.evaluate(x.data(), r.data(), nullptr)) return Vector::Zero();
-  const Eigen::VectorXd curvature = (2 / probe) * ((r - at.r) / probe - at.J * v);
-  Vector a = problem.solve(problem.project(curvature));
+  // Jᵀr'' without forming r'': Jᵀ(r − r₀)/h − JᵀJ·v, times 2/h.
+  const Vector curvature = (2 / probe) * (problem.project(r - at.r) / probe - problem.normalTimes(v));
+  Vector a = problem.solve(curvature);
   if (!a.allFinite() || a.norm() > 0.75 * v.norm()) return Vector::Zero();
   return a;
 }
@@ -117,14 +130,21 @@ Unknowns Bounds::clamped(Unknowns x) const {
 }
 
 Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& start,
-                           const Bounds& bounds, int maxIterations, double enough) {
+                           const Bounds& bounds, int maxIterations, const Stopping& stopping) {
   Point current{bounds.clamped(start), {}, {}, 0};
   Minimum minimum{current.x, 0, false, 0};
   if (!evaluate(residuals, current)) return minimum;
 
   Vector scale = Vector::Ones();
   // Good starts are near the optimum: begin close to Gauss–Newton.
-  double damping = 1e-8, growth = 2;
+  #ifdef LM_TUNE
+  const double firstDamping = stopping.firstDamping;
+  static const double fastest = std::getenv("MUDOWN") ? std::atof(std::getenv("MUDOWN")) : 1.0/3;
+#else
+  const double firstDamping = stopping.firstDamping;
+  constexpr double fastest = 1.0 / 3;
+#endif
+  double damping = firstDamping, growth = 2;
   Point trial;
   ReducedProblem problem;
   bool moved = true;  // current is a new point, not yet factorised
@@ -141,7 +161,7 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
     // problem and the others are solved again, so that they do not move as if it had gone on.
     std::array<bool, kUnknowns> held{};
     problem.damp(damping, scale, held);
-    Vector step = problem.solve(problem.qtr());
+    Vector step = problem.solve(problem.gradient());
     for (int pass = 0; pass < kUnknowns; ++pass) {
       bool fixed = false;
       for (int k = 0; k < kUnknowns; ++k) {
@@ -151,14 +171,16 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
       }
       if (!fixed) break;
       problem.damp(damping, scale, held);
-      step = problem.solve(problem.qtr());
+      step = problem.solve(problem.gradient());
     }
     for (int k = 0; k < kUnknowns; ++k) {
       if (held[k]) step[k] = 0;
     }
-    const double promised = current.cost - (current.r + current.J * step).squaredNorm() / 2;
-    if (!(promised > predictedTolerance * current.cost) ||
-        (current.cost <= enough && !(promised > confirmedTolerance * current.cost))) {
+    const double promised = problem.decrease(step);
+    // A step that promises next to nothing is not worth an evaluation.
+    if (current.cost <= stopping.negligible ||
+        !(promised > stopping.tolerance / 100 * current.cost) ||
+        (current.cost <= stopping.enough && !(promised > stopping.tolerance * current.cost))) {
       minimum.converged = true;
       break;
     }
@@ -182,17 +204,17 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
     std::fprintf(stderr, "it %d mu %.3g cost %.15g trial %.15g promised %.3g\n", iteration,
                  damping, current.cost, trial.cost, promised / current.cost);
 #endif
-    const double predicted = current.cost - (current.r + current.J * taken).squaredNorm() / 2;
+    const double predicted = problem.decrease(taken);
     if (evaluated && trial.cost < current.cost) {
       const double gain = predicted > 0 ? (current.cost - trial.cost) / predicted : 1;
-      const bool settled = current.cost - trial.cost <= costTolerance * current.cost;
+      const bool settled = current.cost - trial.cost <= stopping.tolerance * current.cost;
       std::swap(current, trial);
       moved = true;
       if (settled || current.cost == 0) {
         minimum.converged = true;
         break;
       }
-      damping *= std::max(1.0 / 3, 1 - std::pow(2 * gain - 1, 3));
+      damping *= std::max(fastest, 1 - std::pow(2 * gain - 1, 3));
       growth = 2;
     } else {
       damping *= growth;

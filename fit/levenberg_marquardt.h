@@ -31,7 +31,23 @@ struct Minimum {
 /// 1e-12 of its scaled norm, or when no step can lower it any more (μ beyond 1e20): the optimum
 /// to the precision of the residuals. Stops unconverged after `maxIterations`, or when the
 /// model fails at the start.
+/// When a solve has converged.
+struct Stopping {
+  /// An accepted step lowers the cost by at most this share of it, or the next step promises
+  /// less than a hundredth of that share.
+  double tolerance = 1e-12;
+  /// The cost is at most `enough` and the next step promises less than `tolerance` of it: the
+  /// solve has come down to a cost already known (another start's optimum).
+  double enough = 0;
+  /// The cost is at most this: the points are fitted to their rounding.
+  double negligible = 0;
+  /// The damping of the first step, relative to the columns' squared norms: small for a start
+  /// near the optimum.
+  double firstDamping = 1e-8;
+};
+
 Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& start,
-                           const Bounds& bounds, int maxIterations, double enough = 0);
+                           const Bounds& bounds, int maxIterations,
+                           const Stopping& stopping = {});
 
 }  // namespace fit
