@@ -184,7 +184,12 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
       minimum.converged = true;
       break;
     }
+#ifdef LM_TUNE
+    static const bool noAcceleration = std::getenv("NOACC") != nullptr;
+    if (!noAcceleration && promised > accelerationThreshold * current.cost) {
+#else
     if (promised > accelerationThreshold * current.cost) {
+#endif
       step += geodesicAcceleration(residuals, current, step, problem, bounds) / 2;
     }
 

@@ -15,15 +15,13 @@ namespace {
 struct PowerCondition {
   const SingleDiode& diode;
 
-  Quad value(Quad Vd) const {
-    const Quad I = diode.currentAtJunction(Vd);
-    return I + diode.junctionConductance(Vd) * (Vd + 2 * diode.Rs() * I);
-  }
-  Quad slope(Quad Vd) const {
-    const Quad I = diode.currentAtJunction(Vd);
-    const Quad g = diode.junctionConductance(Vd);
-    const Quad gSlope = (g - 1 / diode.Rsh()) / diode.a();
-    return 2 * g * (1 + diode.Rs() * g) + gSlope * (Vd + 2 * diode.Rs() * I);
+  /// The Newton step h/h' at Vd.
+  Quad newtonStep(Quad Vd) const {
+    const SingleDiode::Junction at = diode.junction(Vd);
+    const Quad lever = Vd + 2 * diode.Rs() * at.current;
+    const Quad value = at.current + at.conductance * lever;
+    const Quad gSlope = (at.conductance - 1 / diode.Rsh()) / diode.a();
+    return value / (2 * at.conductance * (1 + diode.Rs() * at.conductance) + gSlope * lever);
   }
 };
 
@@ -46,7 +44,7 @@ Quad maximumPowerJunctionVoltage(const SingleDiode& diode, double low, double hi
   const PowerCondition condition{diode};
   Quad Vd = low + (high - low) / 2;
   for (int step = 0; step < 8; ++step) {
-    const Quad change = condition.value(Vd) / condition.slope(Vd);
+    const Quad change = condition.newtonStep(Vd);
     Vd -= change;
     if (!((change < 0 ? -change : change) > Quad(1e-19) * (Vd < 0 ? -Vd : Vd))) break;
   }
@@ -61,15 +59,15 @@ CellFigures exactFigures(const CellParameters& cell) {
   const Quad Isc = diode.currentQ(0);
   const Quad VdAtShortCircuit = -diode.Rs() * Isc;
   figures.Isc = toDouble(Isc, "Isc");
-  figures.Rsc = toDouble(diode.Rs() + 1 / diode.junctionConductance(VdAtShortCircuit), "Rsc");
+  figures.Rsc = toDouble(diode.Rs() + 1 / diode.junction(VdAtShortCircuit).conductance, "Rsc");
   if (!(diode.IL() > 0)) return figures;
 
   const Quad Voc = diode.voltageQ(0);
   figures.Voc = toDouble(Voc, "Voc");
-  figures.Roc = toDouble(diode.Rs() + 1 / diode.junctionConductance(Voc), "Roc");
+  figures.Roc = toDouble(diode.Rs() + 1 / diode.junction(Voc).conductance, "Roc");
   const Quad Vd = maximumPowerJunctionVoltage(diode, static_cast<double>(VdAtShortCircuit),
                                               static_cast<double>(Voc));
-  const Quad Imax = diode.currentAtJunction(Vd);
+  const Quad Imax = diode.junction(Vd).current;
   const Quad Vmax = Vd + diode.Rs() * Imax;
   const Quad Pmax = -Vmax * Imax;
   figures.Vmax = toDouble(Vmax, "Vmax");

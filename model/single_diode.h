@@ -31,11 +31,13 @@ class SingleDiode {
   Quad currentQ(Quad V) const;
   Quad voltageQ(Quad I) const;
 
-  /// The junction's small-signal conductance g = dI/dVd = Io·exp(Vd/a)/a + 1/Rsh [S] at the
-  /// junction voltage Vd = V − Rs·I; dV/dI along the curve is Rs + 1/g.
-  Quad junctionConductance(Quad Vd) const;
-  /// The terminal current as an explicit function of Vd: Io·(exp(Vd/a) − 1) − IL + Vd/Rsh.
-  Quad currentAtJunction(Quad Vd) const;
+  /// The cell at the junction voltage Vd = V − Rs·I, where the curve is explicit.
+  struct Junction {
+    Quad current;      ///< the terminal current Io·(exp(Vd/a) − 1) − IL + Vd/Rsh [A]
+    Quad conductance;  ///< g = dI/dVd = Io·exp(Vd/a)/a + 1/Rsh [S]; dV/dI = Rs + 1/g
+  };
+  /// Both from one binary128 exponential, the costly part of every refinement step.
+  Junction junction(Quad Vd) const;
 
   const DiodeTerms& terms() const { return terms_; }
   Quad IL() const { return IL_; }
