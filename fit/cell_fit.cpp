@@ -3,7 +3,6 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <cstdlib>
 
 #include "current_residuals.h"
@@ -23,33 +22,26 @@ constexpr int maxIterations = 400;
 constexpr double approximateTolerance = 1e-8;
 constexpr double sameOptimum = 10 * approximateTolerance;
 
-/// Standard errors of Jph, Rs, Rsh, Jo and n: the residuals' Jacobian in those parameters
-/// (chain rule from the unknowns), columns scaled to unit length for the inversion.
-StandardErrors standardErrors(const CurrentResiduals& residuals, const Unknowns& x, double S,
-                              double cost) {
-  const std::size_t count = residuals.size();
+/// Standard errors of Jph, Rs, Rsh, Jo and n from the covariance of the unknowns at the
+/// optimum, by the chain rule; inverted with the unknowns scaled to a unit diagonal.
+StandardErrors standardErrors(const Minimum& optimum, std::size_t count, double S) {
   if (count <= kUnknowns) return {};
-  Eigen::Matrix<double, Eigen::Dynamic, kUnknowns, Eigen::RowMajor> J(count, kUnknowns);
-  std::vector<double> r(count);
-  if (!residuals.evaluate(x.data(), r.data(), J.data())) return {};
-  // d(unknown)/d(parameter): IL = Jph·S, Gsh = 1/Rsh, ln Io = ln(Jo·S).
-  const double Jo = std::exp(x[kLogIo]) / S;
-  const double chain[kUnknowns] = {S, 1, -x[kGsh] * x[kGsh], 1 / Jo, 1};
-  for (int column = 0; column < kUnknowns; ++column) J.col(column) *= chain[column];
-  Eigen::Matrix<double, kUnknowns, 1> scale;
-  for (int column = 0; column < kUnknowns; ++column) {
-    scale[column] = J.col(column).norm();
-    if (!(scale[column] > 0)) return {};
-    J.col(column) /= scale[column];
-  }
-  const Eigen::Matrix<double, kUnknowns, kUnknowns> normal = J.transpose() * J;
-  const Eigen::FullPivLU<Eigen::Matrix<double, kUnknowns, kUnknowns>> lu(normal);
+  using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
+  const Square normal = Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns,
+                                                        Eigen::RowMajor>>(optimum.normal.data());
+  const Eigen::Matrix<double, kUnknowns, 1> scale = normal.diagonal().cwiseSqrt();
+  if (!(scale.minCoeff() > 0) || !scale.allFinite()) return {};
+  const Square scaled = scale.cwiseInverse().asDiagonal() * normal * scale.cwiseInverse().asDiagonal();
+  const Eigen::FullPivLU<Square> lu(scaled);
   if (!lu.isInvertible()) return {};
-  const Eigen::Matrix<double, kUnknowns, kUnknowns> inverse = lu.inverse();
-  const double variance = 2 * cost / double(count - kUnknowns);  // the cost is ½·Σr²
+  const Square inverse = lu.inverse();
+  const double variance = 2 * optimum.cost / double(count - kUnknowns);  // the cost is ½·Σr²
+  // d(parameter)/d(unknown): Jph = IL/S, Rsh = 1/Gsh, Jo = exp(ln Io)/S.
+  const Unknowns& x = optimum.x;
+  const double chain[kUnknowns] = {1 / S, 1, 1 / (x[kGsh] * x[kGsh]), std::exp(x[kLogIo]) / S, 1};
   std::optional<double> errors[kUnknowns];
   for (int k = 0; k < kUnknowns; ++k) {
-    const double value = std::sqrt(variance * inverse(k, k)) / scale[k];
+    const double value = chain[k] * std::sqrt(variance * inverse(k, k)) / scale[k];
     if (std::isfinite(value)) errors[k] = value;
   }
   return {errors[0], errors[1], errors[2], errors[3], errors[4]};
@@ -77,7 +69,9 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   const std::string name = result.files.empty() ? std::string("(なし)") : result.files.front();
   if (!curves.empty()) result.sign = curves.front().sign;
   result.points = int(V.size());
-  if (std::set<double>(V.begin(), V.end()).size() < kUnknowns) {
+  std::vector<double> distinct = V;
+  std::sort(distinct.begin(), distinct.end());
+  if (std::unique(distinct.begin(), distinct.end()) - distinct.begin() < kUnknowns) {
     throw FitError(name + ": 電圧の異なる点が " + std::to_string(int(kUnknowns)) +
                    " つ以上必要です");
   }
@@ -126,7 +120,7 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
     throw FitError(name + ": 当てはめた電池がモデルの範囲外です: " + e.what());
   }
   result.rmse = std::sqrt(2 * best->cost / double(V.size()));
-  result.standardErrors = standardErrors(residuals, x, S, best->cost);
+  result.standardErrors = standardErrors(*best, V.size(), S);
   return result;
 }
 

@@ -27,6 +27,16 @@ struct Point {
   double cost = 0;
 };
 
+/// JᵀJ, row by row: Eigen's general product is slow for five columns.
+Square normalMatrix(const Jacobian& J) {
+  Square normal = Square::Zero();
+  for (Eigen::Index k = 0; k < J.rows(); ++k) {
+    const Eigen::Matrix<double, 1, kUnknowns> row = J.row(k);
+    normal.noalias() += row.transpose() * row;
+  }
+  return normal;
+}
+
 bool evaluate(const ResidualFunction& residuals, Point& point) {
   point.r.resize(Eigen::Index(residuals.size()));
   point.J.resize(Eigen::Index(residuals.size()), kUnknowns);
@@ -41,11 +51,7 @@ class ReducedProblem {
  public:
   void factorise(const Jacobian& J, const Eigen::VectorXd& r) {
     J_ = &J;
-    normal_.setZero();
-    for (Eigen::Index k = 0; k < J.rows(); ++k) {
-      const Eigen::Matrix<double, 1, kUnknowns> row = J.row(k);
-      normal_.noalias() += row.transpose() * row;
-    }
+    normal_ = normalMatrix(J);
     gradient_ = project(r);
   }
 
@@ -232,6 +238,8 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
   }
   minimum.x = current.x;
   minimum.cost = current.cost;
+  Eigen::Map<Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(minimum.normal.data()) =
+      normalMatrix(current.J);
   return minimum;
 }
 

@@ -19,6 +19,8 @@ struct Minimum {
   double cost = 0;  ///< ½·Σr² [A²]
   bool converged = false;
   int iterations = 0;
+  /// JᵀJ at x, row by row: the covariance of the unknowns is 2·cost/(points − 5)·(JᵀJ)⁻¹.
+  std::array<double, kUnknowns * kUnknowns> normal{};
 };
 
 /// @brief Levenberg–Marquardt for the fit's five unknowns, written for this small dense problem:
