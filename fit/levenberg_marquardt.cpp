@@ -27,13 +27,27 @@ struct Point {
   double cost = 0;
 };
 
-/// JᵀJ, row by row: Eigen's general product is slow for five columns.
+/// JᵀJ in one pass over the rows, its 15 distinct entries in accumulators the compiler keeps
+/// in registers: several times faster than Eigen's products for five columns.
 Square normalMatrix(const Jacobian& J) {
-  Square normal = Square::Zero();
-  for (Eigen::Index k = 0; k < J.rows(); ++k) {
-    const Eigen::Matrix<double, 1, kUnknowns> row = J.row(k);
-    normal.noalias() += row.transpose() * row;
+  static_assert(kUnknowns == 5);
+  double s00 = 0, s01 = 0, s02 = 0, s03 = 0, s04 = 0, s11 = 0, s12 = 0, s13 = 0, s14 = 0,
+         s22 = 0, s23 = 0, s24 = 0, s33 = 0, s34 = 0, s44 = 0;
+  const double* row = J.data();
+  for (Eigen::Index k = 0; k < J.rows(); ++k, row += kUnknowns) {
+    const double a = row[0], b = row[1], c = row[2], d = row[3], e = row[4];
+    s00 += a * a, s01 += a * b, s02 += a * c, s03 += a * d, s04 += a * e;
+    s11 += b * b, s12 += b * c, s13 += b * d, s14 += b * e;
+    s22 += c * c, s23 += c * d, s24 += c * e;
+    s33 += d * d, s34 += d * e;
+    s44 += e * e;
   }
+  Square normal;
+  normal << s00, s01, s02, s03, s04,  //
+      s01, s11, s12, s13, s14,        //
+      s02, s12, s22, s23, s24,        //
+      s03, s13, s23, s33, s34,        //
+      s04, s14, s24, s34, s44;
   return normal;
 }
 
