@@ -47,18 +47,23 @@ struct RankedStart {
 /// the solution is not physical.
 std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
                                            const std::vector<double>& I, double Rs, double a) {
-  Eigen::Matrix3d normal = Eigen::Matrix3d::Zero();
-  Eigen::Vector3d projection = Eigen::Vector3d::Zero();
-  double currentsSquared = 0;
+  // The sums of the rows (d_k, −1, Vd_k) times each other and times I_k, in scalars that stay
+  // in registers.
+  double dd = 0, d1 = 0, dv = 0, v1 = 0, vv = 0, di = 0, i1 = 0, vi = 0, ii = 0;
   const double inverseA = 1 / a;
   for (std::size_t k = 0; k < V.size(); ++k) {
     const double Vd = V[k] - Rs * I[k];
     const double x = Vd * inverseA;
-    const Eigen::Vector3d row(expMinusOne(x, std::exp(x)), -1, Vd);
-    normal.noalias() += row * row.transpose();
-    projection += row * I[k];
-    currentsSquared += I[k] * I[k];
+    const double d = expMinusOne(x, std::exp(x));
+    dd += d * d, d1 += d, dv += d * Vd, v1 += Vd, vv += Vd * Vd;
+    di += d * I[k], i1 += I[k], vi += Vd * I[k], ii += I[k] * I[k];
   }
+  Eigen::Matrix3d normal;
+  normal << dd, -d1, dv,              //
+      -d1, double(V.size()), -v1,  //
+      dv, -v1, vv;
+  const Eigen::Vector3d projection(di, -i1, vi);
+  const double currentsSquared = ii;
   if (!normal.allFinite()) return std::nullopt;
   const Eigen::Vector3d scale = normal.diagonal().cwiseSqrt();
   if (!(scale.minCoeff() > 0)) return std::nullopt;
