@@ -25,14 +25,15 @@ bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jaco
   const model::DiodeTerms t = termsOf(x, T_);
   const model::LambertCurrent lambertCurrent(t);
   const double inverseA = 1 / t.a, inverseN = 1 / x[kN], Gsh = x[kGsh];
+  double check = 0;
   for (std::size_t k = 0; k < voltages_.size(); ++k) {
     const double V = voltages_[k];
     double I = lambertCurrent(V);
     const double Vd = V - t.Rs * I;
     const double ex = Vd * inverseA;
-    const double growth = std::exp(ex);
-    const double diode = t.Io * growth;
-    const double diodeLessIo = t.Io * expMinusOne(ex, growth);
+    const Growth growth = growthOf(ex);
+    const double diode = t.Io * growth.exp;
+    const double diodeLessIo = t.Io * growth.lessOne;
     const double g = diode * inverseA + Gsh;
     const double inverseDenominator = 1 / (1 + t.Rs * g);
     I += (diodeLessIo - t.IL + Vd * Gsh - I) * inverseDenominator;  // one Newton step
@@ -46,11 +47,10 @@ bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jaco
     row[kGsh] = Vd * inverseDenominator;
     row[kLogIo] = diodeLessIo * inverseDenominator;
     row[kN] = -diode * ex * inverseN * inverseDenominator;
-    for (int column = 0; column < kUnknowns; ++column) {
-      if (!std::isfinite(row[column])) return false;
-    }
+    check += (finiteCheck(row[0]) + finiteCheck(row[1])) +
+             (finiteCheck(row[2]) + finiteCheck(row[3]) + finiteCheck(row[4]));
   }
-  return true;
+  return check == 0;
 }
 
 NewtonStepResiduals::NewtonStepResiduals(const std::vector<double>& voltages,
@@ -64,13 +64,14 @@ bool NewtonStepResiduals::evaluate(const double* x, double* residuals,
 #endif
   const model::DiodeTerms t = termsOf(x, T_);
   const double inverseA = 1 / t.a, inverseN = 1 / x[kN], Gsh = x[kGsh];
+  double check = 0;
   for (std::size_t k = 0; k < voltages_.size(); ++k) {
     const double I = currents_[k];
     const double Vd = voltages_[k] - t.Rs * I;
     const double ex = Vd * inverseA;
-    const double growth = std::exp(ex);
-    const double diodeLessIo = t.Io * expMinusOne(ex, growth);
-    const double diodeConductance = t.Io * growth * inverseA;
+    const Growth growth = growthOf(ex);
+    const double diodeLessIo = t.Io * growth.lessOne;
+    const double diodeConductance = t.Io * growth.exp * inverseA;
     const double inverseDenominator = 1 / (1 + t.Rs * (diodeConductance + Gsh));
     const double e = (diodeLessIo - t.IL + Vd * Gsh - I) * inverseDenominator;
     if (!std::isfinite(e)) return false;
@@ -85,11 +86,10 @@ bool NewtonStepResiduals::evaluate(const double* x, double* residuals,
     row[kLogIo] = (diodeLessIo - e * t.Rs * diodeConductance) * inverseDenominator;
     row[kN] = (-diodeConductance * t.a * ex + e * t.Rs * diodeConductance * (ex + 1)) *
               inverseN * inverseDenominator;
-    for (int column = 0; column < kUnknowns; ++column) {
-      if (!std::isfinite(row[column])) return false;
-    }
+    check += (finiteCheck(row[0]) + finiteCheck(row[1])) +
+             (finiteCheck(row[2]) + finiteCheck(row[3]) + finiteCheck(row[4]));
   }
-  return true;
+  return check == 0;
 }
 
 }  // namespace fit

@@ -15,12 +15,24 @@ namespace fit {
 enum Unknown { kIL, kRs, kGsh, kLogIo, kN, kUnknowns };
 using Unknowns = std::array<double, kUnknowns>;
 
-/// exp(x) − 1 given exp(x): by subtraction where |x| ≥ 0.5 (within 3 ulps there), expm1 below.
-/// glibc's expm1 is far slower than its exp, and the fit needs this for every point of every
-/// iteration.
-inline double expMinusOne(double x, double expX) {
-  return std::fabs(x) < 0.5 ? std::expm1(x) : expX - 1;
+/// exp(x) and exp(x) − 1 from one call: expm1 where |x| < 0.5 (exp is then expm1 + 1, within
+/// an ulp), exp beyond (exp − 1 within 3 ulps there). glibc's expm1 is far slower than its exp,
+/// and the fit needs both for every point of every iteration.
+struct Growth {
+  double exp, lessOne;
+};
+inline Growth growthOf(double x) {
+  if (std::fabs(x) < 0.5) {
+    const double lessOne = std::expm1(x);
+    return {lessOne + 1, lessOne};
+  }
+  const double exp = std::exp(x);
+  return {exp, exp - 1};
 }
+
+/// Zero for a finite value, NaN for an infinite or NaN one: a sum of these checks every value
+/// without a branch (summed as a tree, so that the additions do not wait for each other).
+inline double finiteCheck(double value) { return value * 0; }
 
 /// The model's terms for the unknowns `x` at temperature `T` [K].
 model::DiodeTerms termsOf(const double* x, double T);

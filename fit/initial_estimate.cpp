@@ -54,7 +54,7 @@ std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
   for (std::size_t k = 0; k < V.size(); ++k) {
     const double Vd = V[k] - Rs * I[k];
     const double x = Vd * inverseA;
-    const double d = expMinusOne(x, std::exp(x));
+    const double d = growthOf(x).lessOne;
     dd += d * d, d1 += d, dv += d * Vd, v1 += Vd, vv += Vd * Vd;
     di += d * I[k], i1 += I[k], vi += Vd * I[k], ii += I[k] * I[k];
   }
