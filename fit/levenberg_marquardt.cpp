@@ -17,7 +17,7 @@ using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
 
 constexpr double stepTolerance = 1e-12;
 /// Below this promised share, the valley is straight enough to go without acceleration.
-constexpr double accelerationThreshold = 1e-6;
+constexpr double accelerationThreshold = 1e-4;
 constexpr double largestDamping = 1e20;
 
 struct Point {
