@@ -3,7 +3,6 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "current_residuals.h"
 #include "fit_error.h"
@@ -47,6 +46,33 @@ StandardErrors standardErrors(const Minimum& optimum, std::size_t count, double 
   return {errors[0], errors[1], errors[2], errors[3], errors[4]};
 }
 
+/// The lowest optimum of the Newton-step residuals that the best few starts reach, in turn:
+/// once two of them reach the same lowest optimum, no other start is likely to find a lower
+/// one, and the rest are not tried. Nothing when no start converges.
+std::optional<Minimum> approximateOptimum(const std::vector<double>& V,
+                                          const std::vector<double>& I, double T) {
+  const NewtonStepResiduals approximation(V, I, T);
+  const std::vector<Unknowns> starts = initialEstimates(V, I, T);
+  // Costs below a 1e-12 relative RMS residual are a perfect fit, equal whatever their value.
+  double currentsSquared = 0;
+  for (double current : I) currentsSquared += current * current / 2;
+  SolveSettings settings{approximateTolerance, 0, 1e-24 * currentsSquared};
+  std::optional<Minimum> lowest;
+  for (std::size_t k = 0; k < std::min(starts.size(), maxSolves); ++k) {
+    // A later start need only come close enough to the lowest cost to show it is the same.
+    if (lowest) settings.enough = (1 + sameOptimum) * lowest->cost;
+    const Minimum minimum =
+        levenbergMarquardt(approximation, starts[k], physicalBounds(), maxIterations, settings);
+    if (!minimum.converged) continue;
+    if (lowest && std::fabs(minimum.cost - lowest->cost) <=
+                      sameOptimum * lowest->cost + settings.negligible) {
+      break;
+    }
+    if (!lowest || minimum.cost < lowest->cost) lowest = minimum;
+  }
+  return lowest;
+}
+
 void checkGiven(const char* name, double value) {
   if (!(value > 0) || !std::isfinite(value)) {
     throw FitError(std::string(name) + " は正の有限の数でなければなりません");
@@ -76,37 +102,13 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
                    " つ以上必要です");
   }
 
-  // The best few starts in turn, each taken to the optimum of the Newton-step residuals;
-  // once two of them reach the same lowest optimum, no other start is likely to find a lower
-  // one, and the rest are not tried. That optimum is then refined on the true residuals, a few
-  // steps away.
-  const NewtonStepResiduals approximation(V, I, T);
-  const std::vector<Unknowns> starts = initialEstimates(V, I, T);
-  // Costs below a 1e-12 relative RMS residual are a perfect fit, equal whatever their value.
-  double currentsSquared = 0;
-  for (double current : I) currentsSquared += current * current / 2;
-  Stopping stopping{approximateTolerance, 0, 1e-24 * currentsSquared};
-  std::optional<Minimum> nearest;
-  for (std::size_t k = 0; k < std::min(starts.size(), maxSolves); ++k) {
-    // A later start need only come close enough to the best cost to show it is the same.
-    if (nearest) stopping.enough = (1 + sameOptimum) * nearest->cost;
-    const Minimum minimum =
-        levenbergMarquardt(approximation, starts[k], physicalBounds(), maxIterations, stopping);
-    if (!minimum.converged) continue;
-    if (nearest && std::fabs(minimum.cost - nearest->cost) <=
-                       sameOptimum * nearest->cost + stopping.negligible) {
-      break;
-    }
-    if (!nearest || minimum.cost < nearest->cost) nearest = minimum;
-  }
+  // The optimum of the Newton-step residuals, refined on the true residuals a few steps away,
+  // with the flat directions free to move from the first step.
+  const std::optional<Minimum> nearest = approximateOptimum(V, I, T);
+  SolveSettings polish;
+  polish.firstDamping = 1e-14;
   const CurrentResiduals residuals(V, I, T);
   std::optional<Minimum> best;
-  // The polish starts next to the optimum: hardly damped, so that the flat directions move.
-  Stopping polish;
-  polish.firstDamping = 1e-14;
-#ifdef LM_TUNE
-  if (std::getenv("MU0P")) polish.firstDamping = std::atof(std::getenv("MU0P"));
-#endif
   if (nearest) {
     best = levenbergMarquardt(residuals, nearest->x, physicalBounds(), maxIterations, polish);
   }

@@ -5,9 +5,6 @@
 #include "model/cell.h"
 
 namespace fit {
-#ifdef LM_COUNT
-long countTrueJ = 0, countTrueR = 0, countStepJ = 0, countStepR = 0;
-#endif
 
 model::DiodeTerms termsOf(const double* x, double T) {
   return {x[kIL], std::exp(x[kLogIo]),
@@ -19,9 +16,6 @@ CurrentResiduals::CurrentResiduals(const std::vector<double>& voltages,
     : voltages_(voltages), currents_(currents), T_(T) {}
 
 bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jacobian) const {
-#ifdef LM_COUNT
-  ++(jacobian ? countTrueJ : countTrueR);
-#endif
   const model::DiodeTerms t = termsOf(x, T_);
   const model::LambertCurrent lambertCurrent(t);
   const double inverseA = 1 / t.a, inverseN = 1 / x[kN], Gsh = x[kGsh];
@@ -59,9 +53,6 @@ NewtonStepResiduals::NewtonStepResiduals(const std::vector<double>& voltages,
 
 bool NewtonStepResiduals::evaluate(const double* x, double* residuals,
                                    double* jacobian) const {
-#ifdef LM_COUNT
-  ++(jacobian ? countStepJ : countStepR);
-#endif
   const model::DiodeTerms t = termsOf(x, T_);
   const double inverseA = 1 / t.a, inverseN = 1 / x[kN], Gsh = x[kGsh];
   double check = 0;

@@ -3,10 +3,6 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#ifdef LM_TRACE
-#include <cstdio>
-#endif
 
 namespace fit {
 namespace {
@@ -59,10 +55,14 @@ bool evaluate(const ResidualFunction& residuals, Point& point) {
   return std::isfinite(point.cost);
 }
 
-/// The linear least-squares problem min |J·δ + r|² of one point, by its normal equations:
-/// JᵀJ·δ = −Jᵀr, damped as JᵀJ + μ·D², solved by Cholesky with the columns scaled by D.
-class ReducedProblem {
+/// @brief The linear least-squares problem min |J·δ + r|² of one point, by its normal
+/// equations JᵀJ·δ = −Jᵀr: 5×5 once the point's JᵀJ and Jᵀr are summed, so that each damping
+/// tried costs next to nothing. Their squared condition only makes a step less exact, which
+/// slows the last iterations a little; where the minimiser ends is set by the gradient Jᵀr,
+/// which is summed directly.
+class NormalEquations {
  public:
+  /// Keeps a reference to J, which must outlive the use of project().
   void factorise(const Jacobian& J, const Eigen::VectorXd& r) {
     J_ = &J;
     normal_ = normalMatrix(J);
@@ -84,6 +84,8 @@ class ReducedProblem {
   /// (JᵀJ)·v.
   Vector normalTimes(const Vector& v) const { return normal_ * v; }
 
+  /// Factorises JᵀJ + μ·D² (LDLᵀ, the columns scaled by D) for solve(), without the unknowns
+  /// `held`.
   void damp(double damping, const Vector& scale, const std::array<bool, kUnknowns>& held) {
     inverseScale_ = scale.cwiseInverse();
     Square scaled = inverseScale_.asDiagonal() * normal_ * inverseScale_.asDiagonal();
@@ -98,6 +100,7 @@ class ReducedProblem {
     cholesky_.compute(scaled);
   }
 
+  /// The damped step −(JᵀJ + μ·D²)⁻¹·g for a gradient g such as Jᵀr; zero in the held unknowns.
   Vector solve(Vector gradient) const {
     gradient = inverseScale_.cwiseProduct(gradient);
     for (int k = 0; k < kUnknowns; ++k) {
@@ -122,7 +125,7 @@ class ReducedProblem {
 /// J·a = −r''. Zero where it would not be a small correction (|a| > 0.75·|v|, scaled) or
 /// cannot be had (the probe leaves the bounds or the model).
 Vector geodesicAcceleration(const ResidualFunction& residuals, const Point& at, const Vector& v,
-                            const ReducedProblem& problem, const Bounds& bounds) {
+                            const NormalEquations& problem, const Bounds& bounds) {
   constexpr double probe = 0.1;
   Unknowns x;
   for (int k = 0; k < kUnknowns; ++k) x[k] = at.x[k] + probe * v[k];
@@ -150,23 +153,15 @@ Unknowns Bounds::clamped(Unknowns x) const {
 }
 
 Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& start,
-                           const Bounds& bounds, int maxIterations, const Stopping& stopping) {
+                           const Bounds& bounds, int maxIterations, const SolveSettings& settings) {
   Point current{bounds.clamped(start), {}, {}, 0};
   Minimum minimum{current.x, 0, false, 0};
   if (!evaluate(residuals, current)) return minimum;
 
   Vector scale = Vector::Ones();
-  // Good starts are near the optimum: begin close to Gauss–Newton.
-  #ifdef LM_TUNE
-  const double firstDamping = stopping.firstDamping;
-  static const double fastest = std::getenv("MUDOWN") ? std::atof(std::getenv("MUDOWN")) : 1.0/3;
-#else
-  const double firstDamping = stopping.firstDamping;
-  constexpr double fastest = 1.0 / 3;
-#endif
-  double damping = firstDamping, growth = 2;
+  double damping = settings.firstDamping, growth = 2;
   Point trial;
-  ReducedProblem problem;
+  NormalEquations problem;
   bool moved = true;  // current is a new point, not yet factorised
   for (int iteration = 1; iteration <= maxIterations; ++iteration) {
     minimum.iterations = iteration;
@@ -193,23 +188,15 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
       problem.damp(damping, scale, held);
       step = problem.solve(problem.gradient());
     }
-    for (int k = 0; k < kUnknowns; ++k) {
-      if (held[k]) step[k] = 0;
-    }
     const double promised = problem.decrease(step);
     // A step that promises next to nothing is not worth an evaluation.
-    if (current.cost <= stopping.negligible ||
-        !(promised > stopping.tolerance / 100 * current.cost) ||
-        (current.cost <= stopping.enough && !(promised > stopping.tolerance * current.cost))) {
+    if (current.cost <= settings.negligible ||
+        !(promised > settings.tolerance / 100 * current.cost) ||
+        (current.cost <= settings.enough && !(promised > settings.tolerance * current.cost))) {
       minimum.converged = true;
       break;
     }
-#ifdef LM_TUNE
-    static const bool noAcceleration = std::getenv("NOACC") != nullptr;
-    if (!noAcceleration && promised > accelerationThreshold * current.cost) {
-#else
     if (promised > accelerationThreshold * current.cost) {
-#endif
       step += geodesicAcceleration(residuals, current, step, problem, bounds) / 2;
     }
 
@@ -225,21 +212,17 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
       break;
     }
     const bool evaluated = evaluate(residuals, trial);
-#ifdef LM_TRACE
-    std::fprintf(stderr, "it %d mu %.3g cost %.15g trial %.15g promised %.3g\n", iteration,
-                 damping, current.cost, trial.cost, promised / current.cost);
-#endif
     const double predicted = problem.decrease(taken);
     if (evaluated && trial.cost < current.cost) {
       const double gain = predicted > 0 ? (current.cost - trial.cost) / predicted : 1;
-      const bool settled = current.cost - trial.cost <= stopping.tolerance * current.cost;
+      const bool settled = current.cost - trial.cost <= settings.tolerance * current.cost;
       std::swap(current, trial);
       moved = true;
       if (settled || current.cost == 0) {
         minimum.converged = true;
         break;
       }
-      damping *= std::max(fastest, 1 - std::pow(2 * gain - 1, 3));
+      damping *= std::max(1.0 / 3, 1 - std::pow(2 * gain - 1, 3));
       growth = 2;
     } else {
       damping *= growth;

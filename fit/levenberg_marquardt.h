@@ -23,18 +23,8 @@ struct Minimum {
   std::array<double, kUnknowns * kUnknowns> normal{};
 };
 
-/// @brief Levenberg–Marquardt for the fit's five unknowns, written for this small dense problem:
-/// each step solves the damped least-squares problem
-///     min |J·δ + r|² + μ·|D·δ|²
-/// by a QR factorisation of [J; √μ·D] (no normal equations, whose squared condition this
-/// problem cannot afford), D the largest column norms of J met so far; a step is projected onto
-/// the bounds, kept when it lowers the cost, and μ follows the gain ratio (Nielsen's rule).
-/// Converged when an accepted step lowers the cost by at most 1e-12 of it or moves x by at most
-/// 1e-12 of its scaled norm, or when no step can lower it any more (μ beyond 1e20): the optimum
-/// to the precision of the residuals. Stops unconverged after `maxIterations`, or when the
-/// model fails at the start.
-/// When a solve has converged.
-struct Stopping {
+/// When a solve has converged, and how it begins.
+struct SolveSettings {
   /// An accepted step lowers the cost by at most this share of it, or the next step promises
   /// less than a hundredth of that share.
   double tolerance = 1e-12;
@@ -48,8 +38,18 @@ struct Stopping {
   double firstDamping = 1e-8;
 };
 
+/// @brief Levenberg–Marquardt for the fit's five unknowns, written for this small dense problem:
+/// each step solves the damped least-squares problem
+///     min |J·δ + r|² + μ·|D·δ|²
+/// by its 5×5 normal equations, D the largest column norms of J met so far; steps that promise
+/// more than 1e-4 of the cost get Transtrum's geodesic acceleration (one more evaluation, which
+/// this problem's curved valleys repay several times over). A step is projected onto the
+/// bounds, kept when it lowers the cost, and μ follows the gain ratio (Nielsen's rule).
+/// Converged as `settings` say, or when a step moves x by at most 1e-12 of its scaled norm, or
+/// when no step can lower the cost any more (μ beyond 1e20): the optimum to the precision of
+/// the residuals. Stops unconverged after `maxIterations`, or when the model fails at the start.
 Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& start,
                            const Bounds& bounds, int maxIterations,
-                           const Stopping& stopping = {});
+                           const SolveSettings& settings = {});
 
 }  // namespace fit

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "fit/current_residuals.h"
+#include "model/single_diode.h"
+
+namespace {
+
+using fit::kUnknowns;
+
+/// A curve of the default cell, its currents moved by a few per mille so that the residuals at
+/// the cell's own unknowns are of a measurement's size.
+struct Points {
+  std::vector<double> V, I;
+};
+
+Points measured() {
+  const model::SingleDiode diode({0.5, 0.01, 10, 50000, 1e-13, 1, 300});
+  Points points;
+  for (int k = 0; k < 40; ++k) {
+    const double V = -0.1 + 0.8 * k / 39;
+    points.V.push_back(V);
+    points.I.push_back(diode.current(V) * (1 + 3e-3 * std::sin(k)));
+  }
+  return points;
+}
+
+// IL, Rs, Gsh, ln Io, n: the default cell, and one some way off it.
+const fit::Unknowns atTheCell{0.005, 10, 2e-5, std::log(5e-14), 1};
+const fit::Unknowns offTheCell{0.0052, 7, 1e-4, std::log(2e-13), 1.1};
+
+/// The analytic Jacobian against central differences, column by column, each within 1e-6 of
+/// its column's largest entry.
+void expectJacobianMatchesDifferences(const fit::ResidualFunction& residuals,
+                                      const fit::Unknowns& x) {
+  const std::size_t count = residuals.size();
+  std::vector<double> r(count), J(count * kUnknowns), plus(count), minus(count);
+  ASSERT_TRUE(residuals.evaluate(x.data(), r.data(), J.data()));
+  for (int column = 0; column < kUnknowns; ++column) {
+    const double h = 1e-6 * std::max(std::fabs(x[column]), 1e-3);
+    fit::Unknowns up = x, down = x;
+    up[column] += h;
+    down[column] -= h;
+    ASSERT_TRUE(residuals.evaluate(up.data(), plus.data(), nullptr));
+    ASSERT_TRUE(residuals.evaluate(down.data(), minus.data(), nullptr));
+    double largest = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      largest = std::max(largest, std::fabs(J[k * kUnknowns + column]));
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      const double difference = (plus[k] - minus[k]) / (2 * h);
+      EXPECT_NEAR(J[k * kUnknowns + column], difference, 1e-6 * largest)
+          << "column " << column << ", point " << k;
+    }
+  }
+}
+
+TEST(Residuals, JacobiansMatchDifferences) {
+  const Points points = measured();
+  const fit::CurrentResiduals current(points.V, points.I, 300);
+  const fit::NewtonStepResiduals newtonStep(points.V, points.I, 300);
+  for (const fit::Unknowns& x : {atTheCell, offTheCell}) {
+    expectJacobianMatchesDifferences(current, x);
+    expectJacobianMatchesDifferences(newtonStep, x);
+  }
+}
+
+// The Newton step from a measured point agrees with the residual to first order: near the cell
+// their difference is a small share of the residual, and it grows with the residual's square.
+TEST(Residuals, NewtonStepAgreesWithTheResidualToFirstOrder) {
+  const Points points = measured();
+  const fit::CurrentResiduals current(points.V, points.I, 300);
+  const fit::NewtonStepResiduals newtonStep(points.V, points.I, 300);
+  std::vector<double> r(points.V.size()), e(points.V.size());
+  ASSERT_TRUE(current.evaluate(atTheCell.data(), r.data(), nullptr));
+  ASSERT_TRUE(newtonStep.evaluate(atTheCell.data(), e.data(), nullptr));
+  double largestResidual = 0;
+  for (std::size_t k = 0; k < r.size(); ++k) {
+    largestResidual = std::max(largestResidual, std::fabs(r[k]));
+    EXPECT_LE(std::fabs(e[k] - r[k]), 0.02 * std::fabs(r[k]) + 1e-18) << k;
+  }
+  EXPECT_GT(largestResidual, 1e-6);  // the fixture's residuals are not trivially zero
+}
+
+TEST(Residuals, NonFiniteModelIsReported) {
+  const Points points = measured();
+  const fit::CurrentResiduals current(points.V, points.I, 300);
+  const fit::NewtonStepResiduals newtonStep(points.V, points.I, 300);
+  // n so small that exp(Vd/a) overflows at the curve's upper end.
+  const fit::Unknowns overflowing{0.005, 10, 2e-5, std::log(5e-14), 1e-3};
+  std::vector<double> r(points.V.size()), J(points.V.size() * kUnknowns);
+  EXPECT_FALSE(newtonStep.evaluate(overflowing.data(), r.data(), J.data()));
+  EXPECT_FALSE(newtonStep.evaluate(overflowing.data(), r.data(), nullptr));
+  fit::Unknowns hugeIo = atTheCell;
+  hugeIo[fit::kLogIo] = 800;  // Io beyond a double
+  EXPECT_FALSE(current.evaluate(hugeIo.data(), r.data(), J.data()));
+}
+
+}  // namespace
