@@ -1,7 +1,8 @@
 // The exact model and the fit: figures of a cell, an exact curve of 1000 points, fits of a
-// 26-point and a 100-point curve, and a batch of 300 100-point files through solariv-fit, whose
-// "speedup" counter is the time of fitting them one after the other in this process over the
-// command's time (2 on two free cores). Run: build/bench/solariv_model_fit_bench
+// 26-point and a 100-point curve (and of ten 100-point curves in turn), and a batch of 300
+// 100-point files through solariv-fit, whose "speedup" counter is the time of the same command
+// on one file at a time over its time on all 300 (2 on two free cores).
+// Run: build/bench/solariv_model_fit_bench
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -71,26 +72,41 @@ void fit100PointCurve(benchmark::State& state) {
 }
 BENCHMARK(fit100PointCurve)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
 
+// The same over ten curves of other noise, so that the figure is not one curve's path.
+void fit100PointCurvesInTurn(benchmark::State& state) {
+  std::vector<fit::MeasuredCurve> curves;
+  for (unsigned seed = 1; seed <= 10; ++seed) curves.push_back(noisyCurve(defaultCell, 100, seed));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fit::fitCurves({curves[next]}, 0.5, 300));
+    next = (next + 1) % curves.size();
+  }
+}
+BENCHMARK(fit100PointCurvesInTurn)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
 void fitBatchOf300Files(benchmark::State& state) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "solariv_batch";
   std::filesystem::create_directories(folder);
   std::vector<std::string> arguments = {"--json", "--area", "0.5"};
-  std::vector<fit::MeasuredCurve> curves;
   for (unsigned k = 0; k < 300; ++k) {
-    curves.push_back(noisyCurve(defaultCell, 100, k));
+    const fit::MeasuredCurve curve = noisyCurve(defaultCell, 100, k);
     const std::string path = (folder / ("curve" + std::to_string(k) + ".txt")).string();
     std::ofstream file(path);
     file.precision(17);
-    for (std::size_t p = 0; p < curves.back().voltages.size(); ++p) {
-      file << curves.back().voltages[p] << ' ' << curves.back().currents[p] * 1000 << '\n';
+    for (std::size_t p = 0; p < curve.voltages.size(); ++p) {
+      file << curve.voltages[p] << ' ' << curve.currents[p] * 1000 << '\n';
     }
     arguments.push_back(path);
   }
   double serial = 0, batch = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    for (const fit::MeasuredCurve& curve : curves) {
-      benchmark::DoNotOptimize(fit::fitCurves({curve}, 0.5, 300));
+    for (std::size_t k = 3; k < arguments.size(); ++k) {
+      std::ostringstream out, err;
+      cli::runFitCommand({"--json", "--area", "0.5", arguments[k]}, out, err);
     }
     auto middle = std::chrono::steady_clock::now();
     std::ostringstream out, err;
