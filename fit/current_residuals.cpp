@@ -11,10 +11,6 @@ model::DiodeTerms termsOf(const double* x, double T) {
           x[kN] * model::boltzmannConstant * T / model::elementaryCharge, x[kRs], 1 / x[kGsh]};
 }
 
-CurrentResiduals::CurrentResiduals(const std::vector<double>& voltages,
-                                   const std::vector<double>& currents, double T)
-    : voltages_(voltages), currents_(currents), T_(T) {}
-
 bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jacobian) const {
   const model::DiodeTerms t = termsOf(x, T_);
   const model::LambertCurrent lambertCurrent(t);
@@ -41,15 +37,10 @@ bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jaco
     row[kGsh] = Vd * inverseDenominator;
     row[kLogIo] = diodeLessIo * inverseDenominator;
     row[kN] = -diode * ex * inverseN * inverseDenominator;
-    check += (finiteCheck(row[0]) + finiteCheck(row[1])) +
-             (finiteCheck(row[2]) + finiteCheck(row[3]) + finiteCheck(row[4]));
+    check += rowCheck(row);
   }
   return check == 0;
 }
-
-NewtonStepResiduals::NewtonStepResiduals(const std::vector<double>& voltages,
-                                         const std::vector<double>& currents, double T)
-    : voltages_(voltages), currents_(currents), T_(T) {}
 
 bool NewtonStepResiduals::evaluate(const double* x, double* residuals,
                                    double* jacobian) const {
@@ -77,8 +68,7 @@ bool NewtonStepResiduals::evaluate(const double* x, double* residuals,
     row[kLogIo] = (diodeLessIo - e * t.Rs * diodeConductance) * inverseDenominator;
     row[kN] = (-diodeConductance * t.a * ex + e * t.Rs * diodeConductance * (ex + 1)) *
               inverseN * inverseDenominator;
-    check += (finiteCheck(row[0]) + finiteCheck(row[1])) +
-             (finiteCheck(row[2]) + finiteCheck(row[3]) + finiteCheck(row[4]));
+    check += rowCheck(row);
   }
   return check == 0;
 }

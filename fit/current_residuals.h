@@ -30,9 +30,12 @@ inline Growth growthOf(double x) {
   return {exp, exp - 1};
 }
 
-/// Zero for a finite value, NaN for an infinite or NaN one: a sum of these checks every value
-/// without a branch (summed as a tree, so that the additions do not wait for each other).
-inline double finiteCheck(double value) { return value * 0; }
+/// Zero for a Jacobian row of finite values, NaN otherwise: a sum of these checks every entry
+/// without a branch (each value times 0, summed as a tree so that the additions do not wait
+/// for each other).
+inline double rowCheck(const double* row) {
+  return (row[0] * 0 + row[1] * 0) + (row[2] * 0 + row[3] * 0 + row[4] * 0);
+}
 
 /// The model's terms for the unknowns `x` at temperature `T` [K].
 model::DiodeTerms termsOf(const double* x, double T);
@@ -48,6 +51,23 @@ class ResidualFunction {
   virtual bool evaluate(const double* x, double* residuals, double* jacobian) const = 0;
 };
 
+/// @brief Residuals of a curve's points at temperature T: what CurrentResiduals and
+/// NewtonStepResiduals share.
+class CurveResiduals : public ResidualFunction {
+ public:
+  /// Keeps references to the points, which must outlive it.
+  CurveResiduals(const std::vector<double>& voltages, const std::vector<double>& currents,
+                 double T)
+      : voltages_(voltages), currents_(currents), T_(T) {}
+
+  std::size_t size() const override { return voltages_.size(); }
+
+ protected:
+  const std::vector<double>& voltages_;
+  const std::vector<double>& currents_;
+  double T_;
+};
+
 /// @brief The residuals r_k = I(V_k) − I_k [A] of a curve's points, with their Jacobian from
 /// the implicit model.
 ///
@@ -58,20 +78,10 @@ class ResidualFunction {
 /// dI/dθ = (∂F/∂θ)/(1 + Rs·g), with
 ///     ∂F/∂IL = −1,   ∂F/∂Rs = −I·g,   ∂F/∂Gsh = Vd,   ∂F/∂ln Io = Io·(exp(x) − 1),
 ///     ∂F/∂n = −Io·exp(x)·x/n.
-class CurrentResiduals : public ResidualFunction {
+class CurrentResiduals : public CurveResiduals {
  public:
-  /// Keeps references to the points, which must outlive it.
-  CurrentResiduals(const std::vector<double>& voltages, const std::vector<double>& currents,
-                   double T);
-
-  std::size_t size() const override { return voltages_.size(); }
-
+  using CurveResiduals::CurveResiduals;
   bool evaluate(const double* x, double* residuals, double* jacobian) const override;
-
- private:
-  const std::vector<double>& voltages_;
-  const std::vector<double>& currents_;
-  double T_;
 };
 
 /// @brief The Newton step from each measured point towards the model, as a cheap stand-in
@@ -81,20 +91,10 @@ class CurrentResiduals : public ResidualFunction {
 /// relative difference is about r_k·Rs²·Io·exp(x_k)/a², a few 1e-3 at a measurement's noise),
 /// so its optimum is next to the least-squares one and the same where the points fit exactly;
 /// it needs one exponential a point and no Lambert W.
-class NewtonStepResiduals : public ResidualFunction {
+class NewtonStepResiduals : public CurveResiduals {
  public:
-  /// Keeps references to the points, which must outlive it.
-  NewtonStepResiduals(const std::vector<double>& voltages, const std::vector<double>& currents,
-                      double T);
-
-  std::size_t size() const override { return voltages_.size(); }
-
+  using CurveResiduals::CurveResiduals;
   bool evaluate(const double* x, double* residuals, double* jacobian) const override;
-
- private:
-  const std::vector<double>& voltages_;
-  const std::vector<double>& currents_;
-  double T_;
 };
 
 }  // namespace fit

@@ -63,7 +63,6 @@ std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
       -d1, double(V.size()), -v1,  //
       dv, -v1, vv;
   const Eigen::Vector3d projection(di, -i1, vi);
-  const double currentsSquared = ii;
   if (!normal.allFinite()) return std::nullopt;
   const Eigen::Vector3d scale = normal.diagonal().cwiseSqrt();
   if (!(scale.minCoeff() > 0)) return std::nullopt;
@@ -75,7 +74,7 @@ std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
   if (!(Io > 0) || !(Gsh > 0) || !(IL > 0) || !std::isfinite(std::log(Io))) return std::nullopt;
   // |A·s − I|² = |I|² − 2·sᵀAᵀI + sᵀAᵀA·s
   const double misfit = std::max(
-      0.0, currentsSquared - 2 * solution.dot(projection) + solution.dot(normal * solution));
+      0.0, ii - 2 * solution.dot(projection) + solution.dot(normal * solution));
   if (!std::isfinite(misfit)) return std::nullopt;
   return RankedStart{{IL, Rs, Gsh, std::log(Io), a}, misfit};
 }

@@ -72,8 +72,9 @@ Quad SingleDiode::currentQ(Quad V) const {
     // dF/dI = −(1 + Rs·g)
     const Quad change = (at.current - I) / (1 + Rs_ * at.conductance);
     I += change;
-    // F'' = Rs²·(g − 1/Rsh)/a
-    const Quad curvature = Rs_ * Rs_ * (at.conductance - 1 / Rsh_) / (a_ * (1 + Rs_ * at.conductance));
+    // F''/|F'|, F'' = Rs²·(g − 1/Rsh)/a
+    const Quad curvature =
+        Rs_ * Rs_ * (at.conductance - 1 / Rsh_) / (a_ * (1 + Rs_ * at.conductance));
     if (!(remainingError(change, curvature) > convergedStep * magnitude(I) + currentFloor)) break;
   }
   return I;
@@ -89,7 +90,7 @@ Quad SingleDiode::voltageQ(Quad I) const {
     // dF/dV = g
     const Quad change = (at.current - I) / at.conductance;
     V -= change;
-    // F'' = (g − 1/Rsh)/a
+    // F''/|F'|, F'' = (g − 1/Rsh)/a
     const Quad curvature = (at.conductance - 1 / Rsh_) / (a_ * at.conductance);
     if (!(remainingError(change, curvature) > convergedStep * magnitude(V) + voltageFloor)) break;
   }

@@ -12,7 +12,8 @@ namespace model {
 /// Each solution starts from the Lambert W form (lambert_start.h) and is refined by Newton's
 /// method on the implicit equation
 ///     F(V, I) = Io·(exp((V − Rs·I)/a) − 1) − IL + (V − Rs·I)/Rsh − I = 0
-/// in binary128 arithmetic until its steps fall below 1e-19 of the result, then rounded to
+/// in binary128 arithmetic until the error its last step leaves, F''/|F'| times the step's
+/// square, is below 1e-19 of the result (from a W start that is one step), then rounded to
 /// double. F is convex and monotone in either unknown, so Newton's method cannot leave the
 /// root once near it. Accuracy: within one ulp of the true solution (correctly rounded but
 /// for results within about 1e-19 relative of a rounding boundary); measured against a
