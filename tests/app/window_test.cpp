@@ -339,11 +339,21 @@ class WindowTest : public QObject {
     const QString name = folder_.filePath("existing.txt");
     app::writeWholeFile(name, "old");
     onNextModal([=](QWidget* modal) {
+      // Whatever happens below, the dialog does not stay open and hang the test: the checks
+      // after it then fail.
+      auto* guard = new QTimer(modal);
+      guard->setSingleShot(true);
+      QObject::connect(guard, &QTimer::timeout, modal, &QWidget::close);
+      guard->start(10000);
       auto* edit = modal->findChild<QLineEdit*>("fileNameEdit");
       QVERIFY(edit);
       edit->clear();
       QTest::keyClicks(edit, name);
       QTest::keyClick(edit, Qt::Key_Return);
+      // The completion list fills from a thread that reads the folder; where it was open with
+      // a row chosen, it took that Enter to complete the name, and the next one confirms.
+      if (modal->isVisible()) QTest::keyClick(edit, Qt::Key_Return);
+      guard->stop();
     });
     form().N2->trigger();
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
