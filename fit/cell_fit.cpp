@@ -20,6 +20,9 @@ constexpr int maxIterations = 400;
 /// of its cost, and two of them whose costs agree to ten times that are taken as the same.
 constexpr double approximateTolerance = 1e-8;
 constexpr double sameOptimum = 10 * approximateTolerance;
+/// At most this many of the points, evenly taken, find the approximate optimum: enough to tell
+/// its basin, which the last solve, on all the points, then goes down.
+constexpr std::size_t approximatePoints = 50;
 
 /// Standard errors of Jph, Rs, Rsh, Jo and n from the covariance of the unknowns at the
 /// optimum, by the chain rule; inverted with the unknowns scaled to a unit diagonal.
@@ -73,6 +76,11 @@ std::optional<Minimum> approximateOptimum(const std::vector<double>& V,
   return lowest;
 }
 
+std::size_t distinctCount(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return std::size_t(std::unique(values.begin(), values.end()) - values.begin());
+}
+
 void checkGiven(const char* name, double value) {
   if (!(value > 0) || !std::isfinite(value)) {
     throw FitError(std::string(name) + " は正の有限の数でなければなりません");
@@ -95,16 +103,31 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   const std::string name = result.files.empty() ? std::string("(なし)") : result.files.front();
   if (!curves.empty()) result.sign = curves.front().sign;
   result.points = int(V.size());
-  std::vector<double> distinct = V;
-  std::sort(distinct.begin(), distinct.end());
-  if (std::unique(distinct.begin(), distinct.end()) - distinct.begin() < kUnknowns) {
+  const std::size_t voltages = distinctCount(V);
+  if (voltages < kUnknowns) {
     throw FitError(name + ": 電圧の異なる点が " + std::to_string(int(kUnknowns)) +
                    " つ以上必要です");
   }
 
-  // The optimum of the Newton-step residuals, refined on the true residuals a few steps away,
-  // with the flat directions free to move from the first step.
-  const std::optional<Minimum> nearest = approximateOptimum(V, I, T);
+  // The optimum of the Newton-step residuals, of a share of the points where they are many.
+  std::optional<Minimum> nearest;
+  if (V.size() > approximatePoints) {
+    std::vector<double> fewV, fewI;
+    const std::size_t stride = (V.size() + approximatePoints - 1) / approximatePoints;
+    for (std::size_t k = 0; k < V.size(); k += stride) {
+      fewV.push_back(V[k]);
+      fewI.push_back(I[k]);
+    }
+    // Only where the points taken still show the curve: different voltages for the unknowns
+    // twice over, and at least half as many as so many points could have.
+    if (std::size_t fewVoltages = distinctCount(fewV);
+        fewVoltages >= 2 * kUnknowns && 2 * fewVoltages >= std::min(voltages, fewV.size())) {
+      nearest = approximateOptimum(fewV, fewI, T);
+    }
+  }
+  if (!nearest) nearest = approximateOptimum(V, I, T);
+  // From there a few steps on the true residuals of all the points reach their optimum, with
+  // the flat directions free to move from the first step.
   SolveSettings polish;
   polish.firstDamping = 1e-14;
   const CurrentResiduals residuals(V, I, T);

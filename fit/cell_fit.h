@@ -33,8 +33,9 @@ struct FitResult {
 /// repeated measurements of one cell), with the area S [cm²] and temperature T [K] given:
 /// least squares in the current, Levenberg–Marquardt with analytic Jacobians. Several starts
 /// derived from the curve's own slopes and open-circuit point go to the optimum of the cheap
-/// Newton-step residuals until two agree on the lowest; from there a few steps on the true
-/// residuals reach the least-squares optimum. Rs ≥ 0, Rsh > 0, Jo > 0 and n > 0 throughout.
+/// Newton-step residuals (of at most 50 of the points, evenly taken, where there are more)
+/// until two agree on the lowest; from there a few steps on the true residuals of all the
+/// points reach the least-squares optimum. Rs ≥ 0, Rsh > 0, Jo > 0 and n > 0 throughout.
 /// Deterministic: one thread, the same bits for the same points.
 /// Throws FitError for S or T outside (0, ∞), fewer than five distinct voltages, or a fit that
 /// does not converge to a cell of the model's domain.

@@ -129,6 +129,24 @@ TEST(CellFit, RejectsWhatCannotBeFitted) {
   EXPECT_THROW(fit::fitCurves({good}, 0.5, NAN), fit::FitError);
 }
 
+// Many points are first fitted on an even share of them; a share that would hold one voltage
+// only (here every other point repeats the short-circuit point) must not be taken.
+TEST(CellFit, PointsThatRepeatOneVoltageAtEveryOtherLine) {
+  const CellParameters truth = cells[0].parameters;
+  const fit::MeasuredCurve exact = exactCurve(truth, 50);  // 100 points, every other taken
+  fit::MeasuredCurve curve = exact;
+  curve.voltages.clear();
+  curve.currents.clear();
+  for (std::size_t k = 0; k < exact.voltages.size(); ++k) {
+    curve.voltages.insert(curve.voltages.end(), {exact.voltages[0], exact.voltages[k]});
+    curve.currents.insert(curve.currents.end(), {exact.currents[0], exact.currents[k]});
+  }
+  const fit::FitResult r = fit::fitCurves({curve}, truth.S, truth.T);
+  EXPECT_LE(relative(r.cell.Rs, truth.Rs), 1e-9) << r.cell.Rs;
+  EXPECT_LE(relative(r.cell.n, truth.n), 1e-9) << r.cell.n;
+  EXPECT_LE(relative(r.cell.Jo, truth.Jo), 1e-9) << r.cell.Jo;
+}
+
 TEST(CellFit, SameInputSameBits) {
   const fit::MeasuredCurve curve = exactCurve({1, 0.03, 2, 300, 1e-8, 1.9, 320}, 50);
   const fit::FitResult first = fit::fitCurves({curve}, 1, 320);
