@@ -29,11 +29,13 @@ constexpr std::size_t approximatePoints = 50;
 StandardErrors standardErrors(const Minimum& optimum, std::size_t count, double S) {
   if (count <= kUnknowns) return {};
   using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
-  const Square normal = Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns,
-                                                        Eigen::RowMajor>>(optimum.normal.data());
+  const Square normal =
+      Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(
+          optimum.normal.data());
   const Eigen::Matrix<double, kUnknowns, 1> scale = normal.diagonal().cwiseSqrt();
   if (!(scale.minCoeff() > 0) || !scale.allFinite()) return {};
-  const Square scaled = scale.cwiseInverse().asDiagonal() * normal * scale.cwiseInverse().asDiagonal();
+  const Square scaled =
+      scale.cwiseInverse().asDiagonal() * normal * scale.cwiseInverse().asDiagonal();
   const Eigen::FullPivLU<Square> lu(scaled);
   if (!lu.isInvertible()) return {};
   const Square inverse = lu.inverse();

@@ -42,8 +42,7 @@ bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jaco
   return check == 0;
 }
 
-bool NewtonStepResiduals::evaluate(const double* x, double* residuals,
-                                   double* jacobian) const {
+bool NewtonStepResiduals::evaluate(const double* x, double* residuals, double* jacobian) const {
   const model::DiodeTerms t = termsOf(x, T_);
   const double inverseA = 1 / t.a, inverseN = 1 / x[kN], Gsh = x[kGsh];
   double check = 0;
@@ -66,8 +65,8 @@ bool NewtonStepResiduals::evaluate(const double* x, double* residuals,
     row[kRs] = (-I * (diodeConductance + Gsh) - e * dRs) * inverseDenominator;
     row[kGsh] = (Vd - e * t.Rs) * inverseDenominator;
     row[kLogIo] = (diodeLessIo - e * t.Rs * diodeConductance) * inverseDenominator;
-    row[kN] = (-diodeConductance * t.a * ex + e * t.Rs * diodeConductance * (ex + 1)) *
-              inverseN * inverseDenominator;
+    row[kN] = (-diodeConductance * t.a * ex + e * t.Rs * diodeConductance * (ex + 1)) * inverseN *
+              inverseDenominator;
     check += rowCheck(row);
   }
   return check == 0;

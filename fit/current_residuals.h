@@ -56,8 +56,7 @@ class ResidualFunction {
 class CurveResiduals : public ResidualFunction {
  public:
   /// Keeps references to the points, which must outlive it.
-  CurveResiduals(const std::vector<double>& voltages, const std::vector<double>& currents,
-                 double T)
+  CurveResiduals(const std::vector<double>& voltages, const std::vector<double>& currents, double T)
       : voltages_(voltages), currents_(currents), T_(T) {}
 
   std::size_t size() const override { return voltages_.size(); }

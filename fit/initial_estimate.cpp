@@ -59,7 +59,7 @@ std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
     di += d * I[k], i1 += I[k], vi += Vd * I[k], ii += I[k] * I[k];
   }
   Eigen::Matrix3d normal;
-  normal << dd, -d1, dv,              //
+  normal << dd, -d1, dv,           //
       -d1, double(V.size()), -v1,  //
       dv, -v1, vv;
   const Eigen::Vector3d projection(di, -i1, vi);
@@ -73,8 +73,8 @@ std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
   const double Io = solution[0], IL = solution[1], Gsh = solution[2];
   if (!(Io > 0) || !(Gsh > 0) || !(IL > 0) || !std::isfinite(std::log(Io))) return std::nullopt;
   // |A·s − I|² = |I|² − 2·sᵀAᵀI + sᵀAᵀA·s
-  const double misfit = std::max(
-      0.0, ii - 2 * solution.dot(projection) + solution.dot(normal * solution));
+  const double misfit =
+      std::max(0.0, ii - 2 * solution.dot(projection) + solution.dot(normal * solution));
   if (!std::isfinite(misfit)) return std::nullopt;
   return RankedStart{{IL, Rs, Gsh, std::log(Io), a}, misfit};
 }

@@ -27,8 +27,8 @@ struct Point {
 /// in registers: several times faster than Eigen's products for five columns.
 Square normalMatrix(const Jacobian& J) {
   static_assert(kUnknowns == 5);
-  double s00 = 0, s01 = 0, s02 = 0, s03 = 0, s04 = 0, s11 = 0, s12 = 0, s13 = 0, s14 = 0,
-         s22 = 0, s23 = 0, s24 = 0, s33 = 0, s34 = 0, s44 = 0;
+  double s00 = 0, s01 = 0, s02 = 0, s03 = 0, s04 = 0, s11 = 0, s12 = 0, s13 = 0, s14 = 0, s22 = 0,
+         s23 = 0, s24 = 0, s33 = 0, s34 = 0, s44 = 0;
   const double* row = J.data();
   for (Eigen::Index k = 0; k < J.rows(); ++k, row += kUnknowns) {
     const double a = row[0], b = row[1], c = row[2], d = row[3], e = row[4];
@@ -133,7 +133,8 @@ Vector geodesicAcceleration(const ResidualFunction& residuals, const Point& at, 
   Eigen::VectorXd r(at.r.size());
   if (!residuals.evaluate(x.data(), r.data(), nullptr)) return Vector::Zero();
   // Jᵀr'' without forming r'': Jᵀ(r − r₀)/h − JᵀJ·v, times 2/h.
-  const Vector curvature = (2 / probe) * (problem.project(r - at.r) / probe - problem.normalTimes(v));
+  const Vector curvature =
+      (2 / probe) * (problem.project(r - at.r) / probe - problem.normalTimes(v));
   Vector a = problem.solve(curvature);
   if (!a.allFinite() || a.norm() > 0.75 * v.norm()) return Vector::Zero();
   return a;

@@ -21,9 +21,7 @@ constexpr double roundingFloor = 1e-32;
 /// The error left after a Newton step `change` on a convex function whose F''/|F'| is
 /// `curvature`: half of curvature·change² in the quadratic regime, doubled here for the change
 /// of F'' across the step.
-Quad remainingError(Quad change, Quad curvature) {
-  return magnitude(curvature) * change * change;
-}
+Quad remainingError(Quad change, Quad curvature) { return magnitude(curvature) * change * change; }
 
 }  // namespace
 
