@@ -123,7 +123,8 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
     // Only where the points taken still show the curve: different voltages for the unknowns
     // twice over, and at least half as many as so many points could have.
     if (std::size_t fewVoltages = distinctCount(fewV);
-        fewVoltages >= 2 * kUnknowns && 2 * fewVoltages >= std::min(voltages, fewV.size())) {
+        fewVoltages >= 2 * std::size_t(kUnknowns) &&
+        2 * fewVoltages >= std::min(voltages, fewV.size())) {
       nearest = approximateOptimum(fewV, fewI, T);
     }
   }
