@@ -217,9 +217,9 @@ class AnalysisWindowTest : public QObject {
 
   void savedListingFitsBackAndApplies() {
     analysis().openCurveFile(savedListing());
-    QCOMPARE(analysis().PointsUsed->text(), QString("850"));
-    QCOMPARE(analysis().LinesSkipped->text(), QString("0"));
-    QVERIFY(analysis().SignFound->text().startsWith("load"));
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("850"));
+    QCOMPARE(analysis().FitPanel->LinesSkipped->text(), QString("0"));
+    QVERIFY(analysis().FitPanel->SignFound->text().startsWith("load"));
     QVERIFY(!analysis().ApplyButton->isEnabled());
     fitAndWait();
     QVERIFY(shown_.empty());
@@ -292,7 +292,7 @@ class AnalysisWindowTest : public QObject {
     const QString listing = savedListing();
     answerFileDialog(listing, NameEntry::Typed);
     analysis().OpenButton->click();
-    QCOMPARE(analysis().PointsUsed->text(), QString("850"));
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("850"));
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
   }
 
@@ -345,7 +345,7 @@ class AnalysisWindowTest : public QObject {
     analysis().FitButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(analysis().BusyBar->isVisible(), stateTimeoutMs);
     analysis().openCurveFile(writeFile("other.txt", "0 -5\n0.2 -4.9\n0.4 -4.5\n0.5 -3\n0.6 0\n"));
-    QCOMPARE(analysis().PointsUsed->text(), QString("5"));
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("5"));
     QVERIFY(!analysis().FitButton->isEnabled());  // still one fit at a time
     *release = true;
     QTRY_VERIFY_WITH_TIMEOUT(!analysis().BusyBar->isVisible(), stateTimeoutMs);
