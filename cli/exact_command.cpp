@@ -1,5 +1,6 @@
 #include "exact_command.h"
 
+#include <charconv>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -28,14 +29,10 @@ std::optional<ExactOptions> parseOptions(const std::vector<std::string>& argumen
   ExactOptions options;
   auto own = [&](const std::string& option, ArgumentCursor& values, std::string& why) {
     if (option != "--points") return false;
+    // Decimal digits alone: no "+", no blanks, no exponent (" 5", "+5" and "5 " alike refused).
     const std::string count = values.value().value_or("");
-    std::size_t used = 0;
-    try {
-      options.points = std::stoi(count, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (used == 0 || used != count.size() || options.points < 2 ||
+    const auto read = std::from_chars(count.data(), count.data() + count.size(), options.points);
+    if (read.ec != std::errc() || read.ptr != count.data() + count.size() || options.points < 2 ||
         options.points > largestPointCount) {
       why = "--points needs a whole number from 2 to 1000000";
       return false;
