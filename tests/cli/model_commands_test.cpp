@@ -11,6 +11,7 @@
 #include "cli/cell_output.h"
 #include "cli/exact_command.h"
 #include "cli/fit_command.h"
+#include "cli/json_text.h"
 #include "cli/sweep_command.h"
 
 namespace {
@@ -69,6 +70,39 @@ TEST(SolarivExact, DefaultCellAndJson) {
   EXPECT_NE(json.out.find("\"Voc\": 0.6549615616556946"), std::string::npos) << json.out;
   EXPECT_NE(json.out.find("\"curve\": [[0, -0.004999000199664558], "), std::string::npos);
   EXPECT_NE(json.out.find("\"error\": null}]}"), std::string::npos);
+}
+
+TEST(SolarivExact, CurveEndsAtVocForEveryCount) {
+  for (int points = 2; points <= 60; ++points) {
+    const CommandRun run = exact({"--json", "--points", std::to_string(points)});
+    const std::size_t vocAt = run.out.find("\"Voc\": ") + 7;
+    const std::string Voc = run.out.substr(vocAt, run.out.find(',', vocAt) - vocAt);
+    const std::size_t lastPoint = run.out.rfind("], [") + 4;
+    EXPECT_EQ(run.out.substr(lastPoint, Voc.size() + 1), Voc + ",") << points;
+  }
+}
+
+TEST(SolarivExact, JsonStaysValidUtf8) {
+  const struct {
+    std::string text, json;
+  } rows[] = {
+      {"3\xff"
+       "00",
+       "\"3\xEF\xBF\xBD"
+       "00\""},                                                      // a byte no UTF-8 has
+      {"電圧", "\"電圧\""},                                          // well-formed: kept
+      {"\xC0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // an overlong NUL
+      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // a surrogate
+      {"a\xE6\x97", "\"a\xEF\xBF\xBD\xEF\xBF\xBD\""},                // cut short
+  };
+  for (const auto& row : rows) EXPECT_EQ(cli::jsonString(row.text), row.json) << row.text;
+  const CommandRun run = exact({"--json", "--", "0.5", "0.01", "10", "5e4", "1e-13", "1",
+                                "3\xff"
+                                "00"});
+  EXPECT_NE(run.out.find("\"3\xEF\xBF\xBD"
+                         "00\"]"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST(SolarivExact, AbsentFiguresAndFailedCells) {
