@@ -2,6 +2,7 @@
 
 #include <boost/multiprecision/cpp_bin_float.hpp>
 
+#include <limits>
 #include <stdexcept>
 
 #include "model/cell.h"
@@ -25,9 +26,12 @@ struct Terms {
         Rsh(c.Rsh) {}
   /// I as an explicit function of the junction voltage, and its conductance dI/dVd.
   Real currentAt(const Real& Vd) const {
-    return Io * boost::multiprecision::expm1(Vd / a) - IL + Vd / Rsh;
+    const Real line = Vd / Rsh - IL;
+    return Io == 0 ? line : Io * boost::multiprecision::expm1(Vd / a) + line;  // not 0·∞
   }
-  Real conductanceAt(const Real& Vd) const { return Io * exp(Vd / a) / a + 1 / Rsh; }
+  Real conductanceAt(const Real& Vd) const {
+    return Io == 0 ? 1 / Rsh : Io * exp(Vd / a) / a + 1 / Rsh;
+  }
 };
 
 /// The implicit equation F(V, I) = Io·(exp((V − Rs·I)/a) − 1) − IL + (V − Rs·I)/Rsh − I,
@@ -38,18 +42,19 @@ inline Real implicitEquation(const Terms& t, const Real& V, const Real& I) {
 
 /// The root of f, increasing when `rising`, found by widening [−1, 1] a thousandfold at a time
 /// until it holds a sign change, then halving it until no middle lies between its ends (about
-/// 166 bits). Shares nothing with the model's solver, not even a start. Throws when no bracket
-/// is found or the halving does not end: the reference never answers unconverged.
+/// 166 bits). Shares nothing with the model's solver, not even a start. A root beyond ±1e600,
+/// far beyond any double, is given as ±infinity. Throws when the halving does not end: the
+/// reference never answers unconverged.
 template <class Function>
 Real bisectedRoot(const Function& f, bool rising) {
   const auto below = [&](const Real& x) { return rising ? f(x) < 0 : f(x) > 0; };
   Real low = -1, high = 1;
   for (int widening = 0; below(high); ++widening) {
-    if (widening > 200) throw std::runtime_error("reference: no upper end of a bracket");
+    if (widening == 200) return std::numeric_limits<Real>::infinity();
     high *= 1000;
   }
   for (int widening = 0; !below(low); ++widening) {
-    if (widening > 200) throw std::runtime_error("reference: no lower end of a bracket");
+    if (widening == 200) return -std::numeric_limits<Real>::infinity();
     low *= 1000;
   }
   for (int halving = 0; halving < 20000; ++halving) {
