@@ -25,12 +25,29 @@ struct PowerCondition {
   }
 };
 
+/// h in double, for the bisection that finds a start; the diode's term as exp(ln Io + Vd/a), so
+/// that it overflows only where it is beyond a double itself.
+double powerConditionD(const DiodeTerms& t, double Vd) {
+  const double diode = t.Io == 0 ? 0 : std::exp(std::log(t.Io) + Vd / t.a);
+  const double I =
+      (std::fabs(Vd) < t.a ? t.Io * std::expm1(Vd / t.a) : diode - t.Io) - t.IL + Vd / t.Rsh;
+  const double g = diode / t.a + 1 / t.Rsh;
+  return I + g * (Vd + 2 * t.Rs * I);
+}
+
 /// The junction voltage of the maximum-power point, between those of short circuit (low) and
-/// open circuit (high), in binary128 throughout (an exponential that overflows a double, for a
-/// subnormal Io or a huge Vd/a, stays finite): Newton's method from the middle, bisecting
-/// wherever a step would leave the bracket, until a step is below 1e-19 of Vd.
+/// open circuit (high): a start by bisection in double, then in binary128 throughout (an
+/// exponential that overflows a double stays finite) Newton's method, bisecting wherever a
+/// step would leave the bracket, until a step is below 1e-19 of Vd.
 Quad maximumPowerJunctionVoltage(const SingleDiode& diode, Quad low, Quad high) {
-  Quad Vd = low + (high - low) / 2;
+  double startLow = static_cast<double>(low), startHigh = static_cast<double>(high);
+  for (int step = 0; step < 200; ++step) {
+    const double middle = startLow + (startHigh - startLow) / 2;
+    if (middle <= startLow || middle >= startHigh) break;
+    (powerConditionD(diode.terms(), middle) < 0 ? startLow : startHigh) = middle;
+  }
+  Quad Vd = startLow + (startHigh - startLow) / 2;
+  if (!(Vd > low && Vd < high)) Vd = low + (high - low) / 2;
   for (int step = 0; step < 4000; ++step) {
     const PowerCondition at(diode, Vd);
     if (at.value == 0) break;

@@ -20,11 +20,6 @@ constexpr double convergedStep = 1e-19;
 /// Where the result is near 0, steps end at binary128's rounding of the model's largest terms.
 constexpr double roundingFloor = 1e-32;
 
-/// The error left after a Newton step `change` on a convex function whose F''/|F'| is
-/// `curvature`: half of curvature·change² in the quadratic regime, doubled here for the change
-/// of F'' across the step.
-Quad remainingError(Quad change, Quad curvature) { return magnitude(curvature) * change * change; }
-
 }  // namespace
 
 double toDouble(Quad value, const char* what) {
@@ -42,6 +37,9 @@ SingleDiode::SingleDiode(const CellParameters& cell) {
   a_ = Quad(cell.n) * Quad(boltzmannConstant) * Quad(cell.T) / Quad(elementaryCharge);
   Rs_ = cell.Rs;
   Rsh_ = cell.Rsh;
+  inverseRsh_ = 1 / Rsh_;
+  inverseRs_ = cell.Rs > 0 ? 1 / Rs_ : Quad(0);
+  seriesShare_ = 1 / (1 + Rs_ / Rsh_);
 }
 
 // Without a diode (Io = 0) the exponential is left out: it may overflow even binary128.
@@ -92,18 +90,23 @@ Quad clamped(Quad value, Quad low, Quad high) {
 //     G(Vd) = Vd + Rs·I(Vd) − V,   G' = 1 + Rs·g,   G''/G' = Rs·g'/(1 + Rs·g),  g' = (g − 1/Rsh)/a
 // is increasing and convex, and lies in [min(0, (V + Rs·IL)/(1 + Rs/Rsh)),
 // (V + Rs·(IL + Io))/(1 + Rs/Rsh)] (from −Io ≤ Io·(exp − 1), and ≤ 0 for Vd ≤ 0).
+bool SingleDiode::startMayBeFar(double start, Quad V) const {
+  return !std::isfinite(start) || !std::isnormal(terms_.Io) || magnitude(V) * Quad(1e-13) > a_;
+}
+
 Quad SingleDiode::currentQ(Quad V) const {
   if (Rs_ == 0) return junction(V).current;
-  const Quad shareOfV = 1 / (1 + Rs_ / Rsh_);
-  Quad low = (V + Rs_ * IL_) * shareOfV, high = (V + Rs_ * (IL_ + Io_)) * shareOfV;
+  Quad low = (V + Rs_ * IL_) * seriesShare_, high = (V + Rs_ * (IL_ + Io_)) * seriesShare_;
   if (low > 0) low = 0;
+  const double start = lambertCurrent(terms_, static_cast<double>(V));
   // Where the diode carries the current, Rs·Io·(exp(Vd/a) − 1) ≤ V + Rs·IL bounds the root
-  // closely: a start beyond it would descend the exponential by about a a step.
-  if (Io_ > 0 && V + Rs_ * IL_ > 0) {
+  // closely. Needed only where the start may be far off (a start beyond the bound would
+  // descend the exponential by about a a step): no start, an Io that is no normal double, or
+  // a Vd whose error ε·|V| may exceed a.
+  if (Io_ > 0 && V + Rs_ * IL_ > 0 && startMayBeFar(start, V)) {
     const Quad diodeBound = a_ * log1pq((V + Rs_ * IL_) / (Rs_ * Io_));
     if (diodeBound < high) high = diodeBound;
   }
-  const double start = lambertCurrent(terms_, static_cast<double>(V));
   Quad Vd = clamped(std::isfinite(start) ? V - Rs_ * start : high, low, high);
   // I from Vd: I(Vd), or where the series resistance dominates (Rs·g > 1, so that I(Vd)'s terms
   // cancel) (V − Vd)/Rs.
@@ -123,13 +126,14 @@ Quad SingleDiode::currentQ(Quad V) const {
       const Quad change = next - Vd;
       const bool seriesDominated = Rs_ * at.conductance > 1;
       const Quad I = seriesDominated ? (V - next) / Rs_ : at.current + at.conductance * change;
-      const Quad curvature = Rs_ * (at.conductance - 1 / Rsh_) / (a_ * root.slope);
-      const Quad floor = roundingFloor * (seriesDominated ? magnitude(V) / Rs_ + magnitude(I)
+      const Quad floor = roundingFloor * (seriesDominated ? magnitude(V) * inverseRs_ + magnitude(I)
                                                           : magnitude(IL_) + magnitude(at.diode) +
                                                                 magnitude(at.line));
-      const Quad sensitivity = seriesDominated ? 1 / Rs_ : at.conductance;
-      if (!(sensitivity * remainingError(change, curvature) >
-            convergedStep * magnitude(I) + floor)) {
+      const Quad sensitivity = seriesDominated ? inverseRs_ : at.conductance;
+      // sensitivity·(G''/G')·δ² ≤ 1e-19·|I| + floor, G''/G' = Rs·(g − 1/Rsh)/(a·G'), without
+      // dividing (binary128's division is the costly operation here)
+      const Quad error = sensitivity * Rs_ * (at.conductance - inverseRsh_) * change * change;
+      if (!(error > (convergedStep * magnitude(I) + floor) * a_ * root.slope)) {
         return I;
       }
     }
@@ -146,12 +150,12 @@ Quad SingleDiode::voltageQ(Quad I) const {
   const Quad target = IL_ + I;
   Quad low = Rsh_ * target, high = Rsh_ * (target + Io_);
   if (low > 0) low = 0;
+  const double start = lambertVoltage(terms_, static_cast<double>(I));
   // Where the diode carries the current, Io·(exp(Vd/a) − 1) ≤ IL + I bounds the root closely.
-  if (Io_ > 0 && target > 0) {
+  if (Io_ > 0 && target > 0 && startMayBeFar(start, start)) {
     const Quad diodeBound = a_ * log1pq(target / Io_);
     if (diodeBound < high) high = diodeBound;
   }
-  const double start = lambertVoltage(terms_, static_cast<double>(I));
   Quad Vd = clamped(std::isfinite(start) ? start - Rs_ * I : high, low, high);
   for (int step = 0; step < maxSteps; ++step) {
     const Junction at = junction(Vd);
@@ -162,11 +166,14 @@ Quad SingleDiode::voltageQ(Quad I) const {
     if (next == Vd) break;
     if (newton) {
       const Quad change = next - Vd;
-      const Quad curvature = (at.conductance - 1 / Rsh_) / (a_ * at.conductance);
-      const Quad floor = roundingFloor * (magnitude(next) + magnitude(Rs_ * I) +
-                                          (magnitude(IL_) + magnitude(I)) / at.conductance);
-      if (!(remainingError(change, curvature) >
-            convergedStep * magnitude(next + Rs_ * I) + floor)) {
+      // (H''/H')·δ² ≤ 1e-19·|V| + 1e-32·(|Vd| + Rs·|I| + (|IL| + |I|)/g),
+      // H''/H' = (g − 1/Rsh)/(a·g), multiplied through by a·g
+      const Quad error = (at.conductance - inverseRsh_) * change * change;
+      const Quad allowed = (convergedStep * magnitude(next + Rs_ * I) +
+                            roundingFloor * (magnitude(next) + magnitude(Rs_ * I))) *
+                               a_ * at.conductance +
+                           roundingFloor * (magnitude(IL_) + magnitude(I)) * a_;
+      if (!(error > allowed)) {
         Vd = next;
         break;
       }

@@ -55,8 +55,12 @@ class SingleDiode {
   Quad Rsh() const { return Rsh_; }
 
  private:
+  /// Whether the W start, in double, may lie far from the root for a solution near voltage V.
+  bool startMayBeFar(double start, Quad V) const;
+
   DiodeTerms terms_;  // in double, for the starting points
   Quad IL_, Io_, a_, Rs_, Rsh_;
+  Quad inverseRsh_, inverseRs_, seriesShare_;  ///< 1/Rsh, 1/Rs (0 without Rs), 1/(1 + Rs/Rsh)
 };
 
 /// Rounds to double; throws ModelError with `what` when the value is beyond a double.
