@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cell.h"
-#include "lambert_start.h"
+#include "lambert_w_solutions.h"
 #include "quad.h"
 
 namespace model {
@@ -12,7 +12,7 @@ namespace model {
 /// Each solution solves the implicit equation
 ///     F(V, I) = Io·(exp((V − Rs·I)/a) − 1) − IL + (V − Rs·I)/Rsh − I = 0
 /// in the junction voltage Vd = V − Rs·I, where the curve is explicit, in binary128
-/// arithmetic: Newton's method from the Lambert W form (lambert_start.h), inside a bracket of
+/// arithmetic: Newton's method from the Lambert W form (lambert_w_solutions.h), inside a bracket of
 /// Vd that the equation's bounds give (a step that would leave it bisects it instead, so that
 /// a poor start, as for V ≳ a/ε or a subnormal Io, cannot overshoot into an overflow), until
 /// the error its last step leaves, F''/|F'| times the step's square, is below 1e-19 of the
