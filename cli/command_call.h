@@ -26,8 +26,6 @@ class ArgumentCursor {
 
   /// The next argument (for an option, the one after it: its value); nothing at the end.
   std::optional<std::string> value();
-  /// Whether an argument follows the one just read.
-  bool hasValue() const { return next_ < arguments_.size(); }
 
  private:
   const std::vector<std::string>& arguments_;

@@ -1,5 +1,6 @@
 #include "exact_command.h"
 
+#include <charconv>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include "command_call.h"
 #include "input_groups.h"
 #include "json_text.h"
+#include "model/curve_samples.h"
 #include "model/model_error.h"
 #include "model/single_diode.h"
 
@@ -28,14 +30,10 @@ std::optional<ExactOptions> parseOptions(const std::vector<std::string>& argumen
   ExactOptions options;
   auto own = [&](const std::string& option, ArgumentCursor& values, std::string& why) {
     if (option != "--points") return false;
+    // Decimal digits alone: no "+", no blanks, no exponent (" 5", "+5" and "5 " alike refused).
     const std::string count = values.value().value_or("");
-    std::size_t used = 0;
-    try {
-      options.points = std::stoi(count, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (used == 0 || used != count.size() || options.points < 2 ||
+    const auto read = std::from_chars(count.data(), count.data() + count.size(), options.points);
+    if (read.ec != std::errc() || read.ptr != count.data() + count.size() || options.points < 2 ||
         options.points > largestPointCount) {
       why = "--points needs a whole number from 2 to 1000000";
       return false;
@@ -52,18 +50,14 @@ std::optional<ExactOptions> parseOptions(const std::vector<std::string>& argumen
 
 struct CellAnswer {
   model::CellFigures figures;
-  std::vector<std::pair<double, double>> curve;  ///< (V [V], I [A])
+  std::vector<model::CurvePoint> curve;
 };
 
 CellAnswer answer(const InputGroup& texts, int points) {
   const model::CellParameters cell = parseCellTexts(texts);
   CellAnswer result{model::exactFigures(cell), {}};
   if (points > 0 && result.figures.Voc) {
-    const model::SingleDiode diode(cell);
-    for (int k = 0; k < points; ++k) {
-      const double V = *result.figures.Voc * k / (points - 1);
-      result.curve.emplace_back(V, diode.current(V));
-    }
+    result.curve = model::sampleCurve(model::SingleDiode(cell), {0, *result.figures.Voc}, points);
   }
   return result;
 }
@@ -78,8 +72,8 @@ std::string jsonCell(const InputGroup& texts, const std::optional<CellAnswer>& a
       out += "[";
       for (std::size_t k = 0; k < answered->curve.size(); ++k) {
         if (k) out += ", ";
-        out.append("[").append(calc::formatShortest(answered->curve[k].first)).append(", ");
-        out.append(calc::formatShortest(answered->curve[k].second)).append("]");
+        out.append("[").append(calc::formatShortest(answered->curve[k].V)).append(", ");
+        out.append(calc::formatShortest(answered->curve[k].I)).append("]");
       }
       out += "]";
     } else {
@@ -96,8 +90,9 @@ std::string textCell(std::size_t number, const InputGroup& texts, const CellAnsw
   for (std::size_t k = 0; k < texts.size(); ++k) out << ' ' << names[k] << '=' << texts[k];
   out << '\n' << figuresText(answered.figures, "  ");
   if (!answered.curve.empty()) out << "  V     I[mA]\n";
-  for (const auto& [V, I] : answered.curve) {
-    out << "  " << calc::formatGeneral(V) << "     " << calc::formatGeneral(I * 1000) << '\n';
+  for (const model::CurvePoint& point : answered.curve) {
+    out << "  " << calc::formatGeneral(point.V) << "     " << calc::formatGeneral(point.I * 1000)
+        << '\n';
   }
   return out.str();
 }

@@ -28,42 +28,52 @@ struct FitOptions : CommonOptions {
 bool readFitOption(const std::string& argument, ArgumentCursor& values, FitOptions& options,
                    std::string& problem) {
   const bool takesValue = argument == "--area" || argument == "--temperature" ||
-                          argument == "--current-unit" || argument == "--sign";
-  if (takesValue && !values.hasValue()) {
-    problem = argument + " needs a value";
-    return false;
+                          argument == "--current-unit" || argument == "--sign" ||
+                          argument == "--columns";
+  std::string value;
+  if (takesValue) {
+    std::optional<std::string> next = values.value();
+    if (!next) {
+      problem = argument + " needs a value";
+      return false;
+    }
+    value = std::move(*next);
   }
   if (argument == "--joint") {
     options.joint = true;
   } else if (argument == "--area" || argument == "--temperature") {
-    const std::string text = *values.value();
-    double value = 0;
+    double number = 0;
     try {
-      value = calc::parseNumber(text);
+      number = calc::parseNumber(value);
     } catch (const calc::Error& e) {
       problem = argument + ": " + e.what();
       return false;
     }
-    if (!(value > 0)) {
+    if (!(number > 0)) {
       problem = argument + " must be positive";
       return false;
     }
-    (argument == "--area" ? options.area : options.temperature) = value;
+    (argument == "--area" ? options.area : options.temperature) = number;
   } else if (argument == "--current-unit") {
-    const std::string unit = *values.value();
-    if (unit != "mA" && unit != "A") {
+    if (value != "mA" && value != "A") {
       problem = "--current-unit is mA or A";
       return false;
     }
-    options.reading.unit = unit == "A" ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
+    options.reading.unit = value == "A" ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
   } else if (argument == "--sign") {
-    const std::string sign = *values.value();
-    if (sign != "load" && sign != "generator") {
+    if (value != "load" && value != "generator") {
       problem = "--sign is load or generator";
       return false;
     }
     options.reading.sign =
-        sign == "load" ? fit::SignConvention::load : fit::SignConvention::generator;
+        value == "load" ? fit::SignConvention::load : fit::SignConvention::generator;
+  } else if (argument == "--columns") {
+    options.reading.columns = fit::parseColumnChoice(value);
+    if (!options.reading.columns) {
+      problem =
+          "--columns is VOLTAGE,CURRENT, each a column number (1 = the first) or a header name";
+      return false;
+    }
   } else {
     return false;
   }
@@ -204,15 +214,17 @@ int runFitCommand(const std::vector<std::string>& arguments, std::ostream& out, 
 
 std::string fitUsageText() {
   return "usage: solariv-fit [--json] [--joint] [--area S] [--temperature T]\n"
-         "                   [--current-unit mA|A] [--sign load|generator] [--] FILE...\n"
+         "                   [--current-unit mA|A] [--sign load|generator] [--columns V,I]\n"
+         "                   [--] FILE...\n"
          "\n"
          "Fits the single-diode model's Jph, Rs, Rsh, Jo and n to measured I-V curves, the area\n"
          "S [cm^2, default 1] and the temperature T [K, default 300] given. Each FILE holds one\n"
          "point a line, voltage [V] then current, separated by blanks, a tab, a comma or a\n"
          "semicolon (decimal commas are accepted with a semicolon or between blanks); lines\n"
          "starting with # and header lines are skipped. The program's own saved listing is such\n"
-         "a file. Each file is fitted on its own; the summary's last line holds the seven\n"
-         "parameter texts S Jph Rs Rsh Jo n T for solariv-sweep or solariv-exact.\n"
+         "a file; FILE - is standard input. Each file is fitted on its own; the summary's last\n"
+         "line holds the seven parameter texts S Jph Rs Rsh Jo n T for solariv-sweep or\n"
+         "solariv-exact.\n"
          "\n"
          "Exit status 0 when every file was fitted, 1 when some failed (its message on stderr;\n"
          "the others are still answered), 2 for a wrong call.\n"
@@ -221,6 +233,10 @@ std::string fitUsageText() {
          "  --current-unit U  the files' current unit: mA (default, as the listing) or A\n"
          "  --sign S          the files' sign convention: load (current negative where the cell\n"
          "                    delivers power) or generator; by default found from the slope\n"
+         "  --columns V,I     the columns that hold the voltage and the current in files with\n"
+         "                    more than two, each a number (1 = the first) or a header name;\n"
+         "                    by default those the header line names V (U, Voltage, 電圧) and\n"
+         "                    I (Current, 電流), where it names them without doubt\n"
          "  --json            print one JSON object: {\"fits\": [{\"files\", \"points\",\n"
          "                    \"skipped_lines\", \"sign\", \"parameters\", \"standard_errors\",\n"
          "                    \"rmse\", \"figures\", \"error\"}]}, SI units, null where absent\n"

@@ -1,6 +1,5 @@
 #include "json_output.h"
 
-
 namespace cli {
 
 std::string jsonRun(const RecordingSink& run, const std::optional<std::string>& error) {

@@ -8,8 +8,11 @@
 /// @brief The pieces of the commands' JSON and number output.
 namespace cli {
 
-/// `text` (UTF-8) as a JSON string literal, quotes included.
+/// `text` (UTF-8) as a JSON string literal, quotes included; a byte that is not part of
+/// well-formed UTF-8 (a file name or an input text in another encoding) becomes U+FFFD, so that
+/// the JSON stays valid UTF-8.
 ///   jsonString("a\"b") -> "\"a\\\"b\""    jsonString("\n") -> "\"\\n\""
+///   jsonString("3\xff") -> "\"3\uFFFD\"" (as the three bytes EF BF BD)
 std::string jsonString(std::string_view text);
 
 /// The texts as a JSON array of strings: ["a", "b"].

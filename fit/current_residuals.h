@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "model/lambert_start.h"
+#include "model/lambert_w_solutions.h"
 
 namespace fit {
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model_error.h"
 #include "single_diode.h"
 
 namespace model {
@@ -13,40 +14,53 @@ namespace {
 ///     h'(Vd) = 2·g·(1 + Rs·g) + g'·(Vd + 2·Rs·I),   g' = Io·exp(Vd/a)/a².
 /// h < 0 at short circuit and h > 0 at open circuit.
 struct PowerCondition {
-  const SingleDiode& diode;
+  Quad value, slope;
 
-  /// The Newton step h/h' at Vd.
-  Quad newtonStep(Quad Vd) const {
+  PowerCondition(const SingleDiode& diode, Quad Vd) {
     const SingleDiode::Junction at = diode.junction(Vd);
     const Quad lever = Vd + 2 * diode.Rs() * at.current;
-    const Quad value = at.current + at.conductance * lever;
     const Quad gSlope = (at.conductance - 1 / diode.Rsh()) / diode.a();
-    return value / (2 * at.conductance * (1 + diode.Rs() * at.conductance) + gSlope * lever);
+    value = at.current + at.conductance * lever;
+    slope = 2 * at.conductance * (1 + diode.Rs() * at.conductance) + gSlope * lever;
   }
 };
 
-/// The same in double, for the bracketed search that finds the root before refining it.
+/// h in double, for the bisection that finds a start; the diode's term as exp(ln Io + Vd/a), so
+/// that it overflows only where it is beyond a double itself.
 double powerConditionD(const DiodeTerms& t, double Vd) {
-  const double diode = t.Io == 0 ? 0 : t.Io * std::exp(Vd / t.a);
-  const double I = (t.Io == 0 ? 0 : t.Io * std::expm1(Vd / t.a)) - t.IL + Vd / t.Rsh;
+  const double diode = t.Io == 0 ? 0 : std::exp(std::log(t.Io) + Vd / t.a);
+  const double I =
+      (std::fabs(Vd) < t.a ? t.Io * std::expm1(Vd / t.a) : diode - t.Io) - t.IL + Vd / t.Rsh;
   const double g = diode / t.a + 1 / t.Rsh;
   return I + g * (Vd + 2 * t.Rs * I);
 }
 
 /// The junction voltage of the maximum-power point, between those of short circuit (low) and
-/// open circuit (high): bisection in double to a few ulps, then Newton in binary128.
-Quad maximumPowerJunctionVoltage(const SingleDiode& diode, double low, double high) {
+/// open circuit (high): a start by bisection in double, then in binary128 throughout (an
+/// exponential that overflows a double stays finite) Newton's method, bisecting wherever a
+/// step would leave the bracket, until a step is below 1e-19 of Vd.
+Quad maximumPowerJunctionVoltage(const SingleDiode& diode, Quad low, Quad high) {
+  double startLow = static_cast<double>(low), startHigh = static_cast<double>(high);
   for (int step = 0; step < 200; ++step) {
-    const double middle = low + (high - low) / 2;
-    if (middle <= low || middle >= high) break;
-    (powerConditionD(diode.terms(), middle) < 0 ? low : high) = middle;
+    const double middle = startLow + (startHigh - startLow) / 2;
+    if (middle <= startLow || middle >= startHigh) break;
+    (powerConditionD(diode.terms(), middle) < 0 ? startLow : startHigh) = middle;
   }
-  const PowerCondition condition{diode};
-  Quad Vd = low + (high - low) / 2;
-  for (int step = 0; step < 8; ++step) {
-    const Quad change = condition.newtonStep(Vd);
-    Vd -= change;
-    if (!((change < 0 ? -change : change) > Quad(1e-19) * (Vd < 0 ? -Vd : Vd))) break;
+  Quad Vd = startLow + (startHigh - startLow) / 2;
+  if (!(Vd > low && Vd < high)) Vd = low + (high - low) / 2;
+  for (int step = 0; step < 4000; ++step) {
+    const PowerCondition at(diode, Vd);
+    if (at.value == 0) break;
+    (at.value < 0 ? low : high) = Vd;
+    Quad next = Vd - at.value / at.slope;
+    const bool newton = next > low && next < high;
+    if (!newton) next = low + (high - low) / 2;
+    const Quad change = next - Vd;
+    Vd = next;
+    if (change == 0 ||
+        (newton && !((change < 0 ? -change : change) > Quad(1e-19) * (Vd < 0 ? -Vd : Vd)))) {
+      break;
+    }
   }
   return Vd;
 }
@@ -65,11 +79,22 @@ CellFigures exactFigures(const CellParameters& cell) {
   const Quad Voc = diode.voltageQ(0);
   figures.Voc = toDouble(Voc, "Voc");
   figures.Roc = toDouble(diode.Rs() + 1 / diode.junction(Voc).conductance, "Roc");
-  const Quad Vd = maximumPowerJunctionVoltage(diode, static_cast<double>(VdAtShortCircuit),
-                                              static_cast<double>(Voc));
-  const Quad Imax = diode.junction(Vd).current;
+  const Quad Vd = maximumPowerJunctionVoltage(diode, VdAtShortCircuit, Voc);
+  const SingleDiode::Junction atMaximum = diode.junction(Vd);
+  const Quad Imax = atMaximum.current;
+  // I(Vd) subtracts terms of about IL: where they cancel beyond binary128's 34 digits less the
+  // double's 17 (a shunt far below Rs: Imax ≈ −IL·Rsh/Rs), Imax has no double's accuracy left.
+  const Quad largestTerm = diode.IL() + (atMaximum.diode < 0 ? -atMaximum.diode : atMaximum.diode) +
+                           (atMaximum.line < 0 ? -atMaximum.line : atMaximum.line);
+  if (!(largestTerm < Quad(1e16) * -Imax)) {
+    throw ModelError("最大電力点の電流が桁落ちで求まりません (Rsh が Rs に比べて小さすぎます)");
+  }
   const Quad Vmax = Vd + diode.Rs() * Imax;
   const Quad Pmax = -Vmax * Imax;
+  // The point lies on the curve between short and open circuit; anything else is no answer.
+  if (!(Vmax >= 0 && Vmax <= Voc && Imax <= 0 && Imax >= Isc && Voc > 0)) {
+    throw ModelError("最大電力点が求まりません");
+  }
   figures.Vmax = toDouble(Vmax, "Vmax");
   figures.Imax = toDouble(Imax, "Imax");
   figures.Pmax = toDouble(Pmax, "Pmax");

@@ -10,18 +10,15 @@ namespace {
 
 Quad magnitude(Quad x) { return x < 0 ? -x : x; }
 
-/// Newton iterations after which a solution is taken as converged or given up: a start from the
-/// W form needs one or two, a start from the large-Rsh limit a handful.
-constexpr int maxNewtonSteps = 60;
+/// Steps after which a solution is taken as converged or given up: a start from the W form
+/// needs one or two Newton steps, a start from the large-Rsh limit a handful; a start far off
+/// (V ≳ a/ε) bisects its bracket, a step a halving: from the double range down to binary128's
+/// resolution near zero that is at most about 2100 steps.
+constexpr int maxSteps = 4000;
 /// A solution is taken once its error is at most this share of it: far below an ulp.
 constexpr double convergedStep = 1e-19;
 /// Where the result is near 0, steps end at binary128's rounding of the model's largest terms.
 constexpr double roundingFloor = 1e-32;
-
-/// The error left after a Newton step `change` on a convex function whose F''/|F'| is
-/// `curvature`: half of curvature·change² in the quadratic regime, doubled here for the change
-/// of F'' across the step.
-Quad remainingError(Quad change, Quad curvature) { return magnitude(curvature) * change * change; }
 
 }  // namespace
 
@@ -40,12 +37,15 @@ SingleDiode::SingleDiode(const CellParameters& cell) {
   a_ = Quad(cell.n) * Quad(boltzmannConstant) * Quad(cell.T) / Quad(elementaryCharge);
   Rs_ = cell.Rs;
   Rsh_ = cell.Rsh;
+  inverseRsh_ = 1 / Rsh_;
+  inverseRs_ = cell.Rs > 0 ? 1 / Rs_ : Quad(0);
+  seriesShare_ = 1 / (1 + Rs_ / Rsh_);
 }
 
 // Without a diode (Io = 0) the exponential is left out: it may overflow even binary128.
 SingleDiode::Junction SingleDiode::junction(Quad Vd) const {
   const Quad line = Vd / Rsh_;
-  if (Io_ == 0) return {line - IL_, 1 / Rsh_};
+  if (Io_ == 0) return {line - IL_, 1 / Rsh_, 0, line};
   // exp(x) − 1 and exp(x) from whichever of the two is accurate: for x ≥ −1 adding 1 to
   // expm1 costs at most an ulp of exp, below −1 subtracting 1 from exp costs at most one of
   // exp − 1.
@@ -58,41 +58,129 @@ SingleDiode::Junction SingleDiode::junction(Quad Vd) const {
     growth = expq(x);
     growthLessOne = growth - 1;
   }
-  return {Io_ * growthLessOne - IL_ + line, Io_ * growth / a_ + 1 / Rsh_};
+  const Quad diode = Io_ * growthLessOne;
+  return {diode - IL_ + line, Io_ * growth / a_ + 1 / Rsh_, diode, line};
+}
+
+namespace {
+
+/// One evaluation of an increasing, convex function f of the junction voltage: f and f'.
+struct RootStep {
+  Quad value, slope;
+};
+
+/// Narrows [low, high] (f(low) ≤ 0 ≤ f(high)) by the evaluation at Vd and returns the next
+/// point: the Newton step where it stays inside, else the bracket's middle (so that a poor
+/// start cannot overshoot into an overflow). `newton` says which.
+Quad nextJunctionVoltage(Quad Vd, const RootStep& at, Quad& low, Quad& high, bool& newton) {
+  (at.value < 0 ? low : high) = Vd;
+  const Quad next = Vd - at.value / at.slope;
+  newton = next > low && next < high;
+  return newton ? next : low + (high - low) / 2;
+}
+
+/// `value` within [low, high]; NaN gives low.
+Quad clamped(Quad value, Quad low, Quad high) {
+  return !(value >= low) ? low : !(value <= high) ? high : value;
+}
+
+}  // namespace
+
+// In the junction voltage Vd, the curve is explicit; for a terminal voltage V the root of
+//     G(Vd) = Vd + Rs·I(Vd) − V,   G' = 1 + Rs·g,   G''/G' = Rs·g'/(1 + Rs·g),  g' = (g − 1/Rsh)/a
+// is increasing and convex, and lies in [min(0, (V + Rs·IL)/(1 + Rs/Rsh)),
+// (V + Rs·(IL + Io))/(1 + Rs/Rsh)] (from −Io ≤ Io·(exp − 1), and ≤ 0 for Vd ≤ 0).
+bool SingleDiode::startMayBeFar(double start, Quad V) const {
+  return !std::isfinite(start) || !std::isnormal(terms_.Io) || magnitude(V) * Quad(1e-13) > a_;
 }
 
 Quad SingleDiode::currentQ(Quad V) const {
-  Quad I = lambertCurrent(terms_, static_cast<double>(V));
-  if (!(magnitude(I) < Quad(1e308))) I = (V - IL_ * Rsh_) / (Rsh_ + Rs_);  // the line Io = 0
-  const Quad currentFloor = roundingFloor * (magnitude(IL_) + Io_ + magnitude(V) / Rsh_);
-  for (int step = 0; step < maxNewtonSteps; ++step) {
-    const Junction at = junction(V - Rs_ * I);
-    // dF/dI = −(1 + Rs·g)
-    const Quad change = (at.current - I) / (1 + Rs_ * at.conductance);
-    I += change;
-    // F''/|F'|, F'' = Rs²·(g − 1/Rsh)/a
-    const Quad curvature =
-        Rs_ * Rs_ * (at.conductance - 1 / Rsh_) / (a_ * (1 + Rs_ * at.conductance));
-    if (!(remainingError(change, curvature) > convergedStep * magnitude(I) + currentFloor)) break;
+  if (Rs_ == 0) return junction(V).current;
+  Quad low = (V + Rs_ * IL_) * seriesShare_, high = (V + Rs_ * (IL_ + Io_)) * seriesShare_;
+  if (low > 0) low = 0;
+  const double start = lambertCurrent(terms_, static_cast<double>(V));
+  // Where the diode carries the current, Rs·Io·(exp(Vd/a) − 1) ≤ V + Rs·IL bounds the root
+  // closely. Needed only where the start may be far off (a start beyond the bound would
+  // descend the exponential by about a a step): no start, an Io that is no normal double, or
+  // a Vd whose error ε·|V| may exceed a.
+  if (Io_ > 0 && V + Rs_ * IL_ > 0 && startMayBeFar(start, V)) {
+    const Quad diodeBound = a_ * log1pq((V + Rs_ * IL_) / (Rs_ * Io_));
+    if (diodeBound < high) high = diodeBound;
   }
-  return I;
+  Quad Vd = clamped(std::isfinite(start) ? V - Rs_ * start : high, low, high);
+  // I from Vd: I(Vd), or where the series resistance dominates (Rs·g > 1, so that I(Vd)'s terms
+  // cancel) (V − Vd)/Rs.
+  const auto currentAt = [&](Quad at, const Junction& there) {
+    return Rs_ * there.conductance > 1 ? (V - at) / Rs_ : there.current;
+  };
+  for (int step = 0; step < maxSteps; ++step) {
+    const Junction at = junction(Vd);
+    const RootStep root{Vd + Rs_ * at.current - V, 1 + Rs_ * at.conductance};
+    if (root.value == 0) return currentAt(Vd, at);
+    bool newton = false;
+    const Quad next = nextJunctionVoltage(Vd, root, low, high, newton);
+    if (next == Vd) return currentAt(Vd, at);
+    if (newton) {
+      // The step leaves (G''/G')·δ² in Vd, and in I that times g, or 1/Rs where the series
+      // resistance dominates; I(Vd) moves by g·δ.
+      const Quad change = next - Vd;
+      const bool seriesDominated = Rs_ * at.conductance > 1;
+      const Quad I = seriesDominated ? (V - next) / Rs_ : at.current + at.conductance * change;
+      const Quad floor = roundingFloor * (seriesDominated ? magnitude(V) * inverseRs_ + magnitude(I)
+                                                          : magnitude(IL_) + magnitude(at.diode) +
+                                                                magnitude(at.line));
+      const Quad sensitivity = seriesDominated ? inverseRs_ : at.conductance;
+      // sensitivity·(G''/G')·δ² ≤ 1e-19·|I| + floor, G''/G' = Rs·(g − 1/Rsh)/(a·G'), without
+      // dividing (binary128's division is the costly operation here)
+      const Quad error = sensitivity * Rs_ * (at.conductance - inverseRsh_) * change * change;
+      if (!(error > (convergedStep * magnitude(I) + floor) * a_ * root.slope)) {
+        return I;
+      }
+    }
+    Vd = next;
+  }
+  return currentAt(Vd, junction(Vd));
 }
 
+// For a terminal current I the root of
+//     H(Vd) = Io·(exp(Vd/a) − 1) + Vd/Rsh − (IL + I),   H' = g,   H''/H' = g'/g,
+// the nearly cancelling IL + I taken first, increasing and convex, lies in
+// [min(0, Rsh·(IL + I)), Rsh·(IL + I + Io)]; then V = Vd + Rs·I.
 Quad SingleDiode::voltageQ(Quad I) const {
-  Quad V = lambertVoltage(terms_, static_cast<double>(I));
-  if (!(magnitude(V) < Quad(1e308))) V = (IL_ + I) * Rsh_ + I * Rs_;  // the line Io = 0
-  const Quad voltageFloor =
-      roundingFloor * (a_ + (magnitude(IL_) + Io_ + magnitude(I)) * (Rs_ + Rsh_));
-  for (int step = 0; step < maxNewtonSteps; ++step) {
-    const Junction at = junction(V - Rs_ * I);
-    // dF/dV = g
-    const Quad change = (at.current - I) / at.conductance;
-    V -= change;
-    // F''/|F'|, F'' = (g − 1/Rsh)/a
-    const Quad curvature = (at.conductance - 1 / Rsh_) / (a_ * at.conductance);
-    if (!(remainingError(change, curvature) > convergedStep * magnitude(V) + voltageFloor)) break;
+  const Quad target = IL_ + I;
+  Quad low = Rsh_ * target, high = Rsh_ * (target + Io_);
+  if (low > 0) low = 0;
+  const double start = lambertVoltage(terms_, static_cast<double>(I));
+  // Where the diode carries the current, Io·(exp(Vd/a) − 1) ≤ IL + I bounds the root closely.
+  if (Io_ > 0 && target > 0 && startMayBeFar(start, start)) {
+    const Quad diodeBound = a_ * log1pq(target / Io_);
+    if (diodeBound < high) high = diodeBound;
   }
-  return V;
+  Quad Vd = clamped(std::isfinite(start) ? start - Rs_ * I : high, low, high);
+  for (int step = 0; step < maxSteps; ++step) {
+    const Junction at = junction(Vd);
+    const RootStep root{(at.diode + at.line) - target, at.conductance};
+    if (root.value == 0) break;
+    bool newton = false;
+    const Quad next = nextJunctionVoltage(Vd, root, low, high, newton);
+    if (next == Vd) break;
+    if (newton) {
+      const Quad change = next - Vd;
+      // (H''/H')·δ² ≤ 1e-19·|V| + 1e-32·(|Vd| + Rs·|I| + (|IL| + |I|)/g),
+      // H''/H' = (g − 1/Rsh)/(a·g), multiplied through by a·g
+      const Quad error = (at.conductance - inverseRsh_) * change * change;
+      const Quad allowed = (convergedStep * magnitude(next + Rs_ * I) +
+                            roundingFloor * (magnitude(next) + magnitude(Rs_ * I))) *
+                               a_ * at.conductance +
+                           roundingFloor * (magnitude(IL_) + magnitude(I)) * a_;
+      if (!(error > allowed)) {
+        Vd = next;
+        break;
+      }
+    }
+    Vd = next;
+  }
+  return Vd + Rs_ * I;
 }
 
 double SingleDiode::current(double V) const { return toDouble(currentQ(V), "電流"); }

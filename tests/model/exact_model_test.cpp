@@ -17,7 +17,9 @@ using reference::Real;
 
 constexpr double tolerance = 2e-15;  ///< relative error allowed against the 50-digit reference
 
+/// |value − exact|/|exact|; 0 for an exact zero met exactly, infinite for one missed.
 double relativeError(double value, const Real& exact) {
+  if (exact == 0) return value == 0 ? 0 : INFINITY;
   return double(abs((Real(value) - exact) / exact));
 }
 
@@ -40,6 +42,12 @@ const Cell cells[] = {
     {"tinySaturation", {0.5, 0.01, 10, 50000, 1e-300, 1, 300}},
     {"largeRsExponentOverflow", {0.5, 0.01, 1e4, 1e7, 1e-13, 1, 300}},
     {"tinyCell", {1e-6, 0.04, 1e3, 1e9, 1e-12, 1.2, 77}},
+    // Corners where the solutions once went wrong.
+    {"photocurrentFarBelowSaturation", {0.5, 1e-30, 10, 5e4, 1e-3, 1, 300}},
+    {"subnormalSaturation", {0.5, 0.01, 10, 5e4, 4.9e-324, 1, 300}},
+    {"nearlySubnormalSaturation", {0.5, 0.01, 10, 5e4, 1e-320, 1, 300}},
+    {"hugeShuntTinySaturation", {0.5, 1, 0, 1e15, 1e-310, 1, 300}},
+    {"hugeShuntTinySeries", {0.5, 0.01, 1e-6, 1e15, 1e-30, 1, 300}},
 };
 
 class ExactModel : public testing::TestWithParam<Cell> {};
@@ -74,7 +82,6 @@ TEST_P(ExactModel, CurvePointsMatchTheReference) {
     if (exactI == 0) continue;
     const double I = diode.current(V);
     EXPECT_LE(relativeError(I, exactI), tolerance) << "I(" << V << ") = " << I;
-    if (k <= 0) continue;  // at and below short circuit V(I) is as steep as Rsh
     EXPECT_LE(relativeError(diode.voltage(I), reference::voltage(terms, I)), tolerance)
         << "V(" << I << ")";
   }
@@ -98,6 +105,8 @@ TEST(ExactModel, NoPowerQuadrantHasOnlyShortCircuitFigures) {
     EXPECT_FALSE(f.Voc || f.Pmax || f.Vmax || f.Imax || f.FF || f.Eta || f.Roc) << Jph;
     EXPECT_TRUE(std::isfinite(*f.Isc) && std::isfinite(*f.Rsc));
   }
+  // Dark, at 0 V, the current is exactly zero, not a rounding residue.
+  EXPECT_EQ(*model::exactFigures({0.5, 0, 10, 50000, 1e-3, 2, 300}).Isc, 0);
 }
 
 TEST(ExactModel, DomainErrorsNameTheParameter) {
@@ -120,6 +129,44 @@ TEST(ExactModel, DomainErrorsNameTheParameter) {
     } catch (const model::ModelError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(row.named, 0), 0u) << e.what();
     }
+  }
+}
+
+TEST(ExactModel, FarCornersMatchTheReference) {
+  // S, Jph, Rs, Rsh, Jo, n, T
+  const struct {
+    const char* name;
+    CellParameters cell;
+    double V, I;  ///< I(V) where V is finite, else V(I)
+  } rows[] = {
+      {"largeForwardVoltage", {0.5, 0.01, 10, 50000, 1e-13, 1, 300}, 1e17, NAN},
+      {"smallThermalVoltage", {0.5, 0.01, 10, 50000, 1e-13, 1, 0.1}, 1e12, NAN},
+      {"largeReverseVoltage", {0.5, 0.01, 10, 50000, 1e-13, 1, 300}, -1e17, NAN},
+      {"tinySaturationLargeCurrent", {1, 0.01, 1e-3, 50000, 1e-310, 1, 300}, NAN, 8e4},
+      {"tinySaturationForward", {1, 0.01, 0, 1e15, 1e-310, 1, 300}, NAN, 1e3},
+      {"nearZeroVoltageHugeShunt", {0.5, 0.01, 1e-6, 1e15, 1e-30, 1, 300}, NAN, -0.005},
+      {"nearZeroVoltageHugeShunt2", {0.5, 0.01, 1e-6, 1e15, 1e-30, 1, 300}, NAN, -0.0049999},
+  };
+  for (const auto& row : rows) {
+    const model::SingleDiode diode(row.cell);
+    const reference::Terms terms(row.cell);
+    if (std::isfinite(row.V)) {
+      EXPECT_LE(relativeError(diode.current(row.V), reference::current(terms, row.V)), tolerance)
+          << row.name;
+    } else {
+      EXPECT_LE(relativeError(diode.voltage(row.I), reference::voltage(terms, row.I)), tolerance)
+          << row.name;
+    }
+  }
+}
+
+TEST(ExactModel, FiguresAreRightOrAnErrorThatSaysWhy) {
+  // A shunt of 5e-324 Ω: Imax ≈ −IL·Rsh/Rs lies 1e-325 below the terms it is the difference of.
+  try {
+    const model::CellFigures f = model::exactFigures({0.5, 0.01, 10, 5e-324, 1e-13, 1, 300});
+    EXPECT_NEAR(*f.FF, 0.25, 1e-15);
+  } catch (const model::ModelError& e) {
+    EXPECT_NE(std::string(e.what()).find("桁落ち"), std::string::npos) << e.what();
   }
 }
 

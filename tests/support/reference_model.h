@@ -2,14 +2,16 @@
 
 #include <boost/multiprecision/cpp_bin_float.hpp>
 
+#include <limits>
+#include <stdexcept>
+
 #include "model/cell.h"
-#include "model/lambert_start.h"
 
 /// @brief The single-diode model in 50 significant digits: the reference that the exact model
 /// and the fit are measured against, and the source of exact synthetic curves.
 ///
-/// Independent of model/'s refinement: plain Newton iterations in cpp_bin_float_50, from the
-/// Lambert W starts, to the last digit; the maximum-power point by bisection.
+/// Independent of model/: every solution by bisection in cpp_bin_float_50, to the last digit,
+/// from a bracket of its own.
 namespace reference {
 
 using Real = boost::multiprecision::cpp_bin_float_50;
@@ -22,39 +24,57 @@ struct Terms {
         a(Real(c.n) * model::boltzmannConstant * c.T / model::elementaryCharge),
         Rs(c.Rs),
         Rsh(c.Rsh) {}
-  model::DiodeTerms doubles() const {
-    return {double(IL), double(Io), double(a), double(Rs), double(Rsh)};
-  }
   /// I as an explicit function of the junction voltage, and its conductance dI/dVd.
   Real currentAt(const Real& Vd) const {
-    return Io * boost::multiprecision::expm1(Vd / a) - IL + Vd / Rsh;
+    const Real line = Vd / Rsh - IL;
+    return Io == 0 ? line : Io * boost::multiprecision::expm1(Vd / a) + line;  // not 0·∞
   }
-  Real conductanceAt(const Real& Vd) const { return Io * exp(Vd / a) / a + 1 / Rsh; }
+  Real conductanceAt(const Real& Vd) const {
+    return Io == 0 ? 1 / Rsh : Io * exp(Vd / a) / a + 1 / Rsh;
+  }
 };
 
-inline bool converged(const Real& change, const Real& value) {
-  return abs(change) <= Real("1e-45") * abs(value) || change == 0;
+/// The implicit equation F(V, I) = Io·(exp((V − Rs·I)/a) − 1) − IL + (V − Rs·I)/Rsh − I,
+/// decreasing in I and increasing in V.
+inline Real implicitEquation(const Terms& t, const Real& V, const Real& I) {
+  return t.currentAt(V - t.Rs * I) - I;
 }
 
+/// The root of f, increasing when `rising`, found by widening [−1, 1] a thousandfold at a time
+/// until it holds a sign change, then halving it until no middle lies between its ends (about
+/// 166 bits). Shares nothing with the model's solver, not even a start. A root beyond ±1e600,
+/// far beyond any double, is given as ±infinity. Throws when the halving does not end: the
+/// reference never answers unconverged.
+template <class Function>
+Real bisectedRoot(const Function& f, bool rising) {
+  const auto below = [&](const Real& x) { return rising ? f(x) < 0 : f(x) > 0; };
+  Real low = -1, high = 1;
+  for (int widening = 0; below(high); ++widening) {
+    if (widening == 200) return std::numeric_limits<Real>::infinity();
+    high *= 1000;
+  }
+  for (int widening = 0; !below(low); ++widening) {
+    if (widening == 200) return -std::numeric_limits<Real>::infinity();
+    low *= 1000;
+  }
+  for (int halving = 0; halving < 20000; ++halving) {
+    const Real middle = (low + high) / 2;
+    if (middle <= low || middle >= high) return middle;
+    const Real value = f(middle);
+    if (value == 0) return middle;
+    ((rising ? value < 0 : value > 0) ? low : high) = middle;
+  }
+  throw std::runtime_error("reference: the bisection did not end");
+}
+
+/// I(V) [A].
 inline Real current(const Terms& t, const Real& V) {
-  Real I = model::lambertCurrent(t.doubles(), double(V));
-  for (int step = 0; step < 200; ++step) {
-    const Real Vd = V - t.Rs * I;
-    const Real change = (t.currentAt(Vd) - I) / (1 + t.Rs * t.conductanceAt(Vd));
-    I += change;
-    if (converged(change, I) || abs(change) < Real("1e-60")) break;
-  }
-  return I;
+  return bisectedRoot([&](const Real& I) { return implicitEquation(t, V, I); }, false);
 }
 
+/// V(I) [V].
 inline Real voltage(const Terms& t, const Real& I) {
-  Real V = model::lambertVoltage(t.doubles(), double(I));
-  for (int step = 0; step < 200; ++step) {
-    const Real change = (t.currentAt(V - t.Rs * I) - I) / t.conductanceAt(V - t.Rs * I);
-    V -= change;
-    if (converged(change, V) || abs(change) < Real("1e-60")) break;
-  }
-  return V;
+  return bisectedRoot([&](const Real& V) { return implicitEquation(t, V, I); }, true);
 }
 
 struct Figures {

@@ -1,4 +1,4 @@
-#include "lambert_start.h"
+#include "lambert_w_solutions.h"
 
 #include <boost/math/special_functions/lambert_w.hpp>
 #include <cmath>
