@@ -200,9 +200,9 @@ bool beatenByAStart(const Minimum& optimum, const std::vector<Unknowns>& starts,
 
 /// What the optimum tells of each parameter, their standard errors and correlation, from the
 /// covariance s²·(JᵀJ)⁻¹ of the unknowns (s² = the residuals' sum of squares over points −
-/// free unknowns) by the chain rule.
-void assess(const Minimum& optimum, std::size_t count, double S, const Bounds& bounds,
-            FitResult& result) {
+/// free unknowns, at least `roundingVariance`) by the chain rule.
+void assess(const Minimum& optimum, std::size_t count, double roundingVariance, double S,
+            const Bounds& bounds, FitResult& result) {
   const Square normal =
       Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(
           optimum.normal.data());
@@ -258,7 +258,10 @@ void assess(const Minimum& optimum, std::size_t count, double S, const Bounds& b
     }
     return;
   }
-  const double variance = 2 * optimum.cost / double(int(count) - freeCount);  // cost = ½·Σr²
+  // s² = Σr²/(points − free), the cost being ½·Σr²; at least the points' own rounding, so
+  // that a curve fitted exactly still shows the parameters it cannot pin.
+  const double variance =
+      std::max(2 * optimum.cost / double(int(count) - freeCount), roundingVariance);
   // d(parameter)/d(unknown): Jph = IL/S, Rsh = 1/Gsh, Jo = exp(ln Io)/S.
   const double chain[kUnknowns] = {1 / S, 1, 1 / (x[kGsh] * x[kGsh]), std::exp(x[kLogIo]) / S, 1};
   const double values5[kUnknowns] = {x[kIL] / S, x[kRs], 1 / x[kGsh], std::exp(x[kLogIo]) / S,
@@ -411,6 +414,15 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   if (!best || !converged(best->status)) {
     throw FitError(name + ": 当てはめが収束しません (" + stopReason(best) + ")");
   }
+  // A solve that ended on its step may have damped itself into a curved valley's wall; begun
+  // again with the damping small, it goes on where there is further to go.
+  for (int restart = 0; restart < 3 && best->status == SolveStatus::convergedOnStep; ++restart) {
+    SolveSettings polish;
+    polish.firstDamping = 1e-14;
+    const Minimum again = levenbergMarquardt(residuals, best->x, bounds, maxIterations, polish);
+    if (!converged(again.status) || !(again.cost < best->cost * (1 - 1e-6))) break;
+    best = again;
+  }
 
   if (options.estimator == Estimator::whitened) {
     std::vector<double> r(V.size());
@@ -446,7 +458,13 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
     }
     result.rmse = std::sqrt(squares / double(V.size()));
   }
-  assess(*best, V.size(), S, bounds, result);
+  // The rounding of the points' currents as weighted: ε·|I_k·w_k|, ε = 1e-15.
+  double roundingVariance = 0;
+  for (std::size_t k = 0; k < I.size(); ++k) {
+    const double weighted = 1e-15 * I[k] * (weights ? weightValues[k] : 1);
+    roundingVariance += weighted * weighted / double(I.size());
+  }
+  assess(*best, V.size(), roundingVariance, S, bounds, result);
   warn(result, dark, options.residual == ResidualChoice::automatic && weights);
   return result;
 }

@@ -43,10 +43,12 @@ struct RankedStart {
 /// For given Rs and a, the model is linear in Io, IL and Gsh once the measured currents stand
 /// in for I on the right: I_k = Io·(exp(Vd_k/a) − 1) − IL + Vd_k·Gsh, Vd_k = V_k − Rs·I_k.
 /// Solved by its normal equations, columns scaled to unit length (a start needs no more
-/// precision), in one pass over the points: the misfit comes from the same sums. Nothing when
-/// the solution is not physical.
+/// precision), in one pass over the points: the misfit comes from the same sums. Where the
+/// solution's Gsh is not positive, Io and IL alone with Gsh = `shuntless`. Nothing when the
+/// solution is not physical.
 std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
-                                           const std::vector<double>& I, double Rs, double a) {
+                                           const std::vector<double>& I, double Rs, double a,
+                                           double shuntless) {
   // The sums of the rows (d_k, −1, Vd_k) times each other and times I_k, in scalars that stay
   // in registers.
   double dd = 0, d1 = 0, dv = 0, v1 = 0, vv = 0, di = 0, i1 = 0, vi = 0, ii = 0;
@@ -70,11 +72,20 @@ std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
       scale.cwiseInverse().asDiagonal() * normal * scale.cwiseInverse().asDiagonal();
   const Eigen::Vector3d solution =
       scaled.ldlt().solve(scale.cwiseInverse().asDiagonal() * projection).cwiseQuotient(scale);
-  const double Io = solution[0], IL = solution[1], Gsh = solution[2];
+  Eigen::Vector3d chosen = solution;
+  if (!(solution[2] > 0)) {
+    // No shunt the points can show (a curve without reverse bias, or few points): the diode
+    // and IL alone, Io·d_k − IL = I_k, with the shunt at `shuntless`.
+    const double determinant = dd * double(V.size()) - d1 * d1;
+    if (!(determinant > 0)) return std::nullopt;
+    chosen = {(di * double(V.size()) - d1 * i1) / determinant, (d1 * di - dd * i1) / determinant,
+              shuntless};
+  }
+  const double Io = chosen[0], IL = chosen[1], Gsh = chosen[2];
   if (!(Io > 0) || !(Gsh > 0) || !(IL > 0) || !std::isfinite(std::log(Io))) return std::nullopt;
   // |A·s − I|² = |I|² − 2·sᵀAᵀI + sᵀAᵀA·s
   const double misfit =
-      std::max(0.0, ii - 2 * solution.dot(projection) + solution.dot(normal * solution));
+      std::max(0.0, ii - 2 * chosen.dot(projection) + chosen.dot(normal * chosen));
   if (!std::isfinite(misfit)) return std::nullopt;
   return RankedStart{{IL, Rs, Gsh, std::log(Io), a}, misfit};
 }
@@ -118,6 +129,7 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
   double Rsh = shortCircuit.slope > 0 ? 1 / shortCircuit.slope : 1e4 * span / IL;
   Rsh = std::max(Rsh, 10 * Roc);
   const double Gsh = 1 / Rsh;
+  const double shuntless = 1e-6 * IL / span;
 
   const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
   std::vector<RankedStart> ranked;
@@ -131,9 +143,23 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
         heldN ? *heldN * thermal : std::clamp(diodeAtOpen / slope, 1e-3 * thermal, 1e4 * thermal);
     for (double factor : {0.6, 1.0, 1.6}) {
       if (heldN && factor != 1.0) continue;
-      if (auto start = linearisedStart(V, I, Rs, aFromSlopes * factor)) {
+      if (auto start = linearisedStart(V, I, Rs, aFromSlopes * factor, shuntless)) {
         start->x[kN] /= thermal;  // a → n
         ranked.push_back(*start);
+      }
+    }
+  }
+  // Where the slopes give few starts (few points, no reverse bias), a from Voc as cells have
+  // it, Voc = a·ln(IL/Io) with ln(IL/Io) between 12 and 35.
+  if (ranked.size() < 3 && !heldN) {
+    for (double share : {0.02, 0.3}) {
+      if (heldRs && share != 0.02) break;
+      const double Rs = heldRs ? *heldRs : share * Roc;
+      for (double decades : {12.0, 18.0, 25.0, 35.0}) {
+        if (auto start = linearisedStart(V, I, Rs, Voc / decades, shuntless)) {
+          start->x[kN] /= thermal;
+          ranked.push_back(*start);
+        }
       }
     }
   }
