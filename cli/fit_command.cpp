@@ -9,6 +9,7 @@
 #include "calc/errors.h"
 #include "calc/number_text.h"
 #include "cell_output.h"
+#include "command_call.h"
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "json_text.h"
@@ -16,75 +17,67 @@
 namespace cli {
 namespace {
 
-struct FitOptions {
-  bool help = false;
-  bool json = false;
+struct FitOptions : CommonOptions {
   bool joint = false;
   double area = 1;           ///< S [cm²]
   double temperature = 300;  ///< T [K]
   fit::ReadOptions reading;
-  std::vector<std::string> files;
 };
+
+/// The options of solariv-fit's own; see fitUsageText.
+bool readFitOption(const std::string& argument, ArgumentCursor& values, FitOptions& options,
+                   std::string& problem) {
+  const bool takesValue = argument == "--area" || argument == "--temperature" ||
+                          argument == "--current-unit" || argument == "--sign";
+  if (takesValue && !values.hasValue()) {
+    problem = argument + " needs a value";
+    return false;
+  }
+  if (argument == "--joint") {
+    options.joint = true;
+  } else if (argument == "--area" || argument == "--temperature") {
+    const std::string text = *values.value();
+    double value = 0;
+    try {
+      value = calc::parseNumber(text);
+    } catch (const calc::Error& e) {
+      problem = argument + ": " + e.what();
+      return false;
+    }
+    if (!(value > 0)) {
+      problem = argument + " must be positive";
+      return false;
+    }
+    (argument == "--area" ? options.area : options.temperature) = value;
+  } else if (argument == "--current-unit") {
+    const std::string unit = *values.value();
+    if (unit != "mA" && unit != "A") {
+      problem = "--current-unit is mA or A";
+      return false;
+    }
+    options.reading.unit = unit == "A" ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
+  } else if (argument == "--sign") {
+    const std::string sign = *values.value();
+    if (sign != "load" && sign != "generator") {
+      problem = "--sign is load or generator";
+      return false;
+    }
+    options.reading.sign =
+        sign == "load" ? fit::SignConvention::load : fit::SignConvention::generator;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 std::optional<FitOptions> parseOptions(const std::vector<std::string>& arguments,
                                        std::string& problem) {
   FitOptions options;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (optionsEnded || !argument.starts_with("--")) {
-      options.files.push_back(argument);
-      continue;
-    }
-    const bool takesValue = argument == "--area" || argument == "--temperature" ||
-                            argument == "--current-unit" || argument == "--sign";
-    if (takesValue && i + 1 == arguments.size()) {
-      problem = argument + " needs a value";
-      return std::nullopt;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--help") {
-      options.help = true;
-    } else if (argument == "--json") {
-      options.json = true;
-    } else if (argument == "--joint") {
-      options.joint = true;
-    } else if (argument == "--area" || argument == "--temperature") {
-      const std::string& text = arguments[++i];
-      double value = 0;
-      try {
-        value = calc::parseNumber(text);
-      } catch (const calc::Error& e) {
-        problem = argument + ": " + e.what();
-        return std::nullopt;
-      }
-      if (!(value > 0)) {
-        problem = argument + " must be positive";
-        return std::nullopt;
-      }
-      (argument == "--area" ? options.area : options.temperature) = value;
-    } else if (argument == "--current-unit") {
-      const std::string& unit = arguments[++i];
-      if (unit != "mA" && unit != "A") {
-        problem = "--current-unit is mA or A";
-        return std::nullopt;
-      }
-      options.reading.unit = unit == "A" ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
-    } else if (argument == "--sign") {
-      const std::string& sign = arguments[++i];
-      if (sign != "load" && sign != "generator") {
-        problem = "--sign is load or generator";
-        return std::nullopt;
-      }
-      options.reading.sign =
-          sign == "load" ? fit::SignConvention::load : fit::SignConvention::generator;
-    } else {
-      problem = "unknown option " + argument;
-      return std::nullopt;
-    }
-  }
-  if (!options.help && options.files.empty()) {
+  auto own = [&](const std::string& argument, ArgumentCursor& values, std::string& why) {
+    return readFitOption(argument, values, options, why);
+  };
+  if (!readArguments(arguments, options, own, problem)) return std::nullopt;
+  if (!options.help && options.operands.empty()) {
     problem = "no file given";
     return std::nullopt;
   }
@@ -188,37 +181,25 @@ std::string textFit(const fit::FitResult& r) {
 int runFitCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   std::string problem;
   const std::optional<FitOptions> options = parseOptions(arguments, problem);
-  if (!options) {
-    err << "solariv-fit: " << problem << "\n" << fitUsageText();
-    return 2;
+  if (const auto status = earlyExit("solariv-fit", options ? &*options : nullptr, problem,
+                                    fitUsageText(), out, err)) {
+    return *status;
   }
-  if (options->help) {
-    out << fitUsageText();
-    return 0;
-  }
+  const std::vector<std::string>& files = options->operands;
   std::vector<std::vector<std::string>> jobs;
   if (options->joint) {
-    jobs.push_back(options->files);
+    jobs.push_back(files);
   } else {
-    for (const std::string& file : options->files) jobs.push_back({file});
+    for (const std::string& file : files) jobs.push_back({file});
   }
-  const std::vector<Outcome> outcomes = fitAll(jobs, *options);
-  int status = 0;
-  if (options->json) out << "{\"fits\": [";
-  for (std::size_t k = 0; k < outcomes.size(); ++k) {
-    const Outcome& outcome = outcomes[k];
-    if (!outcome.result) {
-      err << "solariv-fit: " << outcome.error << '\n';
-      status = 1;
-    }
-    if (options->json) {
-      out << (k ? ", " : "") << jsonFit(outcome);
-    } else if (outcome.result) {
-      out << (k ? "\n" : "") << textFit(*outcome.result);
-    }
+  AnswerList answers(out, options->json, "fits", "\n");
+  for (const Outcome& outcome : fitAll(jobs, *options)) {
+    if (!outcome.result) err << "solariv-fit: " << outcome.error << '\n';
+    answers.add(
+        !outcome.result, [&] { return jsonFit(outcome); },
+        [&] { return outcome.result ? textFit(*outcome.result) : std::string(); });
   }
-  if (options->json) out << "]}\n";
-  return status;
+  return answers.close();
 }
 
 std::string fitUsageText() {
