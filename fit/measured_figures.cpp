@@ -50,6 +50,23 @@ std::vector<std::size_t> nearest(const std::vector<double>& key, double target, 
   return order;
 }
 
+/// The peak of P(u) = c₀ + c₁·u + c₂·u² + c₃·u³ nearest u = 0: P'(u) = 0 by Newton's method
+/// from the quadratic's peak, with P'' < 0 there. Nothing where there is no such peak.
+struct Peak {
+  double shift, power;
+};
+std::optional<Peak> peakOf(const Eigen::VectorXd& c) {
+  if (!(c[2] < 0)) return std::nullopt;
+  double u = -c[1] / (2 * c[2]);
+  for (int step = 0; step < 20; ++step) {
+    const double slope = c[1] + 2 * c[2] * u + 3 * c[3] * u * u, bend = 2 * c[2] + 6 * c[3] * u;
+    if (!(bend < 0)) return std::nullopt;
+    u -= slope / bend;
+  }
+  if (!std::isfinite(u)) return std::nullopt;
+  return Peak{u, c[0] + u * (c[1] + u * (c[2] + u * c[3]))};
+}
+
 }  // namespace
 
 MeasuredFigures measuredFigures(const std::vector<double>& V, const std::vector<double>& I) {
@@ -64,11 +81,12 @@ MeasuredFigures measuredFigures(const std::vector<double>& V, const std::vector<
       figures.Isc = MeasuredValue{line->c[0], std::sqrt(line->covariance(0, 0))};
     }
   }
-  if (!(*lowI < 0 && *highI > 0)) return figures;
+  // A curve that ends at I = 0, to the rounding of its currents, reaches Voc.
+  if (!(*lowI < 0 && *highI >= -1e-12 * std::fabs(*lowI))) return figures;
   if (auto line = fitPolynomial(I, V, nearest(I, 0, few), 0, 1); line && line->c[0] > 0) {
     figures.Voc = MeasuredValue{line->c[0], std::sqrt(line->covariance(0, 0))};
   }
-  // The largest −V·I between short and open circuit, and a quadratic through its neighbours.
+  // The largest −V·I between short and open circuit, and a cubic through its neighbours.
   std::vector<double> power(V.size());
   std::size_t peak = 0;
   for (std::size_t k = 0; k < V.size(); ++k) {
@@ -76,18 +94,28 @@ MeasuredFigures measuredFigures(const std::vector<double>& V, const std::vector<
     if (V[k] > 0 && I[k] < 0 && power[k] > power[peak]) peak = k;
   }
   if (!(power[peak] > 0)) return figures;
-  const std::size_t around = std::max<std::size_t>(5, V.size() / 20);
-  const auto quadratic = fitPolynomial(V, power, nearest(V, V[peak], around), V[peak], 2);
-  if (!quadratic || !(quadratic->c[2] < 0)) return figures;
-  const double c1 = quadratic->c[1], c2 = quadratic->c[2];
-  const double shift = -c1 / (2 * c2);  // the peak of c₀ + c₁·u + c₂·u², u = V − V[peak]
-  // Pmax = c₀ − c₁²/(4c₂), Vmax = V[peak] − c₁/(2c₂): their gradients in (c₀, c₁, c₂).
-  const Eigen::Vector3d dP(1, -c1 / (2 * c2), c1 * c1 / (4 * c2 * c2));
-  const Eigen::Vector3d dV(0, -1 / (2 * c2), c1 / (2 * c2 * c2));
-  const double Pmax = quadratic->c[0] - c1 * c1 / (4 * c2), Vmax = V[peak] + shift;
+  const std::size_t around = std::max<std::size_t>(7, V.size() / 20);
+  const auto cubic = fitPolynomial(V, power, nearest(V, V[peak], around), V[peak], 3);
+  if (!cubic) return figures;
+  const std::optional<Peak> top = peakOf(cubic->c);
+  if (!top) return figures;
+  // The uncertainties by the coefficients' covariance and the peak's gradient in them, taken
+  // by central differences.
+  Eigen::Vector4d dP, dV;
+  for (int j = 0; j < 4; ++j) {
+    const double h = 1e-6 * (std::fabs(cubic->c[j]) + std::sqrt(cubic->covariance(j, j))) + 1e-300;
+    Eigen::VectorXd up = cubic->c, down = cubic->c;
+    up[j] += h;
+    down[j] -= h;
+    const std::optional<Peak> a = peakOf(up), b = peakOf(down);
+    if (!a || !b) return figures;
+    dP[j] = (a->power - b->power) / (2 * h);
+    dV[j] = (a->shift - b->shift) / (2 * h);
+  }
+  const double Pmax = top->power, Vmax = V[peak] + top->shift;
   if (!(Vmax > 0) || !(Pmax > 0)) return figures;
-  const double sP = std::sqrt(dP.dot(quadratic->covariance * dP));
-  const double sV = std::sqrt(dV.dot(quadratic->covariance * dV));
+  const double sP = std::sqrt(dP.dot(cubic->covariance * dP));
+  const double sV = std::sqrt(dV.dot(cubic->covariance * dV));
   figures.Pmax = MeasuredValue{Pmax, sP};
   figures.Vmax = MeasuredValue{Vmax, sV};
   const double Imax = -Pmax / Vmax;

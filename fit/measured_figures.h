@@ -17,10 +17,11 @@ struct MeasuredValue {
 /// cell):
 ///   Isc   a line through the points nearest V = 0, at V = 0
 ///   Voc   a line through the points nearest I = 0, at I = 0
-///   Pmax  a quadratic in V through the points around the largest −V·I, at its peak;
+///   Pmax  a cubic in V through the points around the largest −V·I (a twentieth of the
+///         points, seven at the least), at its peak;
 ///         Vmax its voltage, Imax = −Pmax/Vmax
 ///   FF    Pmax/(|Isc|·Voc)
-/// A figure the points do not reach (no zero crossing, no power quadrant) is empty.
+/// A figure the points do not reach (no point at or beyond I = 0, no power quadrant) is empty.
 struct MeasuredFigures {
   std::optional<MeasuredValue> Isc, Voc, Pmax, Vmax, Imax, FF;
 };
