@@ -414,15 +414,6 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   if (!best || !converged(best->status)) {
     throw FitError(name + ": 当てはめが収束しません (" + stopReason(best) + ")");
   }
-  // A solve that ended on its step may have damped itself into a curved valley's wall; begun
-  // again with the damping small, it goes on where there is further to go.
-  for (int restart = 0; restart < 3 && best->status == SolveStatus::convergedOnStep; ++restart) {
-    SolveSettings polish;
-    polish.firstDamping = 1e-14;
-    const Minimum again = levenbergMarquardt(residuals, best->x, bounds, maxIterations, polish);
-    if (!converged(again.status) || !(again.cost < best->cost * (1 - 1e-6))) break;
-    best = again;
-  }
 
   if (options.estimator == Estimator::whitened) {
     std::vector<double> r(V.size());

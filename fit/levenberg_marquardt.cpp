@@ -128,7 +128,8 @@ class NormalEquations {
 /// J·a = −r''. Zero where it would not be a small correction (|a| > 0.75·|v|, scaled) or
 /// cannot be had (the probe leaves the bounds or the model).
 Vector geodesicAcceleration(const ResidualFunction& residuals, const Point& at, const Vector& v,
-                            const NormalEquations& problem, const Bounds& bounds) {
+                            const NormalEquations& problem, const Bounds& bounds,
+                            const Vector& scale) {
   constexpr double probe = 0.1;
   Unknowns x;
   for (int k = 0; k < kUnknowns; ++k) x[k] = at.x[k] + probe * v[k];
@@ -139,7 +140,9 @@ Vector geodesicAcceleration(const ResidualFunction& residuals, const Point& at, 
   const Vector curvature =
       (2 / probe) * (problem.project(r - at.r) / probe - problem.normalTimes(v));
   Vector a = problem.solve(curvature);
-  if (!a.allFinite() || a.norm() > 0.75 * v.norm()) return Vector::Zero();
+  if (!a.allFinite() || scale.cwiseProduct(a).norm() > 0.75 * scale.cwiseProduct(v).norm()) {
+    return Vector::Zero();
+  }
   return a;
 }
 
@@ -224,7 +227,7 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
       break;
     }
     if (promised > accelerationThreshold * current.cost) {
-      step += geodesicAcceleration(residuals, current, step, problem, bounds) / 2;
+      step += geodesicAcceleration(residuals, current, step, problem, bounds, scale) / 2;
     }
 
     Unknowns next;
