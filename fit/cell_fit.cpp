@@ -69,7 +69,7 @@ std::vector<double> relativeWeights(const std::vector<double>& I) {
 Bounds boundsHolding(const PerParameter<std::optional<double>>& held, double S) {
   Bounds bounds = physicalBounds();
   const auto pin = [&](int k, double x) {
-    if (!(x >= bounds.lower[k] && x <= bounds.upper[k])) {
+    if (!std::isfinite(*held[k]) || !(x >= bounds.lower[k] && x <= bounds.upper[k])) {
       throw FitError(std::string(fittedParameterName(k)) + " の固定値 " +
                      calc::formatGeneral(*held[k]) + " はモデルの範囲外です");
     }

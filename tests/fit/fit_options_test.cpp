@@ -121,7 +121,8 @@ TEST(HeldParameters, ValuesOutsideTheModelAreRefused) {
                                   {fitted::Rs, -1.0},
                                   {fitted::Rsh, 0.0},
                                   {fitted::Jo, 0.0},
-                                  {fitted::n, NAN}}) {
+                                  {fitted::n, NAN},
+                                  {fitted::Rs, HUGE_VAL}}) {
     fit::FitOptions options;
     options.held[parameter] = value;
     EXPECT_THROW(fit::fitCurves({curve}, 0.5, 300, options), fit::FitError)
