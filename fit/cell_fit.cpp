@@ -5,11 +5,13 @@
 #include <cmath>
 
 #include "calc/number_text.h"
+#include "cell_bounds.h"
 #include "current_residuals.h"
 #include "fit_error.h"
 #include "initial_estimate.h"
 #include "levenberg_marquardt.h"
 #include "model/model_error.h"
+#include "newton_step_residuals.h"
 #include "whitened_residuals.h"
 
 namespace fit {
@@ -102,12 +104,12 @@ std::optional<Minimum> approximateOptimum(const std::vector<double>& V,
   std::optional<Minimum> lowest;
   for (std::size_t k = 0; k < std::min(starts.size(), maxSolves); ++k) {
     // A later start need only come close enough to the lowest cost to show it is the same.
-    if (lowest) settings.enough = (1 + sameOptimum) * lowest->cost;
+    if (lowest) settings.knownCost = (1 + sameOptimum) * lowest->cost;
     const Minimum minimum =
         levenbergMarquardt(approximation, starts[k], bounds, maxIterations, settings);
     if (!converged(minimum.status)) continue;
     if (lowest && std::fabs(minimum.cost - lowest->cost) <=
-                      sameOptimum * lowest->cost + settings.negligible) {
+                      sameOptimum * lowest->cost + settings.roundingCost) {
       break;
     }
     if (!lowest || minimum.cost < lowest->cost) lowest = minimum;
@@ -205,7 +207,7 @@ void assess(const Minimum& optimum, std::size_t count, double roundingVariance, 
             const Bounds& bounds, FitResult& result) {
   const Square normal =
       Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(
-          optimum.normal.data());
+          optimum.normalMatrix.data());
   const Unknowns& x = optimum.x;
   std::vector<int> free;  // neither held nor on a bound
   for (int k = 0; k < kUnknowns; ++k) {

@@ -7,6 +7,7 @@
 
 #include <Eigen/Dense>
 
+#include "growth.h"
 #include "model/cell.h"
 
 namespace fit {

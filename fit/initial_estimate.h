@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "current_residuals.h"
+#include "unknowns.h"
 
 namespace fit {
 

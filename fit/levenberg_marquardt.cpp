@@ -166,12 +166,6 @@ const char* solveStatusName(SolveStatus status) {
   return "";
 }
 
-const Bounds& physicalBounds() {
-  static const Bounds bounds{{0, 0, 1e-300, std::log(1e-300), 1e-3},
-                             {HUGE_VAL, HUGE_VAL, HUGE_VAL, std::log(1e6), 1e5}};
-  return bounds;
-}
-
 Unknowns Bounds::clamped(Unknowns x) const {
   for (int k = 0; k < kUnknowns; ++k) x[k] = std::clamp(x[k], lower[k], upper[k]);
   return x;
@@ -217,12 +211,12 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
     }
     const double promised = problem.decrease(step);
     // A step that promises next to nothing is not worth an evaluation.
-    if (current.cost <= settings.negligible) {
+    if (current.cost <= settings.roundingCost) {
       minimum.status = SolveStatus::convergedOnCost;
       break;
     }
     if (!(promised > settings.tolerance / 100 * current.cost) ||
-        (current.cost <= settings.enough && !(promised > settings.tolerance * current.cost))) {
+        (current.cost <= settings.knownCost && !(promised > settings.tolerance * current.cost))) {
       minimum.status = SolveStatus::convergedOnGradient;
       break;
     }
@@ -273,8 +267,8 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
   }
   minimum.x = current.x;
   minimum.cost = current.cost;
-  Eigen::Map<Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(minimum.normal.data()) =
-      normalMatrix(current.J);
+  Eigen::Map<Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(
+      minimum.normalMatrix.data()) = normalMatrix(current.J);
   return minimum;
 }
 

@@ -7,7 +7,7 @@ namespace fit {
 enum class SolveStatus {
   convergedOnGradient,  ///< the next step promises less than the tolerance's share of the cost
   convergedOnStep,      ///< the step moves x by at most 1e-12 of its scaled norm
-  convergedOnCost,      ///< the cost fell by at most the tolerance's share, or to the negligible
+  convergedOnCost,      ///< the cost fell by at most the tolerance's share, or to the rounding cost
   iterationLimit,       ///< still going down after the iterations allowed
   stuck,                ///< no step, however damped, could be evaluated or lower the cost
   startFailed,          ///< the residuals cannot be evaluated at the start

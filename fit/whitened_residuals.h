@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "current_residuals.h"
+#include "residual_function.h"
 
 namespace fit {
 

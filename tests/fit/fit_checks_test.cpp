@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "fit/cell_bounds.h"
 #include "fit/cell_fit.h"
 #include "fit/current_residuals.h"
 #include "fit/fit_error.h"
