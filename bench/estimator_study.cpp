@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "fit/cell_bounds.h"
 #include "fit/current_residuals.h"
 #include "fit/initial_estimate.h"
 #include "fit/levenberg_marquardt.h"

@@ -1,10 +1,12 @@
 // The exact model and the fit: figures of a cell, an exact curve of 1000 points, fits of a
 // 26-point and a 100-point curve (and of ten 100-point curves in turn), and a batch of 300
 // 100-point files through solariv-fit, whose "speedup" counter is the time of the same command
-// on one file at a time over its time on all 300 (2 on two free cores).
+// on one file at a time over its time on all 300 (2 on two free cores), and the fits of a
+// varied set of 264 curves, cells and modules.
 // Run: build/bench/solariv_model_fit_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 
 #include "cli/fit_command.h"
 #include "fit/cell_fit.h"
+#include "fit/fit_error.h"
 #include "model/figures.h"
 #include "model/single_diode.h"
 #include "support/published_curve.h"
@@ -86,6 +89,77 @@ BENCHMARK(fit100PointCurvesInTurn)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
+
+/// A varied set of 264 curves of 100 points, as a lab's batch has them: cells and modules of
+/// 1 to 150 cells in series, Rsh from 1e2 to 1e4 Ω (per cell), Rs and n spread, each exact and
+/// with 0.05 % voltage and 0.1 % current noise. The counters give the mean and the median
+/// time a fit [µs] and how many fits failed.
+std::vector<std::pair<fit::MeasuredCurve, model::CellParameters>> variedSet() {
+  std::vector<std::pair<fit::MeasuredCurve, model::CellParameters>> set;
+  std::mt19937_64 random(264);
+  std::uniform_real_distribution<double> share(0, 1);
+  const int cellCounts[] = {1, 1, 1, 36, 60, 72, 96, 150};
+  while (set.size() < 264) {
+    const int cells = cellCounts[set.size() / 2 % 8];
+    const double S = cells == 1 ? 0.5 + share(random) : 100 + 150 * share(random);
+    const double Rsh = std::pow(10, 2 + 2 * share(random)) * cells;
+    const double Rs = (0.5 + 20 * share(random)) * cells / S;
+    const double n = (1 + 0.8 * share(random)) * cells;
+    const model::CellParameters cell{S,
+                                     0.01 + 0.03 * share(random),
+                                     Rs,
+                                     Rsh,
+                                     std::pow(10, -14 + 4 * share(random)) * (n / cells),
+                                     n,
+                                     290 + 30 * share(random)};
+    fit::MeasuredCurve exact;
+    try {
+      exact = noisyCurve(cell, 100, unsigned(set.size()));
+    } catch (const std::exception&) {
+      continue;  // a cell without a power quadrant the generator cannot span
+    }
+    set.push_back({exact, cell});
+    // The same cell without the noise.
+    const model::SingleDiode diode(cell);
+    fit::MeasuredCurve clean = exact;
+    const double Voc = *model::exactFigures(cell).Voc;
+    for (std::size_t k = 0; k < clean.voltages.size(); ++k) {
+      clean.voltages[k] = Voc * (-0.1 + 1.12 * double(k) / 99);
+      clean.currents[k] = diode.current(clean.voltages[k]);
+    }
+    set.push_back({clean, cell});
+  }
+  return set;
+}
+
+void fitVariedSet(benchmark::State& state) {
+  const auto set = variedSet();
+  std::vector<double> times;
+  int failed = 0;
+  for (auto _ : state) {
+    times.clear();
+    failed = 0;
+    for (const auto& [curve, cell] : set) {
+      const auto start = std::chrono::steady_clock::now();
+      try {
+        benchmark::DoNotOptimize(fit::fitCurves({curve}, cell.S, cell.T));
+      } catch (const fit::FitError&) {
+        ++failed;
+      }
+      times.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+              .count());
+    }
+  }
+  std::vector<double> sorted = times;
+  std::sort(sorted.begin(), sorted.end());
+  double sum = 0;
+  for (double t : times) sum += t;
+  state.counters["mean_us"] = sum / double(times.size());
+  state.counters["median_us"] = sorted[sorted.size() / 2];
+  state.counters["failed"] = failed;
+}
+BENCHMARK(fitVariedSet)->Unit(benchmark::kMillisecond);
 
 void fitBatchOf300Files(benchmark::State& state) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "solariv_batch";

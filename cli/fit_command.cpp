@@ -12,6 +12,7 @@
 #include "command_call.h"
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
+#include "fit_choices.h"
 #include "json_text.h"
 
 namespace cli {
@@ -22,6 +23,7 @@ struct FitOptions : CommonOptions {
   double area = 1;           ///< S [cm²]
   double temperature = 300;  ///< T [K]
   fit::ReadOptions reading;
+  fit::FitOptions fitting;  ///< --hold, --range, --residual, --estimator
 };
 
 /// The options of solariv-fit's own; see fitUsageText.
@@ -75,7 +77,7 @@ bool readFitOption(const std::string& argument, ArgumentCursor& values, FitOptio
       return false;
     }
   } else {
-    return false;
+    return readFitChoice(argument, values, options.fitting, problem);
   }
   return true;
 }
@@ -108,7 +110,7 @@ Outcome fitFiles(const std::vector<std::string>& files, const FitOptions& option
     for (const std::string& file : files) {
       curves.push_back(fit::readCurveFile(file, options.reading));
     }
-    outcome.result = fit::fitCurves(curves, options.area, options.temperature);
+    outcome.result = fit::fitCurves(curves, options.area, options.temperature, options.fitting);
   } catch (const fit::FitError& e) {
     outcome.error = e.what();
   }
@@ -151,20 +153,19 @@ std::string jsonFit(const Outcome& outcome) {
            ", \"Rs\": " + jsonNumber(se.Rs) + ", \"Rsh\": " + jsonNumber(se.Rsh) +
            ", \"Jo\": " + jsonNumber(se.Jo) + ", \"n\": " + jsonNumber(se.n) +
            "}, \"rmse\": " + jsonNumber(r->rmse) + ", \"figures\": " + figuresJson(r->figures) +
-           ", \"error\": null}";
+           ", " + fitDetailsJson(&*r) + ", \"error\": null}";
   } else {
     out +=
         "\"points\": null, \"skipped_lines\": null, \"sign\": null, \"parameters\": null, "
-        "\"standard_errors\": null, \"rmse\": null, \"figures\": null, \"error\": " +
-        jsonString(outcome.error) + "}";
+        "\"standard_errors\": null, \"rmse\": null, \"figures\": null, " +
+        fitDetailsJson(nullptr) + ", \"error\": " + jsonString(outcome.error) + "}";
   }
   return out;
 }
 
-std::string withError(double value, const std::optional<double>& error, const char* unit) {
-  std::string out = calc::formatGeneral(value);
-  out.append(unit).append("  ± ").append(error ? calc::formatGeneral(*error) : "なし");
-  return out;
+std::string withError(double value, fit::ParameterStatus status, const std::optional<double>& error,
+                      const char* unit) {
+  return calc::formatGeneral(value) + unit + uncertaintyText(status, error);
 }
 
 std::string textFit(const fit::FitResult& r) {
@@ -175,12 +176,18 @@ std::string textFit(const fit::FitResult& r) {
       << "  符号: " << signName(r.sign) << '\n';
   out << "S = " << calc::formatGeneral(r.cell.S) << " cm²  T = " << calc::formatGeneral(r.cell.T)
       << " K (与えられた値)\n";
-  out << "  Jph  = " << withError(r.cell.Jph, r.standardErrors.Jph, " A/cm²") << '\n';
-  out << "  Rs   = " << withError(r.cell.Rs, r.standardErrors.Rs, " Ω") << '\n';
-  out << "  Rsh  = " << withError(r.cell.Rsh, r.standardErrors.Rsh, " Ω") << '\n';
-  out << "  Jo   = " << withError(r.cell.Jo, r.standardErrors.Jo, " A/cm²") << '\n';
-  out << "  n    = " << withError(r.cell.n, r.standardErrors.n, "") << '\n';
+  out << "  Jph  = "
+      << withError(r.cell.Jph, r.status[fit::fitted::Jph], r.standardErrors.Jph, " A/cm²") << '\n';
+  out << "  Rs   = " << withError(r.cell.Rs, r.status[fit::fitted::Rs], r.standardErrors.Rs, " Ω")
+      << '\n';
+  out << "  Rsh  = "
+      << withError(r.cell.Rsh, r.status[fit::fitted::Rsh], r.standardErrors.Rsh, " Ω") << '\n';
+  out << "  Jo   = "
+      << withError(r.cell.Jo, r.status[fit::fitted::Jo], r.standardErrors.Jo, " A/cm²") << '\n';
+  out << "  n    = " << withError(r.cell.n, r.status[fit::fitted::n], r.standardErrors.n, "")
+      << '\n';
   out << "  RMSE = " << calc::formatGeneral(r.rmse) << " A\n";
+  out << fitDetailsText(r);
   out << "当てはめた電池の厳密な値:\n" << figuresText(r.figures, "  ");
   out << parameterTexts(r.cell) << '\n';
   return out.str();
@@ -215,6 +222,7 @@ int runFitCommand(const std::vector<std::string>& arguments, std::ostream& out, 
 std::string fitUsageText() {
   return "usage: solariv-fit [--json] [--joint] [--area S] [--temperature T]\n"
          "                   [--current-unit mA|A] [--sign load|generator] [--columns V,I]\n"
+         "                   [--hold LIST] [--range VMIN:VMAX] [--residual R] [--estimator E]\n"
          "                   [--] FILE...\n"
          "\n"
          "Fits the single-diode model's Jph, Rs, Rsh, Jo and n to measured I-V curves, the area\n"
@@ -237,10 +245,27 @@ std::string fitUsageText() {
          "                    more than two, each a number (1 = the first) or a header name;\n"
          "                    by default those the header line names V (U, Voltage, 電圧) and\n"
          "                    I (Current, 電流), where it names them without doubt\n"
+         "  --hold LIST       hold parameters at values: Jph=0,n=1.2 (any of Jph, Rs, Rsh, Jo,\n"
+         "                    n; Jph and Jo in A/cm^2, Rs and Rsh in ohm)\n"
+         "  --range VMIN:VMAX fit only the points from VMIN to VMAX volts (\"0:\" from 0 V on)\n"
+         "  --residual R      absolute (the current's difference), relative (over each point's\n"
+         "                    own current, for curves spanning decades) or auto (default:\n"
+         "                    relative for a dark curve, absolute otherwise)\n"
+         "  --estimator E     ls (least squares, default) or fgls (refitted with the residuals\n"
+         "                    whitened for their correlation along the curve)\n"
          "  --json            print one JSON object: {\"fits\": [{\"files\", \"points\",\n"
          "                    \"skipped_lines\", \"sign\", \"parameters\", \"standard_errors\",\n"
-         "                    \"rmse\", \"figures\", \"error\"}]}, SI units, null where absent\n"
-         "  --help            print this text\n";
+         "                    \"rmse\", \"figures\", \"status\", \"correlation\", \"warnings\",\n"
+         "                    \"solver_status\", \"held\", \"range\", \"residual\", "
+         "\"estimator\",\n"
+         "                    \"measured_figures\", \"error\"}]}, SI units, null where absent\n"
+
+         "  --help            print this text\n"
+         "\n"
+         "Each parameter's status is ok (with its standard error), at_bound (on a limit of the\n"
+         "model: no standard error), undetermined (its standard error exceeds its value, or the\n"
+         "curve is flat in its direction) or held. A warning line, and an entry in \"warnings\",\n"
+         "names each parameter that is not ok; a fit that converged still exits 0.\n";
 }
 
 }  // namespace cli

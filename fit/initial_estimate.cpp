@@ -7,6 +7,7 @@
 
 #include <Eigen/Dense>
 
+#include "growth.h"
 #include "model/cell.h"
 
 namespace fit {
@@ -43,10 +44,12 @@ struct RankedStart {
 /// For given Rs and a, the model is linear in Io, IL and Gsh once the measured currents stand
 /// in for I on the right: I_k = Io·(exp(Vd_k/a) − 1) − IL + Vd_k·Gsh, Vd_k = V_k − Rs·I_k.
 /// Solved by its normal equations, columns scaled to unit length (a start needs no more
-/// precision), in one pass over the points: the misfit comes from the same sums. Nothing when
-/// the solution is not physical.
+/// precision), in one pass over the points: the misfit comes from the same sums. Where the
+/// solution's Gsh is not positive, Io and IL alone with Gsh = `shuntless`. Nothing when the
+/// solution is not physical.
 std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
-                                           const std::vector<double>& I, double Rs, double a) {
+                                           const std::vector<double>& I, double Rs, double a,
+                                           double shuntless) {
   // The sums of the rows (d_k, −1, Vd_k) times each other and times I_k, in scalars that stay
   // in registers.
   double dd = 0, d1 = 0, dv = 0, v1 = 0, vv = 0, di = 0, i1 = 0, vi = 0, ii = 0;
@@ -70,11 +73,20 @@ std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
       scale.cwiseInverse().asDiagonal() * normal * scale.cwiseInverse().asDiagonal();
   const Eigen::Vector3d solution =
       scaled.ldlt().solve(scale.cwiseInverse().asDiagonal() * projection).cwiseQuotient(scale);
-  const double Io = solution[0], IL = solution[1], Gsh = solution[2];
+  Eigen::Vector3d chosen = solution;
+  if (!(solution[2] > 0)) {
+    // No shunt the points can show (a curve without reverse bias, or few points): the diode
+    // and IL alone, Io·d_k − IL = I_k, with the shunt at `shuntless`.
+    const double determinant = dd * double(V.size()) - d1 * d1;
+    if (!(determinant > 0)) return std::nullopt;
+    chosen = {(di * double(V.size()) - d1 * i1) / determinant, (d1 * di - dd * i1) / determinant,
+              shuntless};
+  }
+  const double Io = chosen[0], IL = chosen[1], Gsh = chosen[2];
   if (!(Io > 0) || !(Gsh > 0) || !(IL > 0) || !std::isfinite(std::log(Io))) return std::nullopt;
   // |A·s − I|² = |I|² − 2·sᵀAᵀI + sᵀAᵀA·s
   const double misfit =
-      std::max(0.0, ii - 2 * solution.dot(projection) + solution.dot(normal * solution));
+      std::max(0.0, ii - 2 * chosen.dot(projection) + chosen.dot(normal * chosen));
   if (!std::isfinite(misfit)) return std::nullopt;
   return RankedStart{{IL, Rs, Gsh, std::log(Io), a}, misfit};
 }
@@ -82,7 +94,8 @@ std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
 }  // namespace
 
 std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::vector<double>& I,
-                                       double T) {
+                                       double T, std::optional<double> heldRs,
+                                       std::optional<double> heldN) {
   std::vector<std::size_t> order(V.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return V[a] < V[b]; });
@@ -117,19 +130,37 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
   double Rsh = shortCircuit.slope > 0 ? 1 / shortCircuit.slope : 1e4 * span / IL;
   Rsh = std::max(Rsh, 10 * Roc);
   const double Gsh = 1 / Rsh;
+  const double shuntless = 1e-6 * IL / span;
 
   const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
   std::vector<RankedStart> ranked;
   for (double share : {0.02, 0.3, 0.6, 0.9}) {
-    const double Rs = share * Roc;
+    if (heldRs && share != 0.02) break;
+    const double Rs = heldRs ? *heldRs : share * Roc;
     const double diodeAtOpen = IL - Voc * Gsh;
     const double slope = 1 / (Roc - Rs) - Gsh;
-    if (!(diodeAtOpen > 0) || !(slope > 0)) continue;
-    const double aFromSlopes = std::clamp(diodeAtOpen / slope, 1e-3 * thermal, 1e4 * thermal);
+    if (!heldN && (!(diodeAtOpen > 0) || !(slope > 0))) continue;
+    const double aFromSlopes =
+        heldN ? *heldN * thermal : std::clamp(diodeAtOpen / slope, 1e-3 * thermal, 1e4 * thermal);
     for (double factor : {0.6, 1.0, 1.6}) {
-      if (auto start = linearisedStart(V, I, Rs, aFromSlopes * factor)) {
+      if (heldN && factor != 1.0) continue;
+      if (auto start = linearisedStart(V, I, Rs, aFromSlopes * factor, shuntless)) {
         start->x[kN] /= thermal;  // a → n
         ranked.push_back(*start);
+      }
+    }
+  }
+  // Where the slopes give few starts (few points, no reverse bias), a from Voc as cells have
+  // it, Voc = a·ln(IL/Io) with ln(IL/Io) between 12 and 35.
+  if (ranked.size() < 3 && !heldN) {
+    for (double share : {0.02, 0.3}) {
+      if (heldRs && share != 0.02) break;
+      const double Rs = heldRs ? *heldRs : share * Roc;
+      for (double decades : {12.0, 18.0, 25.0, 35.0}) {
+        if (auto start = linearisedStart(V, I, Rs, Voc / decades, shuntless)) {
+          start->x[kN] /= thermal;
+          ranked.push_back(*start);
+        }
       }
     }
   }
@@ -143,6 +174,58 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
     const double a = thermal * std::max(1.0, Voc / (25 * thermal));
     starts.push_back({IL, 0.05 * Roc, Gsh, std::log(IL) - Voc / a, a / thermal});
   }
+  return starts;
+}
+
+std::vector<Unknowns> darkEstimates(const std::vector<double>& V, const std::vector<double>& I,
+                                    const std::vector<double>& w, double T) {
+  const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
+  std::vector<std::size_t> order(V.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return V[a] < V[b]; });
+  // The steepest d ln I/dV between forward points of positive current: 1/a where the diode
+  // rules, before Rs bends the curve over.
+  double steepest = 0;
+  std::size_t largest = order.back();
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    const std::size_t p = order[k - 1], q = order[k];
+    if (std::fabs(I[q]) > std::fabs(I[largest])) largest = q;
+    if (V[p] > 0 && I[p] > 0 && I[q] > I[p] && V[q] > V[p]) {
+      steepest = std::max(steepest, std::log(I[q] / I[p]) / (V[q] - V[p]));
+    }
+  }
+  const double aSteepest = steepest > 0 ? 1 / steepest : 2 * thermal;
+  const double resistance = I[largest] != 0 ? std::fabs(V[largest] / I[largest]) : 1;
+  std::vector<RankedStart> ranked;
+  for (double share : {0.0, 1e-3, 1e-2, 0.1, 0.3}) {
+    const double Rs = share * resistance;
+    for (double factor : {0.7, 1.0, 1.5}) {
+      const double a = std::clamp(aSteepest * factor, 1e-3 * thermal, 1e5 * thermal);
+      // Weighted normal equations of the columns d_k and Vd_k.
+      double dd = 0, dv = 0, vv = 0, di = 0, vi = 0, ii = 0;
+      for (std::size_t k = 0; k < V.size(); ++k) {
+        const double Vd = V[k] - Rs * I[k];
+        const double d = growthOf(Vd / a).lessOne * w[k], v = Vd * w[k], y = I[k] * w[k];
+        dd += d * d, dv += d * v, vv += v * v, di += d * y, vi += v * y, ii += y * y;
+      }
+      const double determinant = dd * vv - dv * dv;
+      if (!(determinant > 0) || !std::isfinite(determinant)) continue;
+      double Io = (di * vv - vi * dv) / determinant, Gsh = (dd * vi - dv * di) / determinant;
+      if (!(Gsh > 0)) {  // no shunt to be seen: the diode alone, a large shunt
+        Io = di / dd;
+        Gsh = 1e-6 / resistance;
+      }
+      if (!(Io > 0) || !std::isfinite(std::log(Io))) continue;
+      const double misfit =
+          ii - 2 * (Io * di + Gsh * vi) + Io * Io * dd + 2 * Io * Gsh * dv + Gsh * Gsh * vv;
+      ranked.push_back({{0, Rs, Gsh, std::log(Io), a / thermal}, std::max(0.0, misfit)});
+    }
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const RankedStart& a, const RankedStart& b) { return a.misfit < b.misfit; });
+  std::vector<Unknowns> starts;
+  for (const RankedStart& start : ranked) starts.push_back(start.x);
+  if (starts.empty()) starts.push_back({0, 0, 1e-6 / resistance, std::log(1e-12), 1.5});
   return starts;
 }
 

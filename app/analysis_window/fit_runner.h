@@ -38,7 +38,9 @@ class FitRunner {
   bool busy() const { return busy_; }
 
   /// The fit that start() runs: fit::fitCurves, or a stand-in in tests.
-  Fitter fitter = fit::fitCurves;
+  Fitter fitter = [](const std::vector<fit::MeasuredCurve>& curves, double S, double T) {
+    return fit::fitCurves(curves, S, T);
+  };
 
  private:
   QObject* receiver_;

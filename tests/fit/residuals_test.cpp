@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fit/current_residuals.h"
+#include "fit/newton_step_residuals.h"
 #include "model/single_diode.h"
 
 namespace {

@@ -1,0 +1,134 @@
+#include "measured_figures.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace fit {
+namespace {
+
+/// A polynomial y = c₀ + c₁·x + … fitted by least squares, with the covariance of its
+/// coefficients s²·(XᵀX)⁻¹ (s² the residuals' squares over points − coefficients; zero when
+/// the points leave no degree of freedom).
+struct Polynomial {
+  Eigen::VectorXd c;
+  Eigen::MatrixXd covariance;
+};
+
+/// x and y centred on x0: the polynomial is in (x − x0), which keeps the columns well scaled.
+std::optional<Polynomial> fitPolynomial(const std::vector<double>& x, const std::vector<double>& y,
+                                        const std::vector<std::size_t>& chosen, double x0,
+                                        int degree) {
+  const Eigen::Index rows = Eigen::Index(chosen.size()), columns = degree + 1;
+  if (rows < columns) return std::nullopt;
+  Eigen::MatrixXd X(rows, columns);
+  Eigen::VectorXd Y(rows);
+  for (Eigen::Index r = 0; r < rows; ++r) {
+    const double u = x[chosen[r]] - x0;
+    for (Eigen::Index p = 0; p < columns; ++p) X(r, p) = std::pow(u, double(p));
+    Y[r] = y[chosen[r]];
+  }
+  const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(X);
+  if (qr.rank() < columns) return std::nullopt;
+  Polynomial fitted{qr.solve(Y), {}};
+  const double dof = double(rows - columns);
+  const double variance = dof > 0 ? (X * fitted.c - Y).squaredNorm() / dof : 0;
+  fitted.covariance = variance * (X.transpose() * X).inverse();
+  return fitted;
+}
+
+/// The `few` indices whose `key` is nearest `target`.
+std::vector<std::size_t> nearest(const std::vector<double>& key, double target, std::size_t few) {
+  std::vector<std::size_t> order(key.size());
+  std::iota(order.begin(), order.end(), 0);
+  few = std::min(few, order.size());
+  std::partial_sort(
+      order.begin(), order.begin() + std::ptrdiff_t(few), order.end(),
+      [&](auto a, auto b) { return std::fabs(key[a] - target) < std::fabs(key[b] - target); });
+  order.resize(few);
+  return order;
+}
+
+/// The peak of P(u) = c₀ + c₁·u + c₂·u² + c₃·u³ nearest u = 0: P'(u) = 0 by Newton's method
+/// from the quadratic's peak, with P'' < 0 there. Nothing where there is no such peak.
+struct Peak {
+  double shift, power;
+};
+std::optional<Peak> peakOf(const Eigen::VectorXd& c) {
+  if (!(c[2] < 0)) return std::nullopt;
+  double u = -c[1] / (2 * c[2]);
+  for (int step = 0; step < 20; ++step) {
+    const double slope = c[1] + 2 * c[2] * u + 3 * c[3] * u * u, bend = 2 * c[2] + 6 * c[3] * u;
+    if (!(bend < 0)) return std::nullopt;
+    u -= slope / bend;
+  }
+  if (!std::isfinite(u)) return std::nullopt;
+  return Peak{u, c[0] + u * (c[1] + u * (c[2] + u * c[3]))};
+}
+
+}  // namespace
+
+MeasuredFigures measuredFigures(const std::vector<double>& V, const std::vector<double>& I) {
+  MeasuredFigures figures;
+  if (V.size() < 3) return figures;
+  const auto [lowV, highV] = std::minmax_element(V.begin(), V.end());
+  const auto [lowI, highI] = std::minmax_element(I.begin(), I.end());
+  // A line through the points nearest each axis; a tenth of the points, three at the least.
+  const std::size_t few = std::max<std::size_t>(3, V.size() / 10);
+  if (*lowV <= 0 && *highV >= 0) {
+    if (auto line = fitPolynomial(V, I, nearest(V, 0, few), 0, 1)) {
+      figures.Isc = MeasuredValue{line->c[0], std::sqrt(line->covariance(0, 0))};
+    }
+  }
+  // A curve that ends at I = 0, to the rounding of its currents, reaches Voc.
+  if (!(*lowI < 0 && *highI >= -1e-12 * std::fabs(*lowI))) return figures;
+  if (auto line = fitPolynomial(I, V, nearest(I, 0, few), 0, 1); line && line->c[0] > 0) {
+    figures.Voc = MeasuredValue{line->c[0], std::sqrt(line->covariance(0, 0))};
+  }
+  // The largest −V·I between short and open circuit, and a cubic through its neighbours.
+  std::vector<double> power(V.size());
+  std::size_t peak = 0;
+  for (std::size_t k = 0; k < V.size(); ++k) {
+    power[k] = -V[k] * I[k];
+    if (V[k] > 0 && I[k] < 0 && power[k] > power[peak]) peak = k;
+  }
+  if (!(power[peak] > 0)) return figures;
+  const std::size_t around = std::max<std::size_t>(7, V.size() / 20);
+  const auto cubic = fitPolynomial(V, power, nearest(V, V[peak], around), V[peak], 3);
+  if (!cubic) return figures;
+  const std::optional<Peak> top = peakOf(cubic->c);
+  if (!top) return figures;
+  // The uncertainties by the coefficients' covariance and the peak's gradient in them, taken
+  // by central differences.
+  Eigen::Vector4d dP, dV;
+  for (int j = 0; j < 4; ++j) {
+    const double h = 1e-6 * (std::fabs(cubic->c[j]) + std::sqrt(cubic->covariance(j, j))) + 1e-300;
+    Eigen::VectorXd up = cubic->c, down = cubic->c;
+    up[j] += h;
+    down[j] -= h;
+    const std::optional<Peak> a = peakOf(up), b = peakOf(down);
+    if (!a || !b) return figures;
+    dP[j] = (a->power - b->power) / (2 * h);
+    dV[j] = (a->shift - b->shift) / (2 * h);
+  }
+  const double Pmax = top->power, Vmax = V[peak] + top->shift;
+  if (!(Vmax > 0) || !(Pmax > 0)) return figures;
+  const double sP = std::sqrt(dP.dot(cubic->covariance * dP));
+  const double sV = std::sqrt(dV.dot(cubic->covariance * dV));
+  figures.Pmax = MeasuredValue{Pmax, sP};
+  figures.Vmax = MeasuredValue{Vmax, sV};
+  const double Imax = -Pmax / Vmax;
+  figures.Imax = MeasuredValue{Imax, std::fabs(Imax) * std::hypot(sP / Pmax, sV / Vmax)};
+  if (figures.Isc && figures.Voc && figures.Isc->value < 0) {
+    const double Isc = std::fabs(figures.Isc->value), Voc = figures.Voc->value;
+    const double FF = Pmax / (Isc * Voc);
+    const double relative =
+        std::sqrt(std::pow(sP / Pmax, 2) + std::pow(figures.Isc->uncertainty / Isc, 2) +
+                  std::pow(figures.Voc->uncertainty / Voc, 2));
+    figures.FF = MeasuredValue{FF, FF * relative};
+  }
+  return figures;
+}
+
+}  // namespace fit
