@@ -142,7 +142,9 @@ ColumnIndexes columnIndexes(const ReadOptions& options, std::string_view header,
   }
   const std::vector<std::string_view> names = headerNames(header);
   if (names.size() == fieldCount) {
-    if (const std::optional<ColumnChoice> named = columnsNamedBy(names)) {
+    const std::optional<ColumnChoice> named = columnsNamedBy(names);
+    // "V I" over two fields is the plain rule, which holds every line to exactly two.
+    if (named && !(fieldCount == 2 && named->voltage.number == 1)) {
       return {std::size_t(named->voltage.number - 1), std::size_t(named->current.number - 1), true};
     }
   }

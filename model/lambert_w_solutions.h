@@ -3,7 +3,7 @@
 /// @brief The explicit solutions of the single-diode model through Lambert's W, in double:
 /// the starts that SingleDiode refines, the chart's curve (drawingCurve) and the fit's residuals.
 ///
-/// They are the starting points that SingleDiode refines: relative error about 1e-15 where no
+/// Relative error about 1e-15 where no
 /// term cancels, up to about 1e-8 for a very large Rsh (the W form subtracts two numbers near
 /// Rsh·IL), and each of them finite wherever the true solution is.
 namespace model {

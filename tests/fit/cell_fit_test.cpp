@@ -9,6 +9,7 @@
 #include "model/figures.h"
 #include "support/published_curve.h"
 #include "support/reference_model.h"
+#include "support/shared_cells.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ struct Cell {
 
 // S, Jph, Rs, Rsh, Jo, n, T
 const Cell cells[] = {
-    {"default", {0.5, 0.01, 10, 50000, 1e-13, 1, 300}},
-    {"module72", {243.36, 0.0365, 0.35, 320, 2e-12, 73, 298.15}},
+    {"default", shared_cells::defaultCell},
+    {"module72", shared_cells::module72},
     {"lowShunt", {0.5, 0.01, 10, 150, 1e-13, 1, 300}},
     {"highSeries", {0.5, 0.01, 60, 50000, 1e-13, 1, 300}},
     {"poorCell", {1, 0.03, 2, 300, 1e-8, 1.9, 320}},

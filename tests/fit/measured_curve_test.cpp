@@ -126,6 +126,8 @@ const BadFile badFiles[] = {
     {"threeUnnamedColumns", "a b c\n0 -1 7\n",
      "f.txt: 行 2: 電圧と電流の 2 つの数が必要です (3 列"},
     {"twoVoltageColumns", "V I V\n0 -1 7\n", "f.txt: 行 2: 電圧と電流の 2 つの数が必要です (3 列"},
+    {"thirdFieldUnderTwoNames", "V I\n0 -1\n0.5 1 7\n",
+     "f.txt: 行 3: 電圧と電流の 2 つの数が必要です (3 列"},
 };
 
 class BadFiles : public testing::TestWithParam<BadFile> {};

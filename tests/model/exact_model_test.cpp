@@ -9,6 +9,7 @@
 #include "model/model_error.h"
 #include "model/single_diode.h"
 #include "support/reference_model.h"
+#include "support/shared_cells.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ struct Cell {
 
 // S, Jph, Rs, Rsh, Jo, n, T
 const Cell cells[] = {
-    {"default", {0.5, 0.01, 10, 50000, 1e-13, 1, 300}},
-    {"module72", {243.36, 0.0365, 0.35, 320, 2e-12, 73, 298.15}},
+    {"default", shared_cells::defaultCell},
+    {"module72", shared_cells::module72},
     {"lowShunt", {0.5, 0.01, 10, 120, 1e-13, 1, 300}},
     {"highSeries", {0.5, 0.01, 150, 50000, 1e-13, 1, 300}},
     {"noSeries", {0.5, 0.01, 0, 50000, 1e-13, 1, 300}},
@@ -56,14 +57,7 @@ TEST_P(ExactModel, FiguresMatchTheReference) {
   const CellParameters& cell = GetParam().parameters;
   const model::CellFigures f = model::exactFigures(cell);
   const reference::Figures r = reference::figures(cell);
-  const struct {
-    const char* name;
-    std::optional<double> value;
-    const Real& exact;
-  } rows[] = {{"Voc", f.Voc, r.Voc},    {"Isc", f.Isc, r.Isc},    {"Pmax", f.Pmax, r.Pmax},
-              {"Vmax", f.Vmax, r.Vmax}, {"Imax", f.Imax, r.Imax}, {"FF", f.FF, r.FF},
-              {"Eta", f.Eta, r.Eta},    {"Roc", f.Roc, r.Roc},    {"Rsc", f.Rsc, r.Rsc}};
-  for (const auto& row : rows) {
+  for (const reference::FigurePair& row : reference::figurePairs(f, r)) {
     ASSERT_TRUE(row.value.has_value()) << row.name;
     EXPECT_LE(relativeError(*row.value, row.exact), tolerance)
         << row.name << " = " << *row.value << ", exact " << row.exact.str(20);
@@ -188,18 +182,26 @@ TEST(LambertW, OfExpAgreesWithTheDefinition) {
 }
 
 TEST(CurveSamples, EvenVoltagesBothEndsIncluded) {
-  const model::CellParameters cell{0.5, 0.01, 10, 50000, 1e-13, 1, 300};
+  const model::CellParameters cell = shared_cells::defaultCell;
   const model::SingleDiode diode(cell);
   const model::CellFigures figures = model::exactFigures(cell);
   const model::VoltageSpan span = model::workingSpan(diode, figures);
   EXPECT_EQ(span.from, 0);
   EXPECT_EQ(span.to, *figures.Voc);
-  const std::vector<model::CurvePoint> points = model::sampleCurve(diode, span, 7);
-  ASSERT_EQ(points.size(), 7u);
-  EXPECT_EQ(points.front().I, *figures.Isc);
-  EXPECT_EQ(points.back().V, *figures.Voc);  // the last voltage is the end itself
-  EXPECT_LT(std::fabs(points.back().I), 1e-18);
-  EXPECT_EQ(points[3].I, diode.current(span.to * 3 / 6));
+  for (int count : {2, 7, 50, 99}) {
+    const std::vector<model::CurvePoint> points = model::sampleCurve(diode, span, count);
+    ASSERT_EQ(points.size(), std::size_t(count));
+    EXPECT_EQ(points.front().V, 0);
+    EXPECT_EQ(points.front().I, *figures.Isc);
+    EXPECT_EQ(points.back().V, *figures.Voc);  // the last voltage is the end itself
+    EXPECT_LT(std::fabs(points.back().I), 1e-18);
+    // Evenly spaced to the rounding of each voltage, each point on the exact curve.
+    const double spacing = span.to / (count - 1);
+    for (std::size_t k = 1; k < points.size(); ++k) {
+      EXPECT_NEAR(points[k].V - points[k - 1].V, spacing, 4e-16 * span.to) << count << " " << k;
+      EXPECT_EQ(points[k].I, diode.current(points[k].V));
+    }
+  }
 }
 
 TEST(CurveSamples, PointsBeyondADoubleAreLeftOut) {

@@ -106,15 +106,9 @@ TEST(ExactModelSweep, FiguresOverDecades) {
       continue;
     }
     const reference::Figures r = reference::figures(cell);
-    const struct {
-      const char* name;
-      std::optional<double> value;
-      const Real& exact;
-    } rows[] = {{"Voc", f.Voc, r.Voc},    {"Isc", f.Isc, r.Isc},    {"Pmax", f.Pmax, r.Pmax},
-                {"Vmax", f.Vmax, r.Vmax}, {"Imax", f.Imax, r.Imax}, {"FF", f.FF, r.FF}};
-    for (const auto& row : rows) {
+    for (const reference::FigurePair& row : reference::figurePairs(f, r)) {
       ASSERT_TRUE(row.value.has_value()) << row.name;
-      EXPECT_LE(double(abs((Real(*row.value) - row.exact) / row.exact)), 1e-14)
+      EXPECT_LE(double(abs((Real(*row.value) - row.exact) / row.exact)), tolerance)
           << describe(cell) << ": " << row.name << " = " << *row.value << ", exact "
           << row.exact.str(20);
     }

@@ -2,10 +2,13 @@
 
 #include <boost/multiprecision/cpp_bin_float.hpp>
 
+#include <array>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "model/cell.h"
+#include "model/figures.h"
 
 /// @brief The single-diode model in 50 significant digits: the reference that the exact model
 /// and the fit are measured against, and the source of exact synthetic curves.
@@ -103,6 +106,24 @@ inline Figures figures(const model::CellParameters& cell) {
   f.FF = f.Pmax / (-f.Isc * f.Voc);
   f.Eta = f.Pmax / (Real(model::inputPowerDensity) * cell.S);
   return f;
+}
+
+/// The model's nine figures beside the reference's, by name, for the tables that compare them.
+struct FigurePair {
+  const char* name;
+  std::optional<double> value;
+  Real exact;
+};
+inline std::array<FigurePair, 9> figurePairs(const model::CellFigures& f, const Figures& r) {
+  return {{{"Voc", f.Voc, r.Voc},
+           {"Isc", f.Isc, r.Isc},
+           {"Pmax", f.Pmax, r.Pmax},
+           {"Vmax", f.Vmax, r.Vmax},
+           {"Imax", f.Imax, r.Imax},
+           {"FF", f.FF, r.FF},
+           {"Eta", f.Eta, r.Eta},
+           {"Roc", f.Roc, r.Roc},
+           {"Rsc", f.Rsc, r.Rsc}}};
 }
 
 }  // namespace reference
