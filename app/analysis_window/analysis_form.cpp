@@ -37,7 +37,7 @@ QPushButton* makeButton(const QString& caption, QWidget* parent) {
 TAnalysisForm::TAnalysisForm(const MainWindowView& mainWindow)
     : QWidget(nullptr, Qt::Window),
       main_(mainWindow),
-      fitRunner_(this),
+      fitRunner_(std::make_unique<FitRunner>()),
       openDialog_(this, QFileDialog::AcceptOpen,
                   {QStringLiteral("テキスト・CSV (*.txt *.csv *.dat)"),
                    QStringLiteral("すべてのファイル (*)")}),
@@ -53,7 +53,7 @@ TAnalysisForm::TAnalysisForm(const MainWindowView& mainWindow)
   bindHandlers();
   busyTimer_.setSingleShot(true);
   busyTimer_.setInterval(busyDelay);
-  QObject::connect(&busyTimer_, &QTimer::timeout, this, [this] { setBusy(fitRunner_.busy()); });
+  QObject::connect(&busyTimer_, &QTimer::timeout, this, [this] { setBusy(fitRunner_->busy()); });
   InputChange(nullptr);
   refreshScanColumn();
   refreshFit();
@@ -87,6 +87,9 @@ void TAnalysisForm::createControls() {
   BusyBar->setMaximumWidth(120);
   BusyBar->hide();
   StatusBar->addPermanentWidget(BusyBar);
+  CancelFitButton = makeButton(QStringLiteral("中止"), StatusBar);
+  CancelFitButton->hide();
+  StatusBar->addPermanentWidget(CancelFitButton);
 
   auto* buttons = new QGridLayout;
   buttons->addWidget(OpenButton, 0, 0, 1, 2);
@@ -132,6 +135,7 @@ void TAnalysisForm::bindHandlers() {
   bindHandler(this, UnitBox, &QComboBox::currentIndexChanged, &TAnalysisForm::UnitBoxChange);
   bindHandler(this, OpenButton, &QPushButton::clicked, &TAnalysisForm::OpenButtonClick);
   bindHandler(this, FitButton, &QPushButton::clicked, &TAnalysisForm::FitButtonClick);
+  bindHandler(this, CancelFitButton, &QPushButton::clicked, &TAnalysisForm::CancelFitButtonClick);
   bindHandler(this, ApplyButton, &QPushButton::clicked, &TAnalysisForm::ApplyButtonClick);
   bindHandler(this, SaveImageButton, &QPushButton::clicked, &TAnalysisForm::SaveImageButtonClick);
   bindHandler(this, SaveCurvesButton, &QPushButton::clicked, &TAnalysisForm::SaveCurvesButtonClick);
@@ -229,6 +233,11 @@ void TAnalysisForm::UnitBoxChange(QObject*) {
 }
 
 void TAnalysisForm::curveChanged() {
+  // A fit of the curve before, still running, no longer applies.
+  if (fitRunner_->busy()) {
+    fitRunner_->cancel();
+    setBusy(false);
+  }
   refreshFit();
   refreshChart();
 }
@@ -239,15 +248,22 @@ void TAnalysisForm::OpenButtonClick(QObject*) {
 }
 
 void TAnalysisForm::FitButtonClick(QObject*) {
-  if (!state_.loaded() || fitRunner_.busy()) return;
+  if (!state_.loaded()) return;
   const double S = readInput(0), T = readInput(6);  // the fit's givens
   const int generation = state_.generation();
-  fitRunner_.start(
-      {state_.loaded()->curve}, S, T,
+  // A fit still running is superseded: the newest press wins.
+  fitRunner_->start(
+      {{state_.loaded()->curve}, S, T},
       [this, generation](std::optional<fit::FitResult> result, const std::string& error) {
         fitFinished(generation, std::move(result), error);
       });
-  busyTimer_.start();
+  if (BusyBar->isHidden()) busyTimer_.start();
+}
+
+void TAnalysisForm::CancelFitButtonClick(QObject*) {
+  fitRunner_->cancel();
+  setBusy(false);
+  StatusBar->showMessage(QStringLiteral("当てはめを中止しました"));
 }
 
 void TAnalysisForm::fitFinished(int generation, std::optional<fit::FitResult> result,
@@ -266,7 +282,7 @@ void TAnalysisForm::fitFinished(int generation, std::optional<fit::FitResult> re
 void TAnalysisForm::setBusy(bool busy) {
   if (!busy) busyTimer_.stop();
   BusyBar->setVisible(busy);
-  updateFitButton();
+  CancelFitButton->setVisible(busy);
   if (busy) {
     StatusBar->showMessage(QStringLiteral("当てはめ中…"));
     setCursor(Qt::BusyCursor);
@@ -276,9 +292,7 @@ void TAnalysisForm::setBusy(bool busy) {
   }
 }
 
-void TAnalysisForm::updateFitButton() {
-  FitButton->setEnabled(state_.loaded().has_value() && BusyBar->isHidden());  // one fit at a time
-}
+void TAnalysisForm::updateFitButton() { FitButton->setEnabled(state_.loaded().has_value()); }
 
 void TAnalysisForm::ApplyButtonClick(QObject*) {
   if (!state_.fitted()) return;

@@ -52,7 +52,8 @@ class TAnalysisForm : public QWidget {
   QPushButton *OpenButton, *FitButton, *ApplyButton, *SaveImageButton, *SaveCurvesButton,
       *CloseButton;
   QStatusBar* StatusBar;
-  QProgressBar* BusyBar;  ///< shown while a fit lasts longer than busyDelay
+  QProgressBar* BusyBar;         ///< shown while a fit lasts longer than busyDelay
+  QPushButton* CancelFitButton;  ///< 中止, shown with BusyBar
 
   /// How long a fit runs before the window shows that it is busy.
   static constexpr int busyDelay = 250;  // [ms]
@@ -63,6 +64,7 @@ class TAnalysisForm : public QWidget {
   void UnitBoxChange(QObject* Sender);          ///< another current unit chosen
   void OpenButtonClick(QObject* Sender);        ///< 実測データを開く
   void FitButtonClick(QObject* Sender);         ///< 当てはめ
+  void CancelFitButtonClick(QObject* Sender);   ///< 中止
   void ApplyButtonClick(QObject* Sender);       ///< 入力欄へ反映
   void SaveImageButtonClick(QObject* Sender);   ///< 画像を保存
   void SaveCurvesButtonClick(QObject* Sender);  ///< 曲線を保存
@@ -78,8 +80,11 @@ class TAnalysisForm : public QWidget {
   void saveChartImage(const QString& fileName) const;
   void saveCurves(const QString& fileName) const;
 
-  /// The fit's runner, to stand a slow fit in for it in tests.
-  FitRunner& fitRunner() { return fitRunner_; }
+  /// The fit's runner.
+  FitRunner& fitRunner() { return *fitRunner_; }
+  /// Replaces the fit's runner while no fit runs: to stand a slow or failing fit in for the
+  /// real one in tests and benchmarks.
+  void replaceFitRunner(std::unique_ptr<FitRunner> runner) { fitRunner_ = std::move(runner); }
 
  private:
   void createControls();
@@ -98,7 +103,7 @@ class TAnalysisForm : public QWidget {
 
   MainWindowView main_;
   analysis::AnalysisState state_;
-  FitRunner fitRunner_;
+  std::unique_ptr<FitRunner> fitRunner_;
   QTimer busyTimer_;
   bool scanRefreshQueued_ = false;
   bool placed_ = false;

@@ -102,6 +102,18 @@ class AnalysisWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!analysis().fitRunner().busy(), 10000);
   }
 
+  /// A fit that waits until `release` is set or it is asked to stop (then it sets `release`),
+  /// and then fits as the window does.
+  void useHeldFit(const std::shared_ptr<std::atomic<bool>>& release) {
+    analysis().replaceFitRunner(std::make_unique<app::FitRunner>(
+        [release](const app::FitRunner::Request& request, std::stop_token stop) {
+          while (!*release && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          *release = true;
+          return fit::fitCurves(request.curves, request.S, request.T);
+        }));
+  }
+
   /// Everything the window shows of a curve and its fit, to see that it did not change.
   QStringList shownState() {
     QStringList texts;
@@ -307,10 +319,10 @@ class AnalysisWindowTest : public QObject {
   void fitErrorsShowTheirMessageAndChangeNothing() {
     analysis().openCurveFile(savedListing());
     const QStringList before = shownState();
-    analysis().fitRunner().fitter = [](const std::vector<fit::MeasuredCurve>&, double,
-                                       double) -> fit::FitResult {
-      throw fit::FitError("listing.txt: 当てはめが収束しません");
-    };
+    analysis().replaceFitRunner(std::make_unique<app::FitRunner>(
+        [](const app::FitRunner::Request&, std::stop_token) -> fit::FitResult {
+          throw fit::FitError("listing.txt: 当てはめが収束しません");
+        }));
     fitAndWait();
     QCOMPARE(shown_.size(), std::size_t(1));
     QCOMPARE(shown_[0], QString("listing.txt: 当てはめが収束しません."));
@@ -325,20 +337,13 @@ class AnalysisWindowTest : public QObject {
 
   void slowFitShowsBusyAndTheWindowStaysResponsive() {
     analysis().openCurveFile(savedListing());
-    // The fit waits until it is released, at the latest when the test ends.
     const auto release = std::make_shared<std::atomic<bool>>(false);
-    const std::shared_ptr<void> releaseAtEnd(nullptr, [release](void*) { *release = true; });
-    analysis().fitRunner().fitter = [release, real = analysis().fitRunner().fitter](
-                                        const std::vector<fit::MeasuredCurve>& curves, double S,
-                                        double T) {
-      while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      return real(curves, S, T);
-    };
+    useHeldFit(release);
     analysis().FitButton->click();
     QVERIFY(!analysis().BusyBar->isVisible());  // a short fit shows nothing
     QTRY_VERIFY(analysis().BusyBar->isVisible());
     QCOMPARE(analysis().StatusBar->currentMessage(), QString("当てはめ中…"));
-    QVERIFY(!analysis().FitButton->isEnabled());
+    QVERIFY(analysis().CancelFitButton->isVisible());
     // The window answers meanwhile.
     form().Edit3->setText("1");
     QCOMPARE(cell(Rsc, exact), QString("50001"));
@@ -348,18 +353,56 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(!cell(Voc, fitted).isEmpty());
     QCOMPARE(analysis().StatusBar->currentMessage(), QString());
 
-    // A curve opened while a fit runs: the fit, of the curve before, is dropped when it ends.
+    // A curve opened while a fit runs: the fit, of the curve before, is dropped at once.
     *release = false;
     analysis().FitButton->click();
     QTRY_VERIFY(analysis().BusyBar->isVisible());
     analysis().openCurveFile(writeFile("other.txt", "0 -5\n0.2 -4.9\n0.4 -4.5\n0.5 -3\n0.6 0\n"));
     QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("5"));
-    QVERIFY(!analysis().FitButton->isEnabled());  // still one fit at a time
-    *release = true;
-    QTRY_VERIFY(!analysis().BusyBar->isVisible());
+    QVERIFY(!analysis().BusyBar->isVisible());
+    QVERIFY(!analysis().fitRunner().busy());
     QCOMPARE(cell(Voc, fitted), QString());
     QVERIFY(!analysis().ApplyButton->isEnabled());
     QVERIFY(analysis().FitButton->isEnabled());
+  }
+
+  void fitPressedDuringAFitFitsTheNewestCurve() {
+    // Another file opened while a fit runs, and 当てはめ pressed at once, before the window
+    // shows that it is busy: that press fits the new curve.
+    analysis().openCurveFile(savedListing());
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    useHeldFit(release);
+    analysis().FitButton->click();
+    const QString other = writeFile("other.txt", "0 -5\n0.2 -4.9\n0.4 -4.5\n0.5 -3\n0.6 0\n");
+    analysis().openCurveFile(other);
+    QVERIFY(!analysis().BusyBar->isVisible());
+    QVERIFY(analysis().FitButton->isEnabled());
+    analysis().FitButton->click();
+    QVERIFY(analysis().fitRunner().busy());
+    *release = true;
+    QTRY_VERIFY(!analysis().fitRunner().busy());
+    QVERIFY(shown_.empty());
+    QVERIFY(!cell(Voc, fitted).isEmpty());
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("5"));
+    QVERIFY(analysis().ApplyButton->isEnabled());
+  }
+
+  void aRunningFitCanBeCancelled() {
+    analysis().openCurveFile(savedListing());
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    useHeldFit(release);
+    analysis().FitButton->click();
+    QTRY_VERIFY(analysis().CancelFitButton->isVisible());
+    analysis().CancelFitButton->click();
+    QVERIFY(!analysis().BusyBar->isVisible());
+    QVERIFY(!analysis().CancelFitButton->isVisible());
+    QVERIFY(!analysis().fitRunner().busy());
+    QCOMPARE(analysis().StatusBar->currentMessage(), QString("当てはめを中止しました"));
+    // The held fit heeds its stop token and ends; nothing of it arrives.
+    QVERIFY(QTest::qWaitFor([&] { return release->load(); }));
+    QCoreApplication::processEvents();
+    QCOMPARE(cell(Voc, fitted), QString());
+    QVERIFY(shown_.empty());
   }
 
   void anotherCurveDropsTheFitOfTheLast() {
