@@ -5,11 +5,15 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "analysis/scan_reach.h"
 #include "app/analysis_window/curves_csv.h"
 #include "app/analysis_window/number_display.h"
+#include "app/analysis_window/window_placement.h"
 #include "app/shared/exception_display.h"
 #include "app/shared/file_writing.h"
 #include "app/shared/form_wiring.h"
@@ -42,7 +46,8 @@ TAnalysisForm::TAnalysisForm(const MainWindowView& mainWindow)
                   {QStringLiteral("テキスト・CSV (*.txt *.csv *.dat)"),
                    QStringLiteral("すべてのファイル (*)")}),
       imageDialog_(this, QFileDialog::AcceptSave,
-                   {QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("SVG 画像 (*.svg)")}),
+                   {QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("JPEG 画像 (*.jpg *.jpeg)"),
+                    QStringLiteral("SVG 画像 (*.svg)"), QStringLiteral("PDF (*.pdf)")}),
       curvesDialog_(this, QFileDialog::AcceptSave, {QStringLiteral("CSV (*.csv)")}) {
   setWindowTitle(QStringLiteral("I-V 解析"));
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -65,6 +70,17 @@ TAnalysisForm::~TAnalysisForm() = default;
 void TAnalysisForm::createControls() {
   Chart = new TAnalysisChart(this);
 
+  ShowExactBox = new QCheckBox(QStringLiteral("厳密解(&E)"), this);
+  ShowMeasuredBox = new QCheckBox(QStringLiteral("実測(&M)"), this);
+  ShowFittedBox = new QCheckBox(QStringLiteral("フィット(&T)"), this);
+  ShowMaximumPowerBox = new QCheckBox(QStringLiteral("最大電力点(&W)"), this);
+  ScaleToMeasurementBox = new QCheckBox(QStringLiteral("目盛りを実測に合わせる(&S)"), this);
+  for (QCheckBox* box : viewBoxes()) box->setChecked(true);
+
+  ScanNotice = new QLabel(this);
+  ScanNotice->setWordWrap(true);
+  ScanNotice->setStyleSheet(QStringLiteral("color: #b00000"));
+  ScanNotice->hide();
   FiguresTable = new TFiguresTable(this);
   FitPanel = new TFitPanel(this);
 
@@ -78,7 +94,9 @@ void TAnalysisForm::createControls() {
   ApplyButton = makeButton(QStringLiteral("入力欄へ反映(&P)"), this);
   SaveImageButton = makeButton(QStringLiteral("画像を保存(&I)..."), this);
   SaveCurvesButton = makeButton(QStringLiteral("曲線を保存(&C)..."), this);
-  CloseButton = makeButton(QStringLiteral("閉じる"), this);
+  CloseButton = makeButton(QStringLiteral("閉じる(&X)"), this);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  QObject::connect(escape, &QShortcut::activated, this, [this] { close(); });
 
   StatusBar = new QStatusBar(this);
   StatusBar->setSizeGripEnabled(true);
@@ -102,6 +120,7 @@ void TAnalysisForm::createControls() {
   buttons->addWidget(CloseButton, 4, 1);
 
   auto* side = new QVBoxLayout;
+  side->addWidget(ScanNotice);
   side->addWidget(FiguresTable);
   side->addWidget(FitPanel);
   side->addStretch(1);
@@ -109,21 +128,37 @@ void TAnalysisForm::createControls() {
 
   auto* sideWidget = new QWidget(this);
   sideWidget->setLayout(side);
-  sideWidget->setFixedWidth(400);
   side->setContentsMargins(0, 0, 0, 0);
 
-  auto* top = new QHBoxLayout;
-  top->addWidget(Chart, 1);
-  top->addWidget(sideWidget);
+  auto* viewRow = new QHBoxLayout;
+  viewRow->addWidget(new QLabel(QStringLiteral("表示:"), this));
+  for (QCheckBox* box : viewBoxes()) viewRow->addWidget(box);
+  viewRow->addStretch(1);
+  auto* chartSide = new QVBoxLayout;
+  chartSide->setContentsMargins(0, 0, 0, 0);
+  chartSide->addWidget(Chart, 1);
+  chartSide->addLayout(viewRow);
+  auto* chartWidget = new QWidget(this);
+  chartWidget->setLayout(chartSide);
+
+  // The user sets the share of the chart and the side panel; the panel is never narrower than
+  // its table's texts.
+  Splitter = new QSplitter(Qt::Horizontal, this);
+  Splitter->addWidget(chartWidget);
+  Splitter->addWidget(sideWidget);
+  Splitter->setStretchFactor(0, 1);
+  Splitter->setStretchFactor(1, 0);
+  Splitter->setChildrenCollapsible(false);
 
   auto* whole = new QVBoxLayout(this);
   whole->setContentsMargins(8, 8, 8, 0);
-  whole->addLayout(top, 1);
+  whole->addWidget(Splitter, 1);
   whole->addWidget(StatusBar);
 
   // Keyboard order: the open button first, then down the controls as they stand.
   setTabChain({OpenButton, UnitBox, FitButton, ApplyButton, SaveImageButton, SaveCurvesButton,
-               CloseButton, FiguresTable});
+               CloseButton, FiguresTable, ShowExactBox, ShowMeasuredBox, ShowFittedBox,
+               ShowMaximumPowerBox, ScaleToMeasurementBox});
   OpenButton->setFocus();
 }
 
@@ -136,6 +171,8 @@ void TAnalysisForm::bindHandlers() {
   bindHandler(this, OpenButton, &QPushButton::clicked, &TAnalysisForm::OpenButtonClick);
   bindHandler(this, FitButton, &QPushButton::clicked, &TAnalysisForm::FitButtonClick);
   bindHandler(this, CancelFitButton, &QPushButton::clicked, &TAnalysisForm::CancelFitButtonClick);
+  for (QCheckBox* box : viewBoxes())
+    bindHandler(this, box, &QCheckBox::toggled, &TAnalysisForm::ViewBoxClick);
   bindHandler(this, ApplyButton, &QPushButton::clicked, &TAnalysisForm::ApplyButtonClick);
   bindHandler(this, SaveImageButton, &QPushButton::clicked, &TAnalysisForm::SaveImageButtonClick);
   bindHandler(this, SaveCurvesButton, &QPushButton::clicked, &TAnalysisForm::SaveCurvesButtonClick);
@@ -144,15 +181,35 @@ void TAnalysisForm::bindHandlers() {
 
 void TAnalysisForm::showInFront() {
   if (!placed_) {
-    // Centred on the screen at its first showing; afterwards wherever it was left.
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Beside the main window at its first showing, so that its inputs and START stay in
+    // view; afterwards wherever it was left.
+    const QWidget* mainWindow = main_.inputs[0]->window();
+    const QRect screen =
+        (mainWindow->screen() ? mainWindow->screen() : QGuiApplication::primaryScreen())
+            ->availableGeometry();
     resize(size().boundedTo(screen.size() - QSize(16, 40)));
-    move(screen.center() - rect().center());
+    const QSize frame = size() + (frameGeometry().size() - geometry().size());
+    move(besideMainWindow(mainWindow->frameGeometry(), frame, screen));
     placed_ = true;
   }
   show();
   raise();
   activateWindow();
+}
+
+std::array<QCheckBox*, 5> TAnalysisForm::viewBoxes() const {
+  return {ShowExactBox, ShowMeasuredBox, ShowFittedBox, ShowMaximumPowerBox, ScaleToMeasurementBox};
+}
+
+void TAnalysisForm::ViewBoxClick(QObject*) {
+  analysis::ChartView view;
+  view.exact = ShowExactBox->isChecked();
+  view.measured = ShowMeasuredBox->isChecked();
+  view.fitted = ShowFittedBox->isChecked();
+  view.maximumPower = ShowMaximumPowerBox->isChecked();
+  view.scaleToMeasurement = ScaleToMeasurementBox->isChecked();
+  Chart->setView(view);
+  refreshChart();  // the span drawn follows the scale's choice
 }
 
 double TAnalysisForm::readInput(int k) const {
@@ -179,7 +236,12 @@ void TAnalysisForm::InputChange(QObject*) {
   }
   StatusBar->clearMessage();
   FiguresTable->showExact(*state_.inputCell());
+  const QString notice =
+      QString::fromStdString(analysis::scanGridNotice(state_.inputCell()->figures));
+  ScanNotice->setText(notice);
+  ScanNotice->setVisible(!notice.isEmpty());
   refreshScanColumn();
+  refreshFit();
   refreshChart();
 }
 
@@ -198,12 +260,15 @@ void TAnalysisForm::refreshScanColumn() {
   FiguresTable->showScan(main_.results, *main_.state, exact ? &*exact : nullptr);
 }
 
-void TAnalysisForm::refreshChart() { Chart->setContent(state_.chartContent(curvePoints)); }
+void TAnalysisForm::refreshChart() {
+  Chart->setContent(state_.chartContent(curvePoints, Chart->view().scaleToMeasurement));
+}
 
 void TAnalysisForm::refreshFit() {
   const std::optional<analysis::FittedCell>& fitted = state_.fitted();
   FiguresTable->showFitted(fitted ? &fitted->solved : nullptr);
-  FitPanel->showCurve(state_.loaded(), fitted);
+  const std::optional<analysis::SolvedCell>& inputs = state_.inputCell();
+  FitPanel->showCurve(state_.loaded(), fitted, inputs ? &*inputs : nullptr);
   updateFitButton();
   ApplyButton->setEnabled(fitted.has_value());
 }
@@ -296,13 +361,16 @@ void TAnalysisForm::updateFitButton() { FitButton->setEnabled(state_.loaded().ha
 
 void TAnalysisForm::ApplyButtonClick(QObject*) {
   if (!state_.fitted()) return;
-  // S and T stay: they were the fit's givens.
+  // All seven, S and T too: they were the fit's givens, and the cell is the fit's only with
+  // them. Each box shows its text from the start.
   const model::CellParameters cell = state_.fitted()->result.cell;
-  const double fittedValues[5] = {cell.Jph, cell.Rs, cell.Rsh, cell.Jo, cell.n};
+  const double fittedValues[7] = {cell.S, cell.Jph, cell.Rs, cell.Rsh, cell.Jo, cell.n, cell.T};
   const std::string separator = decimalSeparator();
-  for (int k = 0; k < 5; ++k)
-    main_.inputs[k + 1]->setText(
+  for (int k = 0; k < 7; ++k) {
+    main_.inputs[k]->setText(
         QString::fromStdString(calc::formatShortest(fittedValues[k], separator)));
+    main_.inputs[k]->setCursorPosition(0);
+  }
 }
 
 void TAnalysisForm::saveChartImage(const QString& fileName) const { Chart->saveImage(fileName); }
@@ -312,7 +380,7 @@ void TAnalysisForm::saveCurves(const QString& fileName) const {
   const std::optional<analysis::FittedCell>& fitted = state_.fitted();
   const std::string text =
       curvesCsv(exact ? &exact->diode : nullptr, fitted ? &fitted->solved.diode : nullptr,
-                state_.shownSpan(), csvPoints);
+                state_.shownSpan(Chart->view().scaleToMeasurement), csvPoints);
   writeWholeFile(fileName, QByteArray::fromStdString(text));
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
@@ -45,12 +47,16 @@ class TAnalysisForm : public QWidget {
   ~TAnalysisForm() override;
 
   TAnalysisChart* Chart;
+  QSplitter* Splitter;  ///< the chart and its view boxes | the side panel
+  QLabel* ScanNotice;   ///< why START's scan cannot show the input boxes' cell, when it cannot
   TFiguresTable* FiguresTable;
   TFitPanel* FitPanel;
   QLabel* UnitLabel;
   QComboBox* UnitBox;  ///< the measured current's unit: mA or A
   QPushButton *OpenButton, *FitButton, *ApplyButton, *SaveImageButton, *SaveCurvesButton,
       *CloseButton;
+  QCheckBox *ShowExactBox, *ShowMeasuredBox, *ShowFittedBox, *ShowMaximumPowerBox;
+  QCheckBox* ScaleToMeasurementBox;  ///< the chart's axes follow the measured points
   QStatusBar* StatusBar;
   QProgressBar* BusyBar;         ///< shown while a fit lasts longer than busyDelay
   QPushButton* CancelFitButton;  ///< 中止, shown with BusyBar
@@ -65,6 +71,7 @@ class TAnalysisForm : public QWidget {
   void OpenButtonClick(QObject* Sender);        ///< 実測データを開く
   void FitButtonClick(QObject* Sender);         ///< 当てはめ
   void CancelFitButtonClick(QObject* Sender);   ///< 中止
+  void ViewBoxClick(QObject* Sender);           ///< a 表示 box checked or cleared
   void ApplyButtonClick(QObject* Sender);       ///< 入力欄へ反映
   void SaveImageButtonClick(QObject* Sender);   ///< 画像を保存
   void SaveCurvesButtonClick(QObject* Sender);  ///< 曲線を保存
@@ -88,6 +95,7 @@ class TAnalysisForm : public QWidget {
 
  private:
   void createControls();
+  std::array<QCheckBox*, 5> viewBoxes() const;
   void bindHandlers();
   fit::ReadOptions readOptions() const;
   /// The number in input box k (0 … 6); conversion errors name the box's parameter.

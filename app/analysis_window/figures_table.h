@@ -10,11 +10,13 @@
 namespace app {
 
 /// @brief The analysis window's table of the nine figures (rows Voc … Rsc, in the result
-/// boxes' units) in four columns: 走査 (the result boxes' texts), 厳密 (the input boxes' cell),
+/// boxes' units, six significant digits) in four columns: 走査 (the result boxes' texts), 厳密
+/// (the input boxes' cell),
 /// 走査の誤差 (the scan against the exact figure, coloured by its size) and 実測フィット.
 ///
 /// Read-only; a figure the model cannot give shows as "—", a column with nothing to show is
-/// empty.
+/// empty. Each column is as wide as its widest text, and each cell's tooltip holds its text.
+/// The error compares the scan column's text with the exact figure in the box's unit.
 class TFiguresTable : public QTableWidget {
  public:
   enum Column { scanColumn, exactColumn, scanErrorColumn, fitColumn };
@@ -32,6 +34,9 @@ class TFiguresTable : public QTableWidget {
 
  private:
   void showFigures(int column, const analysis::SolvedCell* solved);
+  void setText(int row, int column, const QString& text);
+  /// Widens the columns to their texts, and the table's least width to all of them.
+  void fitColumns();
 };
 
 }  // namespace app

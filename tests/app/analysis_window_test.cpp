@@ -13,13 +13,16 @@
 #include <memory>
 #include <thread>
 
+#include "analysis/value_text.h"
 #include "app/analysis_window/analysis_form.h"
+#include "app/analysis_window/window_placement.h"
 #include "app/main_window/form1.h"
 #include "app/shared/application_setup.h"
 #include "app/shared/exception_display.h"
 #include "app/shared/file_writing.h"
 #include "calc/number_text.h"
 #include "fit/fit_error.h"
+#include "model/figures.h"
 #include "support/next_modal.h"
 
 using app::TAnalysisForm;
@@ -36,11 +39,24 @@ void answerFileDialog(const QString& path, bool typed = false) {
   onNextModal([path, typed](QWidget* modal) {
     auto* name = modal->findChild<QLineEdit*>("fileNameEdit");
     QVERIFY(name);
-    if (typed)
-      QTest::keyClicks(name, path);
-    else
+    if (typed) {
+      // In the file's folder, its name typed: a whole path typed key by key makes the dialog
+      // change folders on the way, at a pace set by the thread that reads them.
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      dialog->setDirectory(QFileInfo(path).path());
+      QTest::keyClicks(name, QFileInfo(path).fileName());
+    } else {
       name->setText(path);
+    }
     QTest::keyClick(name, Qt::Key_Return);
+    // The completion list fills from a thread that reads the folder; where it was open with a
+    // row chosen, it took that Enter, and a next one confirms (at most a few, so that a dialog
+    // that stays open fails the checks after it instead of hanging the suite).
+    for (int k = 0; typed && k < 20 && modal->isVisible(); ++k) {
+      if (!QTest::qWaitFor([modal] { return !modal->isVisible(); }, 100))
+        QTest::keyClick(name, Qt::Key_Return);
+    }
   });
 }
 
@@ -179,19 +195,19 @@ class AnalysisWindowTest : public QObject {
   }
 
   void typingRecomputesTheExactColumnAtOnce() {
-    QCOMPARE(cell(Rsc, exact), QString("50010"));
+    QCOMPARE(cell(Rsc, exact), QString("50010.0"));
     const auto before = analysis().Chart->content().exact;
     form().Edit3->setFocus();
     form().Edit3->end(false);
     QTest::keyClick(form().Edit3, Qt::Key_Backspace);  // Rs 10 -> 1
-    QCOMPARE(cell(Rsc, exact), QString("50001"));
+    QCOMPARE(cell(Rsc, exact), QString("50001.0"));
     QTest::keyClick(form().Edit3, Qt::Key_1);  // Rs 1 -> 11
     QCOMPARE(form().Edit3->text(), QString("11"));
-    QCOMPARE(cell(Rsc, exact), QString("50011"));
+    QCOMPARE(cell(Rsc, exact), QString("50011.0"));
     QVERIFY(analysis().Chart->content().exact[100].I != before[100].I);
     // A text that does not convert leaves the last curve and says why, below, not in a box.
     QTest::keyClick(form().Edit3, Qt::Key_X);
-    QCOMPARE(cell(Rsc, exact), QString("50011"));
+    QCOMPARE(cell(Rsc, exact), QString("50011.0"));
     QCOMPARE(analysis().StatusBar->currentMessage(),
              QString("Rs: '11x' は浮動小数点数ではありません."));
     QTest::keyClick(form().Edit3, Qt::Key_Backspace);
@@ -346,7 +362,7 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(analysis().CancelFitButton->isVisible());
     // The window answers meanwhile.
     form().Edit3->setText("1");
-    QCOMPARE(cell(Rsc, exact), QString("50001"));
+    QCOMPARE(cell(Rsc, exact), QString("50001.0"));
     *release = true;
     QTRY_VERIFY(!analysis().BusyBar->isVisible());
     QVERIFY(analysis().FitButton->isEnabled());
@@ -486,6 +502,167 @@ class AnalysisWindowTest : public QObject {
     QTRY_VERIFY(form().Edit2->text() != "0.01");  // an access key clicks after a moment
     QTest::keyClick(&analysis(), Qt::Key_U, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), analysis().UnitBox);
+  }
+
+  void applyWritesTheFittedCellWithItsGivensFromTheStart() {
+    form().Edit1->setText("1");  // the fit's S
+    analysis().openCurveFile(savedListing());
+    fitAndWait();
+    QVERIFY(!analysis().FitPanel->GivensNotice->isVisible());
+    QCOMPARE(analysis().FitPanel->FitArea->text(), QString("1.00000"));
+    form().Edit1->setText("2");
+    QVERIFY(analysis().FitPanel->GivensNotice->isVisible());
+    analysis().ApplyButton->click();
+    // S and T are written back too, so that the input boxes' cell is the fitted one.
+    QCOMPARE(form().Edit1->text(), QString("1"));
+    QVERIFY(!analysis().FitPanel->GivensNotice->isVisible());
+    QCOMPARE(cell(Isc, exact), cell(Isc, fitted));
+    // Each box shows the start of its text: Rsh reads "20…", not the end of its digits.
+    for (int k = 1; k <= 7; ++k) QCOMPARE(form().edit(k)->cursorPosition(), 0);
+  }
+
+  void figuresTableShowsWholeNumbers() {
+    form().Edit4->setText("1e7");
+    const QString rsc = cell(Rsc, exact);
+    QVERIFY2(rsc.contains("e+06"), qPrintable(rsc));
+    QTableWidget& table = *analysis().FiguresTable;
+    for (int r = 0; r < 9; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        const QString text = cell(r, c);
+        QVERIFY2(table.fontMetrics().horizontalAdvance(text) < table.columnWidth(c),
+                 qPrintable(text));
+        QCOMPARE(table.item(r, c)->toolTip(), text);
+      }
+    }
+    QVERIFY(analysis().Splitter->indexOf(analysis().FiguresTable->parentWidget()) == 1);
+  }
+
+  void theScaleFollowsTheMeasurementAndCurvesCanBeHidden() {
+    // A 60-cell module in the input boxes, a cell's 0 … 0.5 V measurement loaded.
+    const QStringList module = {"243", "0.035", "0.3", "300", "1e-12", "60", "300"};
+    for (int k = 0; k < 7; ++k) form().edit(k + 1)->setText(module[k]);
+    analysis().openCurveFile(writeFile("cell.txt", "0 -5\n0.2 -4.9\n0.4 -4.5\n0.5 -3\n"));
+    analysis().Chart->repaint();
+    QCOMPARE(analysis().Chart->lastPlot().x.hi, 0.5);
+    QVERIFY(analysis().Chart->lastPlot().y.lo > -10);  // mA: the module's -8.5 A is off the plot
+    analysis().ScaleToMeasurementBox->click();
+    analysis().Chart->repaint();
+    QVERIFY(analysis().Chart->lastPlot().x.hi > 35);
+    QVERIFY(redShareOfThePlot(*analysis().Chart) > 0.5);
+    analysis().ShowExactBox->click();
+    QCOMPARE(redShareOfThePlot(*analysis().Chart), 0.0);
+  }
+
+  void scanNoticeForCellsBeyondTheGrid() {
+    QVERIFY(!analysis().ScanNotice->isVisible());
+    form().Edit2->setText("0.07");  // Isc -35 mA
+    QVERIFY(analysis().ScanNotice->isVisible());
+    QVERIFY(analysis().ScanNotice->text().contains("Isc, Rsc"));
+    form().Edit2->setText("0.01");
+    QVERIFY(!analysis().ScanNotice->isVisible());
+  }
+
+  void scanErrorComparesTheShownText() {
+    form().Button1->click();
+    QTRY_COMPARE(cell(Voc, scan), form().Edit8->text());
+    const double exactVoc = number(cell(Voc, exact));
+    form().Edit8->setText("0.7");
+    QTRY_COMPARE(cell(Voc, scan), QString("0.7"));
+    QCOMPARE(cell(Voc, scanError),
+             QString::fromStdString(analysis::percentText(0.7 / exactVoc - 1)));
+    // What the row shows is what is compared: η's text against η's exact figure.
+    const double exactEta = model::exactFigures({0.5, 0.01, 10, 5e4, 1e-13, 1, 300}).Eta.value();
+    QCOMPARE(cell(Eta, scanError), QString::fromStdString(analysis::percentText(
+                                       number(form().Edit14->text()) / (exactEta * 100) - 1)));
+  }
+
+  void savedImagesHaveTheFormatTheirNamesAsk() {
+    analysis().openCurveFile(savedListing());
+    struct Case {
+      const char* name;
+      QByteArray start;
+    };
+    const Case cases[] = {
+        {"a.png", "\x89PNG"}, {"a.JPG", "\xff\xd8\xff"}, {"a.jpeg", "\xff\xd8\xff"},
+        {"a.svg", "<?xml"},   {"a.pdf", "%PDF"},
+    };
+    for (const Case& c : cases) {
+      const QString path = folder_.filePath(c.name);
+      analysis().saveChartImage(path);
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QVERIFY2(file.readAll().startsWith(c.start), c.name);
+    }
+    const QString unknown = folder_.filePath("a.bmpx");
+    app::guarded([&] { analysis().saveChartImage(unknown); });
+    QCOMPARE(shown_.size(), std::size_t(1));
+    QVERIFY(shown_[0].contains(".png, .jpg, .svg, .pdf"));
+    QVERIFY(!QFile::exists(unknown));
+  }
+
+  void savedSvgNamesStandInFacesAndWholeTexts() {
+    analysis().openCurveFile(savedListing());
+    fitAndWait();
+    const QString path = folder_.filePath("chart.svg");
+    analysis().saveChartImage(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString svg = QString::fromUtf8(file.readAll());
+    QVERIFY(svg.contains("IPAPGothic"));
+    QVERIFY(svg.contains("sans-serif"));
+    QVERIFY(!svg.contains(">フィット<"));         // not in pieces
+    QVERIFY(svg.contains(">フィットしたセル<"));  // one text run, not pieces
+  }
+
+  void placedBesideTheMainWindow() {
+    struct Case {
+      QRect main;
+      QSize size;
+      QPoint at;
+    };
+    const QRect screen(0, 0, 1920, 1080);
+    const Case cases[] = {
+        {{0, 0, 600, 500}, {700, 500}, {600, 0}},       // right of it
+        {{1200, 0, 600, 500}, {700, 500}, {500, 0}},    // left of it
+        {{700, 100, 600, 500}, {1000, 600}, {0, 100}},  // neither: the side with more room
+        {{0, 900, 600, 500}, {700, 500}, {600, 580}},   // kept on the screen
+        {{0, 0, 600, 500}, {2500, 1200}, {0, 0}},       // larger than the screen
+    };
+    for (const Case& c : cases) QCOMPARE(app::besideMainWindow(c.main, c.size, screen), c.at);
+  }
+
+  void escapeAndItsAccessKeyClose() {
+    QCOMPARE(analysis().CloseButton->text(), QString("閉じる(&X)"));
+    analysis().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&analysis()));
+    QTest::keyClick(&analysis(), Qt::Key_Escape);
+    QVERIFY(!analysis().isVisible());
+    form().Analysis1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(&analysis()));
+    QTest::keyClick(&analysis(), Qt::Key_X, Qt::AltModifier);
+    QTRY_VERIFY(!analysis().isVisible());
+  }
+
+  void markersOnTheFrameKeepTheirShape() {
+    // The Isc point at V = 0 sits on the plot's left edge: its marker shows on both sides.
+    analysis().openCurveFile(writeFile("edge.txt", "0 -5\n0.2 -4.9\n0.4 -4.5\n0.5 -3\n0.6 0\n"));
+    const QImage image = analysis().Chart->grab().toImage();
+    const chart::PlotMapping& plot = analysis().Chart->lastPlot();
+    const int y = int(std::lround(plot.pixelY(-5)));
+    const int x = int(std::lround(plot.left)) - 3;  // outside the plot, inside the marker
+    QVERIFY2(image.pixelColor(x, y).lightness() < 160, qPrintable(image.pixelColor(x, y).name()));
+  }
+
+  void fittedValuesShowTheDigitsTheirErrorsSupport() {
+    analysis().openCurveFile(savedListing());
+    fitAndWait();
+    // One notation per value and its error: Jo as "(9.9981 ± 0.0016)e-14" or the like.
+    const QRegularExpression shape(
+        QStringLiteral(R"(^(-?\d+(\.\d+)? ± \d+(\.\d+)?|\(-?\d\.\d+ ± \d\.\d+\)e[+-]\d\d)$)"));
+    for (QLabel* value : analysis().FitPanel->FittedParameters)
+      QVERIFY2(shape.match(value->text()).hasMatch(), qPrintable(value->text()));
+    QVERIFY(analysis().FitPanel->FittedParameters[3]->text().endsWith("e-14"));  // 9.998e-14
+    QVERIFY(!analysis().FitPanel->FittedParameters[2]->text().contains('e'));    // Rsh
   }
 
   void exitClosesBoth() {
