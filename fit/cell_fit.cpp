@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calc/number_text.h"
 #include "current_residuals.h"
 #include "fit_error.h"
 #include "initial_estimate.h"
 #include "levenberg_marquardt.h"
 #include "model/model_error.h"
+#include "whitened_residuals.h"
 
 namespace fit {
 namespace {
@@ -23,52 +25,87 @@ constexpr double sameOptimum = 10 * approximateTolerance;
 /// At most this many of the points, evenly taken, find the approximate optimum: enough to tell
 /// its basin, which the last solve, on all the points, then goes down.
 constexpr std::size_t approximatePoints = 50;
+/// A direction of the scaled JᵀJ whose eigenvalue is below this share of the largest is flat
+/// to the precision of the residuals (JᵀJ squares J's condition; J holds about 16 digits).
+constexpr double flatEigenvalue = 1e-16;
+/// An eigenvector's component beyond this marks its parameter as moving along a flat direction.
+constexpr double flatComponent = 0.1;
+/// The relative weights' floor, as a share of the largest current: a point at I = 0 counts as
+/// one a millionth of the curve's scale.
+constexpr double weightFloor = 1e-6;
 
-/// Standard errors of Jph, Rs, Rsh, Jo and n from the covariance of the unknowns at the
-/// optimum, by the chain rule; inverted with the unknowns scaled to a unit diagonal.
-StandardErrors standardErrors(const Minimum& optimum, std::size_t count, double S) {
-  if (count <= kUnknowns) return {};
-  using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
-  const Square normal =
-      Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(
-          optimum.normal.data());
-  const Eigen::Matrix<double, kUnknowns, 1> scale = normal.diagonal().cwiseSqrt();
-  if (!(scale.minCoeff() > 0) || !scale.allFinite()) return {};
-  const Square scaled =
-      scale.cwiseInverse().asDiagonal() * normal * scale.cwiseInverse().asDiagonal();
-  const Eigen::FullPivLU<Square> lu(scaled);
-  if (!lu.isInvertible()) return {};
-  const Square inverse = lu.inverse();
-  const double variance = 2 * optimum.cost / double(count - kUnknowns);  // the cost is ½·Σr²
-  // d(parameter)/d(unknown): Jph = IL/S, Rsh = 1/Gsh, Jo = exp(ln Io)/S.
-  const Unknowns& x = optimum.x;
-  const double chain[kUnknowns] = {1 / S, 1, 1 / (x[kGsh] * x[kGsh]), std::exp(x[kLogIo]) / S, 1};
-  std::optional<double> errors[kUnknowns];
-  for (int k = 0; k < kUnknowns; ++k) {
-    const double value = chain[k] * std::sqrt(variance * inverse(k, k)) / scale[k];
-    if (std::isfinite(value)) errors[k] = value;
+using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
+
+/// The points of the curves within the range, one after another, and where each curve begins.
+struct Points {
+  std::vector<double> V, I;
+  std::vector<std::size_t> curveStarts;
+};
+
+/// A curve is dark when no point delivers power beyond a thousandth of the largest |V|·|I|.
+bool isDark(const std::vector<double>& V, const std::vector<double>& I) {
+  double largestV = 0, largestI = 0, delivered = 0;
+  for (std::size_t k = 0; k < V.size(); ++k) {
+    largestV = std::max(largestV, std::fabs(V[k]));
+    largestI = std::max(largestI, std::fabs(I[k]));
+    delivered = std::max(delivered, -V[k] * I[k]);
   }
-  return {errors[0], errors[1], errors[2], errors[3], errors[4]};
+  return delivered <= 1e-3 * largestV * largestI;
+}
+
+/// w_k = 1/max(|I_k|, 1e-6·max|I|): each residual relative to its own current.
+std::vector<double> relativeWeights(const std::vector<double>& I) {
+  double largest = 0;
+  for (double current : I) largest = std::max(largest, std::fabs(current));
+  std::vector<double> weights;
+  weights.reserve(I.size());
+  for (double current : I)
+    weights.push_back(1 / std::max(std::fabs(current), weightFloor * largest));
+  return weights;
+}
+
+/// The physical bounds, with the unknown of each held parameter pinned to its value (the
+/// fitted parameters and the unknowns share their order).
+Bounds boundsHolding(const PerParameter<std::optional<double>>& held, double S) {
+  Bounds bounds = physicalBounds();
+  const auto pin = [&](int k, double x) {
+    if (!(x >= bounds.lower[k] && x <= bounds.upper[k])) {
+      throw FitError(std::string(fittedParameterName(k)) + " の固定値 " +
+                     calc::formatGeneral(*held[k]) + " はモデルの範囲外です");
+    }
+    bounds.lower[k] = bounds.upper[k] = x;
+  };
+  if (held[fitted::Jph]) pin(kIL, *held[fitted::Jph] * S);
+  if (held[fitted::Rs]) pin(kRs, *held[fitted::Rs]);
+  if (held[fitted::Rsh]) pin(kGsh, 1 / *held[fitted::Rsh]);
+  if (held[fitted::Jo]) pin(kLogIo, std::log(*held[fitted::Jo] * S));
+  if (held[fitted::n]) pin(kN, *held[fitted::n]);
+  return bounds;
 }
 
 /// The lowest optimum of the Newton-step residuals that the best few starts reach, in turn:
 /// once two of them reach the same lowest optimum, no other start is likely to find a lower
 /// one, and the rest are not tried. Nothing when no start converges.
 std::optional<Minimum> approximateOptimum(const std::vector<double>& V,
-                                          const std::vector<double>& I, double T) {
-  const NewtonStepResiduals approximation(V, I, T);
-  const std::vector<Unknowns> starts = initialEstimates(V, I, T);
+                                          const std::vector<double>& I,
+                                          const std::vector<double>* weights, double T,
+                                          const std::vector<Unknowns>& starts,
+                                          const Bounds& bounds) {
+  const NewtonStepResiduals approximation(V, I, T, weights);
   // Costs below a 1e-12 relative RMS residual are a perfect fit, equal whatever their value.
   double currentsSquared = 0;
-  for (double current : I) currentsSquared += current * current / 2;
+  for (std::size_t k = 0; k < I.size(); ++k) {
+    const double weighted = weights ? I[k] * (*weights)[k] : I[k];
+    currentsSquared += weighted * weighted / 2;
+  }
   SolveSettings settings{approximateTolerance, 0, 1e-24 * currentsSquared};
   std::optional<Minimum> lowest;
   for (std::size_t k = 0; k < std::min(starts.size(), maxSolves); ++k) {
     // A later start need only come close enough to the lowest cost to show it is the same.
     if (lowest) settings.enough = (1 + sameOptimum) * lowest->cost;
     const Minimum minimum =
-        levenbergMarquardt(approximation, starts[k], physicalBounds(), maxIterations, settings);
-    if (!minimum.converged) continue;
+        levenbergMarquardt(approximation, starts[k], bounds, maxIterations, settings);
+    if (!converged(minimum.status)) continue;
     if (lowest && std::fabs(minimum.cost - lowest->cost) <=
                       sameOptimum * lowest->cost + settings.negligible) {
       break;
@@ -89,56 +126,305 @@ void checkGiven(const char* name, double value) {
   }
 }
 
-}  // namespace
-
-FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T) {
-  checkGiven("S", S);
-  checkGiven("T", T);
-  FitResult result;
-  std::vector<double> V, I;
+Points pointsWithin(const std::vector<MeasuredCurve>& curves,
+                    const std::optional<VoltageRange>& range) {
+  Points points;
   for (const MeasuredCurve& curve : curves) {
-    result.files.push_back(curve.name);
-    result.skippedLines += curve.skippedLines;
-    V.insert(V.end(), curve.voltages.begin(), curve.voltages.end());
-    I.insert(I.end(), curve.currents.begin(), curve.currents.end());
+    points.curveStarts.push_back(points.V.size());
+    for (std::size_t k = 0; k < curve.voltages.size(); ++k) {
+      const double V = curve.voltages[k];
+      if (range && !(V >= range->low && V <= range->high)) continue;
+      points.V.push_back(V);
+      points.I.push_back(curve.currents[k]);
+    }
   }
-  const std::string name = result.files.empty() ? std::string("(なし)") : result.files.front();
-  if (!curves.empty()) result.sign = curves.front().sign;
-  result.points = int(V.size());
-  const std::size_t voltages = distinctCount(V);
-  if (voltages < kUnknowns) {
-    throw FitError(name + ": 電圧の異なる点が " + std::to_string(int(kUnknowns)) +
-                   " つ以上必要です");
-  }
+  return points;
+}
 
-  // The optimum of the Newton-step residuals, of a share of the points where they are many.
+/// The optimum of the true residuals from the approximate optimum of `starts`, found on a share
+/// of the points where they are many.
+std::optional<Minimum> solveFrom(const std::vector<Unknowns>& starts, const Points& points,
+                                 const std::vector<double>* weights, double T, const Bounds& bounds,
+                                 std::size_t voltages) {
+  const std::vector<double>&V = points.V, &I = points.I;
   std::optional<Minimum> nearest;
   if (V.size() > approximatePoints) {
-    std::vector<double> fewV, fewI;
+    std::vector<double> fewV, fewI, fewWeights;
     const std::size_t stride = (V.size() + approximatePoints - 1) / approximatePoints;
     for (std::size_t k = 0; k < V.size(); k += stride) {
       fewV.push_back(V[k]);
       fewI.push_back(I[k]);
+      if (weights) fewWeights.push_back((*weights)[k]);
     }
     // Only where the points taken still show the curve: different voltages for the unknowns
     // twice over, and at least half as many as so many points could have.
     if (std::size_t fewVoltages = distinctCount(fewV);
         fewVoltages >= 2 * std::size_t(kUnknowns) &&
         2 * fewVoltages >= std::min(voltages, fewV.size())) {
-      nearest = approximateOptimum(fewV, fewI, T);
+      nearest = approximateOptimum(fewV, fewI, weights ? &fewWeights : nullptr, T, starts, bounds);
     }
   }
-  if (!nearest) nearest = approximateOptimum(V, I, T);
+  if (!nearest) nearest = approximateOptimum(V, I, weights, T, starts, bounds);
+  if (!nearest) return std::nullopt;
   // From there a few steps on the true residuals of all the points reach their optimum, with
   // the flat directions free to move from the first step.
   SolveSettings polish;
   polish.firstDamping = 1e-14;
-  const CurrentResiduals residuals(V, I, T);
-  std::optional<Minimum> best;
-  if (nearest) {
-    best = levenbergMarquardt(residuals, nearest->x, physicalBounds(), maxIterations, polish);
+  const CurrentResiduals residuals(V, I, T, weights);
+  return levenbergMarquardt(residuals, nearest->x, bounds, maxIterations, polish);
+}
+
+/// True when the optimum has lost its diode (Io or n on a bound), the straight-line minimum
+/// that a curve of few points or a poor start can fall into.
+bool diodeLost(const Minimum& m, const Bounds& bounds) {
+  const auto onBound = [&](int k) {
+    return bounds.lower[k] < bounds.upper[k] &&
+           (m.x[k] <= bounds.lower[k] || m.x[k] >= bounds.upper[k]);
+  };
+  return onBound(kLogIo) || onBound(kN);
+}
+
+/// True when one of the first starts, which the solves began from, already has a lower cost
+/// on the true residuals than `optimum`: a solve has gone astray, and the result is a defect.
+bool beatenByAStart(const Minimum& optimum, const std::vector<Unknowns>& starts,
+                    const CurrentResiduals& residuals) {
+  std::vector<double> r(residuals.size());
+  for (std::size_t k = 0; k < std::min(starts.size(), maxSolves); ++k) {
+    if (!residuals.evaluate(starts[k].data(), r.data(), nullptr)) continue;
+    double cost = 0;
+    for (double residual : r) cost += residual * residual / 2;
+    if (cost < optimum.cost * (1 - 1e-9)) return true;
   }
-  if (!best || !best->converged) throw FitError(name + ": 当てはめが収束しません");
+  return false;
+}
+
+/// What the optimum tells of each parameter, their standard errors and correlation, from the
+/// covariance s²·(JᵀJ)⁻¹ of the unknowns (s² = the residuals' sum of squares over points −
+/// free unknowns) by the chain rule.
+void assess(const Minimum& optimum, std::size_t count, double S, const Bounds& bounds,
+            FitResult& result) {
+  const Square normal =
+      Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(
+          optimum.normal.data());
+  const Unknowns& x = optimum.x;
+  std::vector<int> free;  // neither held nor on a bound
+  for (int k = 0; k < kUnknowns; ++k) {
+    if (bounds.lower[k] == bounds.upper[k]) {
+      result.status[k] = ParameterStatus::held;
+    } else if (x[k] <= bounds.lower[k] || x[k] >= bounds.upper[k]) {
+      result.status[k] = ParameterStatus::atBound;
+    } else {
+      result.status[k] = ParameterStatus::ok;
+      free.push_back(k);
+    }
+  }
+  int freeCount = 0;
+  for (int k = 0; k < kUnknowns; ++k) freeCount += result.status[k] != ParameterStatus::held;
+  const Eigen::Index m = Eigen::Index(free.size());
+  if (m == 0) return;
+  Eigen::MatrixXd sub(m, m);
+  for (Eigen::Index i = 0; i < m; ++i) {
+    for (Eigen::Index j = 0; j < m; ++j) sub(i, j) = normal(free[i], free[j]);
+  }
+  const Eigen::VectorXd scale = sub.diagonal().cwiseSqrt();
+  const auto undetermined = [&](Eigen::Index i) {
+    result.status[free[i]] = ParameterStatus::undetermined;
+  };
+  if (!(scale.minCoeff() > 0) || !scale.allFinite()) {
+    for (Eigen::Index i = 0; i < m; ++i) {
+      if (!(scale[i] > 0) || !std::isfinite(scale[i])) undetermined(i);
+    }
+    return;
+  }
+  const Eigen::MatrixXd scaled =
+      scale.cwiseInverse().asDiagonal() * sub * scale.cwiseInverse().asDiagonal();
+  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(scaled);
+  const Eigen::VectorXd& values = eigen.eigenvalues();  // ascending
+  const double largest = values[m - 1];
+  Eigen::MatrixXd inverse = Eigen::MatrixXd::Zero(m, m);
+  for (Eigen::Index e = 0; e < m; ++e) {
+    const Eigen::VectorXd vector = eigen.eigenvectors().col(e);
+    if (values[e] > flatEigenvalue * largest) {
+      inverse += vector * vector.transpose() / values[e];
+      continue;
+    }
+    for (Eigen::Index i = 0; i < m; ++i) {
+      if (std::fabs(vector[i]) > flatComponent) undetermined(i);
+    }
+  }
+  if (int(count) <= freeCount) {
+    for (Eigen::Index i = 0; i < m; ++i) {
+      if (result.status[free[i]] == ParameterStatus::ok) undetermined(i);
+    }
+    return;
+  }
+  const double variance = 2 * optimum.cost / double(int(count) - freeCount);  // cost = ½·Σr²
+  // d(parameter)/d(unknown): Jph = IL/S, Rsh = 1/Gsh, Jo = exp(ln Io)/S.
+  const double chain[kUnknowns] = {1 / S, 1, 1 / (x[kGsh] * x[kGsh]), std::exp(x[kLogIo]) / S, 1};
+  const double values5[kUnknowns] = {x[kIL] / S, x[kRs], 1 / x[kGsh], std::exp(x[kLogIo]) / S,
+                                     x[kN]};
+  std::optional<double>* errors[kUnknowns] = {&result.standardErrors.Jph, &result.standardErrors.Rs,
+                                              &result.standardErrors.Rsh, &result.standardErrors.Jo,
+                                              &result.standardErrors.n};
+  for (Eigen::Index i = 0; i < m; ++i) {
+    const int k = free[i];
+    if (result.status[k] != ParameterStatus::ok) continue;
+    const double unknownError = std::sqrt(variance * inverse(i, i)) / scale[i];
+    const double error = chain[k] * unknownError;
+    // Relative error beyond 100 % (for Jo, that of ln Jo beyond a decade): undetermined.
+    const bool loose =
+        k == kLogIo ? !(unknownError <= std::log(10.0)) : !(error <= std::fabs(values5[k]));
+    if (loose || !std::isfinite(error)) {
+      undetermined(i);
+    } else {
+      *errors[k] = error;
+    }
+  }
+  PerParameter<PerParameter<double>> correlation{};
+  bool any = false;
+  for (int k = 0; k < kUnknowns; ++k) correlation[k][k] = 1;
+  for (Eigen::Index i = 0; i < m; ++i) {
+    for (Eigen::Index j = 0; j < m; ++j) {
+      const int a = free[i], b = free[j];
+      if (a == b || result.status[a] != ParameterStatus::ok ||
+          result.status[b] != ParameterStatus::ok) {
+        continue;
+      }
+      // Jph, Rs, Jo and n rise with their unknowns; Rsh falls as Gsh rises.
+      const double sign = (a == kGsh) != (b == kGsh) ? -1 : 1;
+      correlation[a][b] = sign * inverse(i, j) / std::sqrt(inverse(i, i) * inverse(j, j));
+      any = true;
+    }
+    any = any || result.status[free[i]] == ParameterStatus::ok;
+  }
+  if (any) result.correlation = correlation;
+}
+
+/// One warning line for each parameter that is not ok nor held, and for the residual chosen
+/// for a dark curve.
+void warn(FitResult& result, bool dark, bool automaticResidual) {
+  for (int k = 0; k < kUnknowns; ++k) {
+    if (dark && k == kIL) continue;  // a dark curve's Jph is 0, on its bound or next to it
+    const std::string name = fittedParameterName(k);
+    if (result.status[k] == ParameterStatus::undetermined) {
+      result.warnings.push_back(name + " はこの点からは決まりません (標準誤差が値を超えるか、" +
+                                "曲線がこの向きに平らです)");
+    } else if (result.status[k] == ParameterStatus::atBound) {
+      result.warnings.push_back(name + " がモデルの範囲の端にあります: 最適点は範囲の外です");
+    }
+  }
+  if (dark && automaticResidual) {
+    result.warnings.push_back("暗い曲線です: 各点の電流に対する相対残差で当てはめました");
+  }
+}
+
+const char* stopReason(const std::optional<Minimum>& m) {
+  if (!m) return "どの初期値からも最適点に届きません";
+  switch (m->status) {
+    case SolveStatus::iterationLimit:
+      return "反復の上限に達しました";
+    case SolveStatus::stuck:
+      return "どの歩みもモデルの範囲外です";
+    case SolveStatus::startFailed:
+      return "初期値でモデルが計算できません";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+const char* parameterStatusName(ParameterStatus status) {
+  switch (status) {
+    case ParameterStatus::ok:
+      return "ok";
+    case ParameterStatus::atBound:
+      return "at_bound";
+    case ParameterStatus::undetermined:
+      return "undetermined";
+    case ParameterStatus::held:
+      return "held";
+  }
+  return "";
+}
+
+FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T) {
+  return fitCurves(curves, S, T, FitOptions{});
+}
+
+FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T,
+                    const FitOptions& options) {
+  checkGiven("S", S);
+  checkGiven("T", T);
+  FitResult result;
+  for (const MeasuredCurve& curve : curves) {
+    result.files.push_back(curve.name);
+    result.skippedLines += curve.skippedLines;
+  }
+  const std::string name = result.files.empty() ? std::string("(なし)") : result.files.front();
+  if (!curves.empty()) result.sign = curves.front().sign;
+  if (options.range && !(options.range->low <= options.range->high)) {
+    throw FitError("電圧の範囲は 下限:上限 の順でなければなりません");
+  }
+  const Bounds bounds = boundsHolding(options.held, S);
+  result.held = options.held;
+  result.estimator = options.estimator;
+
+  const Points points = pointsWithin(curves, options.range);
+  const std::vector<double>&V = points.V, &I = points.I;
+  result.points = int(V.size());
+  int freeCount = 0;
+  for (int k = 0; k < kUnknowns; ++k) freeCount += !options.held[k];
+  const std::size_t voltages = distinctCount(V);
+  if (voltages < std::size_t(std::max(freeCount, 1))) {
+    throw FitError(name + ": 電圧の異なる点が " + std::to_string(std::max(freeCount, 1)) +
+                   " つ以上必要です" + (options.range ? " (範囲内に)" : ""));
+  }
+  result.rangeUsed = {*std::min_element(V.begin(), V.end()), *std::max_element(V.begin(), V.end())};
+  result.measured = measuredFigures(V, I);
+
+  const bool dark = isDark(V, I);
+  result.residual = options.residual == ResidualChoice::automatic
+                        ? (dark ? ResidualChoice::relative : ResidualChoice::absolute)
+                        : options.residual;
+  std::vector<double> weightValues;
+  if (result.residual == ResidualChoice::relative) weightValues = relativeWeights(I);
+  const std::vector<double>* weights = weightValues.empty() ? nullptr : &weightValues;
+
+  std::vector<Unknowns> starts =
+      dark ? darkEstimates(V, I, weights ? weightValues : std::vector<double>(V.size(), 1), T)
+           : initialEstimates(V, I, T, options.held[fitted::Rs], options.held[fitted::n]);
+  for (Unknowns& start : starts) start = bounds.clamped(start);
+  std::optional<Minimum> best = solveFrom(starts, points, weights, T, bounds, voltages);
+  // A result that did not converge, has lost its diode, or costs more than a start it came
+  // from is checked against every start taken to the end on its own: the lowest converged
+  // optimum is the answer.
+  const CurrentResiduals residuals(V, I, T, weights);
+  if (!best || !converged(best->status) || diodeLost(*best, bounds) ||
+      beatenByAStart(*best, starts, residuals)) {
+    for (const Unknowns& start : starts) {
+      const std::optional<Minimum> other = solveFrom({start}, points, weights, T, bounds, voltages);
+      if (!other || !converged(other->status)) continue;
+      if (!best || !converged(best->status) || other->cost < best->cost) best = other;
+    }
+  }
+  if (!best || !converged(best->status)) {
+    throw FitError(name + ": 当てはめが収束しません (" + stopReason(best) + ")");
+  }
+
+  if (options.estimator == Estimator::whitened) {
+    std::vector<double> r(V.size());
+    const CurrentResiduals plain(V, I, T, weights);
+    if (plain.evaluate(best->x.data(), r.data(), nullptr)) {
+      const double rho = lagOneCorrelation(r, points.curveStarts);
+      const WhitenedResiduals whitened(plain, points.curveStarts, rho);
+      SolveSettings polish;
+      polish.firstDamping = 1e-14;
+      const Minimum refit = levenbergMarquardt(whitened, best->x, bounds, maxIterations, polish);
+      if (converged(refit.status)) best = refit;
+    }
+  }
+  result.solverStatus = best->status;
 
   const Unknowns& x = best->x;
   result.cell = {S, x[kIL] / S, x[kRs], 1 / x[kGsh], std::exp(x[kLogIo]) / S, x[kN], T};
@@ -147,8 +433,21 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   } catch (const model::ModelError& e) {
     throw FitError(name + ": 当てはめた電池がモデルの範囲外です: " + e.what());
   }
-  result.rmse = std::sqrt(2 * best->cost / double(V.size()));
-  result.standardErrors = standardErrors(*best, V.size(), S);
+  // The RMSE of the current residuals, whatever the weights.
+  {
+    std::vector<double> r(V.size());
+    const CurrentResiduals plain(V, I, T);
+    double squares = 2 * best->cost;
+    if (weights || options.estimator == Estimator::whitened) {
+      squares = 0;
+      if (plain.evaluate(x.data(), r.data(), nullptr)) {
+        for (double residual : r) squares += residual * residual;
+      }
+    }
+    result.rmse = std::sqrt(squares / double(V.size()));
+  }
+  assess(*best, V.size(), S, bounds, result);
+  warn(result, dark, options.residual == ResidualChoice::automatic && weights);
   return result;
 }
 

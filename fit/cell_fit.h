@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "fit_options.h"
 #include "measured_curve.h"
+#include "measured_figures.h"
 #include "model/cell.h"
 #include "model/figures.h"
+#include "solve_status.h"
 
 namespace fit {
 
@@ -15,6 +18,20 @@ namespace fit {
 struct StandardErrors {
   std::optional<double> Jph, Rs, Rsh, Jo, n;
 };
+
+/// What the fit can say of one parameter.
+///   ok            fitted, with its standard error
+///   atBound       fitted onto a bound of the model's domain (Rs = 0, Jph = 0, the Jo or n
+///                 limits): no standard error, the optimum lies beyond what the model allows
+///   undetermined  the points cannot pin it: its relative standard error exceeds 100 % (for Jo:
+///                 that of ln Jo exceeds ln 10, a decade), or it lies in a direction in which
+///                 the cost is flat to the precision of the residuals (the scaled JᵀJ's
+///                 eigenvalue below 1e-12 of the largest); no standard error
+///   held          held at a value given in FitOptions
+enum class ParameterStatus { ok, atBound, undetermined, held };
+
+/// "ok", "at_bound", "undetermined", "held": the names in JSON.
+const char* parameterStatusName(ParameterStatus status);
 
 /// @brief A fitted cell: its seven parameters (S and T as given), how well they explain the
 /// points, and the exact figures of the fitted cell.
@@ -27,6 +44,29 @@ struct FitResult {
   StandardErrors standardErrors;
   double rmse = 0;  ///< root mean square of the current residuals [A]
   model::CellFigures figures;
+
+  /// How each parameter came out; a parameter that is not ok has no standard error.
+  PerParameter<ParameterStatus> status{};
+  /// The correlation of the fitted parameters' estimates, [i][j] in fitted:: order (1 on the
+  /// diagonal); rows and columns of parameters that are not ok are 0 off the diagonal. Empty
+  /// where no parameter has a standard error.
+  std::optional<PerParameter<PerParameter<double>>> correlation;
+  /// One line (UTF-8) per problem the result has, for the user: an undetermined parameter, one
+  /// on a bound, a dark curve's residual choice, a solve stopped before its optimum.
+  std::vector<std::string> warnings;
+  /// How the last solve ended (converged, or the reason it stopped).
+  SolveStatus solverStatus = SolveStatus::convergedOnGradient;
+
+  /// What was used: the values held (as given), the voltage span of the points fitted (their
+  /// smallest and largest voltage), the residual (absolute or relative, never automatic) and
+  /// the estimator.
+  PerParameter<std::optional<double>> held;
+  VoltageRange rangeUsed;
+  ResidualChoice residual = ResidualChoice::absolute;
+  Estimator estimator = Estimator::leastSquares;
+
+  /// The figures of the measured points themselves, beside the fitted cell's.
+  MeasuredFigures measured;
 };
 
 /// Fits Jph, Rs, Rsh, Jo and n to the points of `curves` taken together (one curve, or
@@ -40,5 +80,12 @@ struct FitResult {
 /// Throws FitError for S or T outside (0, ∞), fewer than five distinct voltages, or a fit that
 /// does not converge to a cell of the model's domain.
 FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T);
+
+/// As above, with the held parameters, the voltage range, the residual and the estimator of
+/// `options`. Throws FitError also for a held value outside its domain, a range with
+/// low > high, or a range that leaves fewer than five distinct voltages.
+///   options.held[fitted::Jph] = 0 -> a dark curve's Jo, n, Rs and Rsh, Jph exactly 0
+FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T,
+                    const FitOptions& options);
 
 }  // namespace fit

@@ -29,7 +29,10 @@ bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jaco
     I += (diodeLessIo - t.IL + Vd * Gsh - I) * inverseDenominator;  // one Newton step
     if (!std::isfinite(I)) return false;
     residuals[k] = I - currents_[k];
-    if (!jacobian) continue;
+    if (!jacobian) {
+      if (weights_) weigh(k, residuals + k, nullptr);
+      continue;
+    }
     // The derivatives at the Newton step's start: the step moved I by a few ulps at most.
     double* row = jacobian + k * kUnknowns;
     row[kIL] = -inverseDenominator;
@@ -37,6 +40,7 @@ bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jaco
     row[kGsh] = Vd * inverseDenominator;
     row[kLogIo] = diodeLessIo * inverseDenominator;
     row[kN] = -diode * ex * inverseN * inverseDenominator;
+    if (weights_) weigh(k, residuals + k, row);
     check += rowCheck(row);
   }
   return check == 0;
@@ -57,7 +61,10 @@ bool NewtonStepResiduals::evaluate(const double* x, double* residuals, double* j
     const double e = (diodeLessIo - t.IL + Vd * Gsh - I) * inverseDenominator;
     if (!std::isfinite(e)) return false;
     residuals[k] = e;
-    if (!jacobian) continue;
+    if (!jacobian) {
+      if (weights_) weigh(k, residuals + k, nullptr);
+      continue;
+    }
     // de/dθ = (∂F/∂θ − e·∂D/∂θ)/D with D = 1 + Rs·g.
     double* row = jacobian + k * kUnknowns;
     const double dRs = diodeConductance + Gsh - t.Rs * diodeConductance * inverseA * I;
@@ -67,6 +74,7 @@ bool NewtonStepResiduals::evaluate(const double* x, double* residuals, double* j
     row[kLogIo] = (diodeLessIo - e * t.Rs * diodeConductance) * inverseDenominator;
     row[kN] = (-diodeConductance * t.a * ex + e * t.Rs * diodeConductance * (ex + 1)) * inverseN *
               inverseDenominator;
+    if (weights_) weigh(k, residuals + k, row);
     check += rowCheck(row);
   }
   return check == 0;

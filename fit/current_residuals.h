@@ -55,16 +55,28 @@ class ResidualFunction {
 /// NewtonStepResiduals share.
 class CurveResiduals : public ResidualFunction {
  public:
-  /// Keeps references to the points, which must outlive it.
-  CurveResiduals(const std::vector<double>& voltages, const std::vector<double>& currents, double T)
-      : voltages_(voltages), currents_(currents), T_(T) {}
+  /// Keeps references to the points (and the weights), which must outlive it. With `weights`,
+  /// each residual and its Jacobian row are multiplied by the point's weight w_k.
+  CurveResiduals(const std::vector<double>& voltages, const std::vector<double>& currents, double T,
+                 const std::vector<double>* weights = nullptr)
+      : voltages_(voltages), currents_(currents), T_(T), weights_(weights) {}
 
   std::size_t size() const override { return voltages_.size(); }
 
  protected:
+  /// Multiplies residual k and, when there is one, its Jacobian row by the point's weight.
+  void weigh(std::size_t k, double* residual, double* row) const {
+    const double w = (*weights_)[k];
+    *residual *= w;
+    if (row) {
+      for (int j = 0; j < kUnknowns; ++j) row[j] *= w;
+    }
+  }
+
   const std::vector<double>& voltages_;
   const std::vector<double>& currents_;
   double T_;
+  const std::vector<double>* weights_;
 };
 
 /// @brief The residuals r_k = I(V_k) − I_k [A] of a curve's points, with their Jacobian from

@@ -82,7 +82,8 @@ std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
 }  // namespace
 
 std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::vector<double>& I,
-                                       double T) {
+                                       double T, std::optional<double> heldRs,
+                                       std::optional<double> heldN) {
   std::vector<std::size_t> order(V.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return V[a] < V[b]; });
@@ -121,12 +122,15 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
   const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
   std::vector<RankedStart> ranked;
   for (double share : {0.02, 0.3, 0.6, 0.9}) {
-    const double Rs = share * Roc;
+    if (heldRs && share != 0.02) break;
+    const double Rs = heldRs ? *heldRs : share * Roc;
     const double diodeAtOpen = IL - Voc * Gsh;
     const double slope = 1 / (Roc - Rs) - Gsh;
-    if (!(diodeAtOpen > 0) || !(slope > 0)) continue;
-    const double aFromSlopes = std::clamp(diodeAtOpen / slope, 1e-3 * thermal, 1e4 * thermal);
+    if (!heldN && (!(diodeAtOpen > 0) || !(slope > 0))) continue;
+    const double aFromSlopes =
+        heldN ? *heldN * thermal : std::clamp(diodeAtOpen / slope, 1e-3 * thermal, 1e4 * thermal);
     for (double factor : {0.6, 1.0, 1.6}) {
+      if (heldN && factor != 1.0) continue;
       if (auto start = linearisedStart(V, I, Rs, aFromSlopes * factor)) {
         start->x[kN] /= thermal;  // a → n
         ranked.push_back(*start);
@@ -143,6 +147,58 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
     const double a = thermal * std::max(1.0, Voc / (25 * thermal));
     starts.push_back({IL, 0.05 * Roc, Gsh, std::log(IL) - Voc / a, a / thermal});
   }
+  return starts;
+}
+
+std::vector<Unknowns> darkEstimates(const std::vector<double>& V, const std::vector<double>& I,
+                                    const std::vector<double>& w, double T) {
+  const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
+  std::vector<std::size_t> order(V.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return V[a] < V[b]; });
+  // The steepest d ln I/dV between forward points of positive current: 1/a where the diode
+  // rules, before Rs bends the curve over.
+  double steepest = 0;
+  std::size_t largest = order.back();
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    const std::size_t p = order[k - 1], q = order[k];
+    if (std::fabs(I[q]) > std::fabs(I[largest])) largest = q;
+    if (V[p] > 0 && I[p] > 0 && I[q] > I[p] && V[q] > V[p]) {
+      steepest = std::max(steepest, std::log(I[q] / I[p]) / (V[q] - V[p]));
+    }
+  }
+  const double aSteepest = steepest > 0 ? 1 / steepest : 2 * thermal;
+  const double resistance = I[largest] != 0 ? std::fabs(V[largest] / I[largest]) : 1;
+  std::vector<RankedStart> ranked;
+  for (double share : {0.0, 1e-3, 1e-2, 0.1, 0.3}) {
+    const double Rs = share * resistance;
+    for (double factor : {0.7, 1.0, 1.5}) {
+      const double a = std::clamp(aSteepest * factor, 1e-3 * thermal, 1e5 * thermal);
+      // Weighted normal equations of the columns d_k and Vd_k.
+      double dd = 0, dv = 0, vv = 0, di = 0, vi = 0, ii = 0;
+      for (std::size_t k = 0; k < V.size(); ++k) {
+        const double Vd = V[k] - Rs * I[k];
+        const double d = growthOf(Vd / a).lessOne * w[k], v = Vd * w[k], y = I[k] * w[k];
+        dd += d * d, dv += d * v, vv += v * v, di += d * y, vi += v * y, ii += y * y;
+      }
+      const double determinant = dd * vv - dv * dv;
+      if (!(determinant > 0) || !std::isfinite(determinant)) continue;
+      double Io = (di * vv - vi * dv) / determinant, Gsh = (dd * vi - dv * di) / determinant;
+      if (!(Gsh > 0)) {  // no shunt to be seen: the diode alone, a large shunt
+        Io = di / dd;
+        Gsh = 1e-6 / resistance;
+      }
+      if (!(Io > 0) || !std::isfinite(std::log(Io))) continue;
+      const double misfit =
+          ii - 2 * (Io * di + Gsh * vi) + Io * Io * dd + 2 * Io * Gsh * dv + Gsh * Gsh * vv;
+      ranked.push_back({{0, Rs, Gsh, std::log(Io), a / thermal}, std::max(0.0, misfit)});
+    }
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const RankedStart& a, const RankedStart& b) { return a.misfit < b.misfit; });
+  std::vector<Unknowns> starts;
+  for (const RankedStart& start : ranked) starts.push_back(start.x);
+  if (starts.empty()) starts.push_back({0, 0, 1e-6 / resistance, std::log(1e-12), 1.5});
   return starts;
 }
 

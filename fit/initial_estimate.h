@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "current_residuals.h"
@@ -13,7 +14,18 @@ namespace fit {
 ///     a = (IL − Voc·Gsh) / (1/(Roc − Rs) − Gsh),
 /// Io, IL and Gsh come from the model linearised in them (measured currents in place of I);
 /// the starts come best first, ranked by how well that linearised model fits the points.
+/// A held Rs [Ω] or n takes the place of its range.
 std::vector<Unknowns> initialEstimates(const std::vector<double>& voltages,
-                                       const std::vector<double>& currents, double T);
+                                       const std::vector<double>& currents, double T,
+                                       std::optional<double> heldRs = std::nullopt,
+                                       std::optional<double> heldN = std::nullopt);
+
+/// Starting points for a dark curve (IL = 0), best first: a from the steepest rise of ln I
+/// between forward points, Rs from a few shares of V/I at the largest current, and for each
+/// pair Io and Gsh from the weighted linearised model I_k = Io·(exp(Vd_k/a) − 1) + Vd_k·Gsh
+/// (weights w_k, as the fit's residuals), ranked by its weighted misfit.
+std::vector<Unknowns> darkEstimates(const std::vector<double>& voltages,
+                                    const std::vector<double>& currents,
+                                    const std::vector<double>& weights, double T);
 
 }  // namespace fit

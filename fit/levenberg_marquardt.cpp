@@ -15,6 +15,9 @@ constexpr double stepTolerance = 1e-12;
 /// Below this promised share, the valley is straight enough to go without acceleration.
 constexpr double accelerationThreshold = 1e-4;
 constexpr double largestDamping = 1e20;
+/// A solve that ends on its step within this many iterations of a step that could not be
+/// evaluated has come up against a wall of failing evaluations, not to an optimum.
+constexpr int recentFailures = 10;
 
 struct Point {
   Unknowns x;
@@ -142,8 +145,26 @@ Vector geodesicAcceleration(const ResidualFunction& residuals, const Point& at, 
 
 }  // namespace
 
+const char* solveStatusName(SolveStatus status) {
+  switch (status) {
+    case SolveStatus::convergedOnGradient:
+      return "converged_on_gradient";
+    case SolveStatus::convergedOnStep:
+      return "converged_on_step";
+    case SolveStatus::convergedOnCost:
+      return "converged_on_cost";
+    case SolveStatus::iterationLimit:
+      return "iteration_limit";
+    case SolveStatus::stuck:
+      return "stuck";
+    case SolveStatus::startFailed:
+      return "start_failed";
+  }
+  return "";
+}
+
 const Bounds& physicalBounds() {
-  static const Bounds bounds{{-HUGE_VAL, 0, 1e-300, std::log(1e-300), 1e-3},
+  static const Bounds bounds{{0, 0, 1e-300, std::log(1e-300), 1e-3},
                              {HUGE_VAL, HUGE_VAL, HUGE_VAL, std::log(1e6), 1e5}};
   return bounds;
 }
@@ -156,14 +177,16 @@ Unknowns Bounds::clamped(Unknowns x) const {
 Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& start,
                            const Bounds& bounds, int maxIterations, const SolveSettings& settings) {
   Point current{bounds.clamped(start), {}, {}, 0};
-  Minimum minimum{current.x, 0, false, 0};
+  Minimum minimum{current.x, 0, SolveStatus::startFailed, 0};
   if (!evaluate(residuals, current)) return minimum;
+  minimum.status = SolveStatus::iterationLimit;
 
   Vector scale = Vector::Ones();
   double damping = settings.firstDamping, growth = 2;
   Point trial;
   NormalEquations problem;
-  bool moved = true;  // current is a new point, not yet factorised
+  bool moved = true;                      // current is a new point, not yet factorised
+  int lastFailure = -recentFailures - 1;  // the iteration whose step last failed to evaluate
   for (int iteration = 1; iteration <= maxIterations; ++iteration) {
     minimum.iterations = iteration;
     if (moved) {
@@ -191,10 +214,13 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
     }
     const double promised = problem.decrease(step);
     // A step that promises next to nothing is not worth an evaluation.
-    if (current.cost <= settings.negligible ||
-        !(promised > settings.tolerance / 100 * current.cost) ||
+    if (current.cost <= settings.negligible) {
+      minimum.status = SolveStatus::convergedOnCost;
+      break;
+    }
+    if (!(promised > settings.tolerance / 100 * current.cost) ||
         (current.cost <= settings.enough && !(promised > settings.tolerance * current.cost))) {
-      minimum.converged = true;
+      minimum.status = SolveStatus::convergedOnGradient;
       break;
     }
     if (promised > accelerationThreshold * current.cost) {
@@ -209,18 +235,25 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
     const Vector xVector = Eigen::Map<const Vector>(current.x.data());
     if ((scale.cwiseProduct(taken)).norm() <=
         stepTolerance * ((scale.cwiseProduct(xVector)).norm() + stepTolerance)) {
-      minimum.converged = true;
+      minimum.status = iteration - lastFailure <= recentFailures ? SolveStatus::stuck
+                                                                 : SolveStatus::convergedOnStep;
       break;
     }
     const bool evaluated = evaluate(residuals, trial);
+    if (!evaluated) lastFailure = iteration;
     const double predicted = problem.decrease(taken);
     if (evaluated && trial.cost < current.cost) {
       const double gain = predicted > 0 ? (current.cost - trial.cost) / predicted : 1;
       const bool settled = current.cost - trial.cost <= settings.tolerance * current.cost;
       std::swap(current, trial);
       moved = true;
-      if (settled || current.cost == 0) {
-        minimum.converged = true;
+      if (current.cost == 0) {
+        minimum.status = SolveStatus::convergedOnCost;
+        break;
+      }
+      if (settled) {
+        minimum.status = iteration - lastFailure <= recentFailures ? SolveStatus::stuck
+                                                                   : SolveStatus::convergedOnCost;
         break;
       }
       damping *= std::max(1.0 / 3, 1 - std::pow(2 * gain - 1, 3));
@@ -229,7 +262,8 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
       damping *= growth;
       growth *= 2;
       if (damping > largestDamping) {
-        minimum.converged = true;
+        minimum.status = iteration - lastFailure <= recentFailures ? SolveStatus::stuck
+                                                                   : SolveStatus::convergedOnStep;
         break;
       }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "current_residuals.h"
+#include "solve_status.h"
 
 namespace fit {
 
@@ -10,14 +11,14 @@ struct Bounds {
   Unknowns clamped(Unknowns x) const;
 };
 
-/// Bounds that keep every trial cell physical and every exponential finite: Rs ≥ 0,
+/// Bounds that keep every trial cell physical and every exponential finite: IL ≥ 0, Rs ≥ 0,
 /// Gsh ≥ 1e-300 S, 1e-300 A ≤ Io ≤ 1e6 A, 1e-3 ≤ n ≤ 1e5.
 const Bounds& physicalBounds();
 
 struct Minimum {
   Unknowns x;
   double cost = 0;  ///< ½·Σr² [A²]
-  bool converged = false;
+  SolveStatus status = SolveStatus::startFailed;
   int iterations = 0;
   /// JᵀJ at x, row by row: the covariance of the unknowns is 2·cost/(points − 5)·(JᵀJ)⁻¹.
   std::array<double, kUnknowns * kUnknowns> normal{};
@@ -45,9 +46,18 @@ struct SolveSettings {
 /// more than 1e-4 of the cost get Transtrum's geodesic acceleration (one more evaluation, which
 /// this problem's curved valleys repay several times over). A step is projected onto the
 /// bounds, kept when it lowers the cost, and μ follows the gain ratio (Nielsen's rule).
-/// Converged as `settings` say, or when a step moves x by at most 1e-12 of its scaled norm, or
-/// when no step can lower the cost any more (μ beyond 1e20): the optimum to the precision of
-/// the residuals. Stops unconverged after `maxIterations`, or when the model fails at the start.
+/// It stops with a status (ε = settings.tolerance, c the cost ½|r|², δ the next step):
+///   convergedOnGradient  the step promises −gᵀδ − ½δᵀJᵀJδ ≤ ε/100·c, or ≤ ε·c once
+///                        c ≤ settings.enough
+///   convergedOnStep      |D·δ| ≤ 1e-12·(|D·x| + 1e-12), or μ beyond 1e20 with every step
+///                        evaluated and none lowering c: the optimum to the residuals' precision
+///   convergedOnCost      an accepted step lowered c by ≤ ε·c, or c ≤ settings.negligible
+///   stuck                a step rule or the cost's fall met within 10 iterations of a step
+///                        that could not be evaluated (a wall of failing evaluations, not an
+///                        optimum)
+///   iterationLimit       after `maxIterations`
+///   startFailed          the residuals fail at the (clamped) start
+/// Only the first three are an optimum; the caller must read the status.
 Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& start,
                            const Bounds& bounds, int maxIterations,
                            const SolveSettings& settings = {});
