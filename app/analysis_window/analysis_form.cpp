@@ -1,14 +1,17 @@
 #include "app/analysis_window/analysis_form.h"
 
 #include <QFile>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <limits>
 
 #include "analysis/scan_reach.h"
 #include "app/analysis_window/curves_csv.h"
@@ -109,6 +112,34 @@ void TAnalysisForm::createControls() {
   CancelFitButton->hide();
   StatusBar->addPermanentWidget(CancelFitButton);
 
+  auto* fitOptions = new QFormLayout;
+  fitOptions->setVerticalSpacing(2);
+  auto* holdRow = new QHBoxLayout;
+  const char* const heldNames[5] = {"Jph", "Rs", "Rsh", "Jo", "n"};
+  for (int k = 0; k < 5; ++k) {
+    HoldBoxes[k] = new QCheckBox(QString::fromUtf8(heldNames[k]), this);
+    HoldBoxes[k]->setToolTip(QStringLiteral("入力欄の値に固定して当てはめる"));
+    holdRow->addWidget(HoldBoxes[k]);
+  }
+  holdRow->addStretch(1);
+  fitOptions->addRow(QStringLiteral("固定:"), holdRow);
+  auto* rangeRow = new QHBoxLayout;
+  RangeLowBox = new QLineEdit(this);
+  RangeHighBox = new QLineEdit(this);
+  for (QLineEdit* box : {RangeLowBox, RangeHighBox}) {
+    box->setPlaceholderText(QStringLiteral("制限なし"));
+    box->setMaximumWidth(90);
+  }
+  rangeRow->addWidget(RangeLowBox);
+  rangeRow->addWidget(new QLabel(QStringLiteral("…"), this));
+  rangeRow->addWidget(RangeHighBox);
+  rangeRow->addStretch(1);
+  fitOptions->addRow(QStringLiteral("電圧の範囲 [V]:"), rangeRow);
+  ResidualBox = new QComboBox(this);
+  ResidualBox->addItems(
+      {QStringLiteral("自動 (暗電流は相対)"), QStringLiteral("絶対"), QStringLiteral("相対")});
+  fitOptions->addRow(QStringLiteral("残差:"), ResidualBox);
+
   auto* buttons = new QGridLayout;
   buttons->addWidget(OpenButton, 0, 0, 1, 2);
   buttons->addWidget(UnitLabel, 1, 0);
@@ -123,6 +154,7 @@ void TAnalysisForm::createControls() {
   side->addWidget(ScanNotice);
   side->addWidget(FiguresTable);
   side->addWidget(FitPanel);
+  side->addLayout(fitOptions);
   side->addStretch(1);
   side->addLayout(buttons);
 
@@ -156,9 +188,12 @@ void TAnalysisForm::createControls() {
   whole->addWidget(StatusBar);
 
   // Keyboard order: the open button first, then down the controls as they stand.
-  setTabChain({OpenButton, UnitBox, FitButton, ApplyButton, SaveImageButton, SaveCurvesButton,
-               CloseButton, FiguresTable, ShowExactBox, ShowMeasuredBox, ShowFittedBox,
-               ShowMaximumPowerBox, ScaleToMeasurementBox});
+  setTabChain({OpenButton,           UnitBox,          FitButton,     ApplyButton,
+               SaveImageButton,      SaveCurvesButton, CloseButton,   FiguresTable,
+               HoldBoxes[0],         HoldBoxes[1],     HoldBoxes[2],  HoldBoxes[3],
+               HoldBoxes[4],         RangeLowBox,      RangeHighBox,  ResidualBox,
+               ShowExactBox,         ShowMeasuredBox,  ShowFittedBox, ShowMaximumPowerBox,
+               ScaleToMeasurementBox});
   OpenButton->setFocus();
 }
 
@@ -267,6 +302,7 @@ void TAnalysisForm::refreshChart() {
 void TAnalysisForm::refreshFit() {
   const std::optional<analysis::FittedCell>& fitted = state_.fitted();
   FiguresTable->showFitted(fitted ? &fitted->solved : nullptr);
+  FiguresTable->showMeasured(fitted ? &fitted->result.measured : nullptr);
   const std::optional<analysis::SolvedCell>& inputs = state_.inputCell();
   FitPanel->showCurve(state_.loaded(), fitted, inputs ? &*inputs : nullptr);
   updateFitButton();
@@ -277,6 +313,29 @@ fit::ReadOptions TAnalysisForm::readOptions() const {
   fit::ReadOptions options;
   options.unit =
       UnitBox->currentIndex() == 1 ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
+  return options;
+}
+
+fit::FitOptions TAnalysisForm::readFitOptions() const {
+  fit::FitOptions options;
+  for (int k = 0; k < 5; ++k)
+    if (HoldBoxes[k]->isChecked()) options.held[k] = readInput(k + 1);
+  const auto bound = [](const QLineEdit* box, const char* name, double none) {
+    const QString text = box->text().trimmed();
+    if (text.isEmpty()) return none;
+    try {
+      return calc::parseNumber(text.toStdString(), decimalSeparator());
+    } catch (const calc::Error& e) {
+      throw calc::Error(std::string(name).append(": ").append(e.what()));
+    }
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const double low = bound(RangeLowBox, "電圧の範囲の下限", -inf);
+  const double high = bound(RangeHighBox, "電圧の範囲の上限", inf);
+  if (low != -inf || high != inf) options.range = fit::VoltageRange{low, high};
+  const fit::ResidualChoice residuals[3] = {
+      fit::ResidualChoice::automatic, fit::ResidualChoice::absolute, fit::ResidualChoice::relative};
+  options.residual = residuals[ResidualBox->currentIndex()];
   return options;
 }
 
@@ -318,7 +377,7 @@ void TAnalysisForm::FitButtonClick(QObject*) {
   const int generation = state_.generation();
   // A fit still running is superseded: the newest press wins.
   fitRunner_->start(
-      {{state_.loaded()->curve}, S, T},
+      {{state_.loaded()->curve}, S, T, readFitOptions()},
       [this, generation](std::optional<fit::FitResult> result, const std::string& error) {
         fitFinished(generation, std::move(result), error);
       });
@@ -361,6 +420,18 @@ void TAnalysisForm::updateFitButton() { FitButton->setEnabled(state_.loaded().ha
 
 void TAnalysisForm::ApplyButtonClick(QObject*) {
   if (!state_.fitted()) return;
+  const fit::FitResult& result = state_.fitted()->result;
+  QStringList undetermined;
+  for (int k = 0; k < 5; ++k)
+    if (result.status[k] == fit::ParameterStatus::undetermined)
+      undetermined << QString::fromUtf8(fit::fittedParameterName(k));
+  if (!undetermined.isEmpty() &&
+      QMessageBox::question(
+          this, windowTitle(),
+          QStringLiteral("%1 はデータから決まりません。それでも入力欄へ書きますか?")
+              .arg(undetermined.join(QStringLiteral(", "))),
+          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    return;
   // All seven, S and T too: they were the fit's givens, and the cell is the fit's only with
   // them. Each box shows its text from the start.
   const model::CellParameters cell = state_.fitted()->result.cell;

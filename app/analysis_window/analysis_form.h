@@ -56,7 +56,10 @@ class TAnalysisForm : public QWidget {
   QPushButton *OpenButton, *FitButton, *ApplyButton, *SaveImageButton, *SaveCurvesButton,
       *CloseButton;
   QCheckBox *ShowExactBox, *ShowMeasuredBox, *ShowFittedBox, *ShowMaximumPowerBox;
-  QCheckBox* ScaleToMeasurementBox;  ///< the chart's axes follow the measured points
+  QCheckBox* ScaleToMeasurementBox;       ///< the chart's axes follow the measured points
+  std::array<QCheckBox*, 5> HoldBoxes;    ///< Jph Rs Rsh Jo n: held at the input box's value
+  QLineEdit *RangeLowBox, *RangeHighBox;  ///< the voltages fitted [V]; empty: no bound
+  QComboBox* ResidualBox;                 ///< 自動, 絶対, 相対
   QStatusBar* StatusBar;
   QProgressBar* BusyBar;         ///< shown while a fit lasts longer than busyDelay
   QPushButton* CancelFitButton;  ///< 中止, shown with BusyBar
@@ -98,6 +101,8 @@ class TAnalysisForm : public QWidget {
   std::array<QCheckBox*, 5> viewBoxes() const;
   void bindHandlers();
   fit::ReadOptions readOptions() const;
+  /// The held parameters, range and residual chosen; conversion errors name their box.
+  fit::FitOptions readFitOptions() const;
   /// The number in input box k (0 … 6); conversion errors name the box's parameter.
   double readInput(int k) const;
   model::CellParameters readInputs() const;

@@ -30,9 +30,10 @@ bool sameCell(const calc::WorkingValues& w, const model::CellParameters& c) {
 
 }  // namespace
 
-TFiguresTable::TFiguresTable(QWidget* parent) : QTableWidget(int(figureRows.size()), 4, parent) {
+TFiguresTable::TFiguresTable(QWidget* parent) : QTableWidget(int(figureRows.size()), 5, parent) {
   setHorizontalHeaderLabels({QStringLiteral("走査"), QStringLiteral("厳密"),
-                             QStringLiteral("走査の誤差"), QStringLiteral("実測フィット")});
+                             QStringLiteral("走査の誤差"), QStringLiteral("実測フィット"),
+                             QStringLiteral("実測")});
   QStringList rowLabels;
   for (const FigureRow& row : figureRows) rowLabels << QString::fromUtf8(row.label);
   setVerticalHeaderLabels(rowLabels);
@@ -90,6 +91,20 @@ void TFiguresTable::showExact(const analysis::SolvedCell& exact) {
 
 void TFiguresTable::showFitted(const analysis::SolvedCell* fitted) {
   showFigures(fitColumn, fitted);
+}
+
+void TFiguresTable::showMeasured(const fit::MeasuredFigures* measured) {
+  for (int r = 0; r < int(figureRows.size()); ++r) {
+    QString text;
+    if (measured && figureRows[r].measured) {
+      const std::optional<fit::MeasuredValue>& figure = measured->*figureRows[r].measured;
+      text = figure ? withError(figure->value * figureRows[r].toBoxUnit,
+                                figure->uncertainty * figureRows[r].toBoxUnit)
+                    : QStringLiteral("—");
+    }
+    setText(r, measuredColumn, text);
+  }
+  fitColumns();
 }
 
 void TFiguresTable::showScan(const std::array<QLineEdit*, 9>& results,

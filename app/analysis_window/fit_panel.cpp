@@ -15,6 +15,20 @@ QString signText(fit::SignConvention sign) {
 
 }  // namespace
 
+QString statusReason(fit::ParameterStatus status) {
+  switch (status) {
+    case fit::ParameterStatus::atBound:
+      return QStringLiteral("(境界上: 誤差なし)");
+    case fit::ParameterStatus::undetermined:
+      return QStringLiteral("(データから決まりません)");
+    case fit::ParameterStatus::held:
+      return QStringLiteral("(固定)");
+    case fit::ParameterStatus::ok:
+      break;
+  }
+  return {};
+}
+
 TFitPanel::TFitPanel(QWidget* parent) : QGroupBox(QStringLiteral("実測データとフィット"), parent) {
   auto* panel = new QFormLayout(this);
   panel->setVerticalSpacing(2);
@@ -65,7 +79,11 @@ void TFitPanel::showCurve(const std::optional<analysis::LoadedCurve>& loaded,
   for (int k = 0; k < 5; ++k) {
     QString text;
     if (fitted) {
-      text = withError(fitted->result.cell.*valueOf[k], fitted->result.standardErrors.*errorOf[k]);
+      const double value = fitted->result.cell.*valueOf[k];
+      const fit::ParameterStatus status = fitted->result.status[k];
+      text = status == fit::ParameterStatus::ok
+                 ? withError(value, fitted->result.standardErrors.*errorOf[k])
+                 : significant(value) + QStringLiteral(" — ") + statusReason(status);
     }
     FittedParameters[k]->setText(text);
   }

@@ -20,7 +20,7 @@ struct FitRunner::Shared {
 
 FitRunner::FitRunner()
     : FitRunner([](const Request& request, std::stop_token) {
-        return fit::fitCurves(request.curves, request.S, request.T);
+        return fit::fitCurves(request.curves, request.S, request.T, request.options);
       }) {}
 
 FitRunner::FitRunner(Fitter fitter)

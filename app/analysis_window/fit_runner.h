@@ -32,10 +32,11 @@ namespace app {
 ///   runner.start(newer, …);  // the first one's callback never runs
 class FitRunner {
  public:
-  /// What to fit: the curves, with S [cm²] and T [K] given.
+  /// What to fit: the curves, with S [cm²] and T [K] given, and the fit's options.
   struct Request {
     std::vector<fit::MeasuredCurve> curves;
     double S = 0, T = 0;
+    fit::FitOptions options = {};
   };
   /// The fit itself: fit::fitCurves, or a stand-in in tests. It may return early (its result is
   /// then dropped) once `stop` is requested.

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -31,7 +32,7 @@ using app::TForm1;
 namespace {
 
 enum Row { Voc, Isc, Pmax, Vmax, Imax, FF, Eta, Roc, Rsc };
-enum Column { scan, exact, scanError, fitted };
+enum Column { scan, exact, scanError, fitted, measured };
 
 /// Answers the next modal file dialog with `path`, put into its name box (or typed key by key,
 /// so that the box offers its completions) and confirmed with Enter.
@@ -649,8 +650,13 @@ class AnalysisWindowTest : public QObject {
     const QImage image = analysis().Chart->grab().toImage();
     const chart::PlotMapping& plot = analysis().Chart->lastPlot();
     const int y = int(std::lround(plot.pixelY(-5)));
-    const int x = int(std::lround(plot.left)) - 3;  // outside the plot, inside the marker
-    QVERIFY2(image.pixelColor(x, y).lightness() < 160, qPrintable(image.pixelColor(x, y).name()));
+    // The marker's outline, left of the frame: the marker is white inside.
+    const int x = int(std::lround(plot.left));
+    int darkest = 255;
+    for (int dx = 2; dx <= 4; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        darkest = std::min(darkest, image.pixelColor(x - dx, y + dy).lightness());
+    QVERIFY2(darkest < 160, qPrintable(QString::number(darkest)));
   }
 
   void fittedValuesShowTheDigitsTheirErrorsSupport() {
@@ -663,6 +669,76 @@ class AnalysisWindowTest : public QObject {
       QVERIFY2(shape.match(value->text()).hasMatch(), qPrintable(value->text()));
     QVERIFY(analysis().FitPanel->FittedParameters[3]->text().endsWith("e-14"));  // 9.998e-14
     QVERIFY(!analysis().FitPanel->FittedParameters[2]->text().contains('e'));    // Rsh
+  }
+
+  void fitOptionsReachTheFit() {
+    analysis().openCurveFile(savedListing());
+    auto given = std::make_shared<std::optional<fit::FitOptions>>();
+    analysis().replaceFitRunner(std::make_unique<app::FitRunner>(
+        [given](const app::FitRunner::Request& request, std::stop_token) {
+          *given = request.options;
+          return fit::fitCurves(request.curves, request.S, request.T, request.options);
+        }));
+    analysis().HoldBoxes[4]->setChecked(true);  // n at the input box's 1
+    analysis().RangeLowBox->setText("0");
+    analysis().RangeHighBox->setText("0.6");
+    analysis().ResidualBox->setCurrentIndex(2);  // 相対
+    fitAndWait();
+    QVERIFY(shown_.empty());
+    QVERIFY(given->has_value());
+    const fit::FitOptions& options = **given;
+    QCOMPARE(options.held[fit::fitted::n], std::optional<double>(1));
+    QVERIFY(!options.held[fit::fitted::Rs]);
+    QVERIFY(options.range && options.range->low == 0 && options.range->high == 0.6);
+    QVERIFY(options.residual == fit::ResidualChoice::relative);
+    QVERIFY2(analysis().FitPanel->FittedParameters[4]->text().endsWith("— (固定)"),
+             qPrintable(analysis().FitPanel->FittedParameters[4]->text()));
+    // A bound that does not convert: said at once, naming its box.
+    analysis().RangeHighBox->setText("abc");
+    analysis().FitButton->click();
+    QCOMPARE(shown_.size(), std::size_t(1));
+    QVERIFY2(shown_[0].startsWith("電圧の範囲の上限: "), qPrintable(shown_[0]));
+  }
+
+  void undeterminedValuesAskBeforeTheyAreWritten() {
+    analysis().openCurveFile(savedListing());
+    analysis().replaceFitRunner(std::make_unique<app::FitRunner>(
+        [](const app::FitRunner::Request& request, std::stop_token) {
+          fit::FitResult result = fit::fitCurves(request.curves, request.S, request.T);
+          result.status[fit::fitted::n] = fit::ParameterStatus::undetermined;
+          result.standardErrors.n.reset();
+          result.cell.n = 1.5;
+          return result;
+        }));
+    fitAndWait();
+    QVERIFY(
+        analysis().FitPanel->FittedParameters[4]->text().endsWith("— (データから決まりません)"));
+    const auto answer = [](QMessageBox::StandardButton button) {
+      onNextModal([button](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        QVERIFY(box->text().startsWith("n はデータから決まりません"));
+        box->button(button)->click();
+      });
+    };
+    answer(QMessageBox::No);
+    analysis().ApplyButton->click();
+    QCOMPARE(form().Edit6->text(), QString("1"));
+    answer(QMessageBox::Yes);
+    analysis().ApplyButton->click();
+    QCOMPARE(form().Edit6->text(), QString("1.5"));
+  }
+
+  void measuredColumnShowsThePointsOwnFigures() {
+    analysis().openCurveFile(savedListing());
+    QCOMPARE(cell(Voc, measured), QString());
+    fitAndWait();
+    // The listing's points lie on the default cell: their own Voc is near the exact one (the
+    // local line near I = 0 gives 0.6493 ± 0.0010 V against 0.65496 V today).
+    const QString voc = cell(Voc, measured);
+    QVERIFY2(voc.contains(" ± "), qPrintable(voc));
+    QVERIFY(std::fabs(number(voc.section(' ', 0, 0)) - number(cell(Voc, exact))) < 1e-2);
+    QCOMPARE(cell(Eta, measured), QString());  // not a figure of the points alone
   }
 
   void exitClosesBoth() {
