@@ -40,7 +40,7 @@ bool AnalysisState::acceptFit(int generation, fit::FitResult result) {
   return true;
 }
 
-model::VoltageSpan AnalysisState::shownSpan() const {
+model::VoltageSpan AnalysisState::shownSpan(bool followMeasurement) const {
   model::VoltageSpan span{0, 0};
   bool any = false;
   const auto widen = [&](double from, double to) {
@@ -48,6 +48,10 @@ model::VoltageSpan AnalysisState::shownSpan() const {
                : model::VoltageSpan{from, to};
     any = true;
   };
+  if (followMeasurement && loaded_) {
+    for (double V : loaded_->curve.voltages) widen(V, V);
+    return span;
+  }
   for (const SolvedCell* solved :
        {input_ ? &*input_ : nullptr, fitted_ ? &fitted_->solved : nullptr}) {
     if (solved) {
@@ -61,9 +65,9 @@ model::VoltageSpan AnalysisState::shownSpan() const {
   return span;
 }
 
-ChartContent AnalysisState::chartContent(int curvePoints) const {
+ChartContent AnalysisState::chartContent(int curvePoints, bool followMeasurement) const {
   ChartContent content;
-  const model::VoltageSpan span = shownSpan();
+  const model::VoltageSpan span = shownSpan(followMeasurement);
   const auto maximumPower = [](const SolvedCell& solved) -> std::optional<model::CurvePoint> {
     if (!solved.figures.Vmax || !solved.figures.Imax) return std::nullopt;
     return model::CurvePoint{*solved.figures.Vmax, *solved.figures.Imax};

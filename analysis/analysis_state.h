@@ -57,10 +57,12 @@ class AnalysisState {
   const std::optional<FittedCell>& fitted() const { return fitted_; }
 
   /// From short to open circuit of every cell shown, and over every measured voltage; {0, 0}
-  /// with nothing to show.
-  model::VoltageSpan shownSpan() const;
-  /// The chart's content over shownSpan(), each cell's curve with `curvePoints` points.
-  ChartContent chartContent(int curvePoints) const;
+  /// with nothing to show. With `followMeasurement`, over the measured voltages alone while a
+  /// curve is loaded.
+  model::VoltageSpan shownSpan(bool followMeasurement = false) const;
+  /// The chart's content over shownSpan(followMeasurement), each cell's curve with
+  /// `curvePoints` points.
+  ChartContent chartContent(int curvePoints, bool followMeasurement = false) const;
 
  private:
   void replaceCurve(LoadedCurve loaded);

@@ -15,4 +15,13 @@ struct ChartContent {
   std::optional<model::CurvePoint> exactMaximumPower, fittedMaximumPower;
 };
 
+/// @brief How the chart shows its content: which of it, and what its axes are scaled to.
+struct ChartView {
+  bool exact = true, measured = true, fitted = true, maximumPower = true;
+  /// The axes cover the measured points alone while there are any (and they are shown), so
+  /// that a cell of another size in the input boxes cannot squash them; otherwise everything
+  /// shown.
+  bool scaleToMeasurement = true;
+};
+
 }  // namespace analysis

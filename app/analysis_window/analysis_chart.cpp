@@ -1,16 +1,20 @@
 #include "app/analysis_window/analysis_chart.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QPageSize>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QPdfWriter>
 #include <QPixmap>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 
 #include "app/shared/file_writing.h"
+#include "calc/errors.h"
 #include "qtchart/fonts.h"
 
 namespace app {
@@ -22,6 +26,53 @@ const QColor gridColour(225, 225, 225), zeroColour(150, 150, 150);
 /// Markers beyond this many are thinned evenly: a file of a million points would otherwise
 /// take seconds to repaint at every keystroke.
 constexpr std::size_t markerLimit = 4000;
+
+/// The chart's face for an SVG file, followed by faces that stand in for it elsewhere: the
+/// design's face exists on few systems outside Japanese Windows.
+QByteArray fontFamilies() {
+  return "'" + qtchart::gothicFace.toUtf8() +
+         "', 'MS PGothic', 'IPAPGothic', 'IPAexGothic', 'Noto Sans CJK JP', "
+         "'Hiragino Kaku Gothic ProN', 'Yu Gothic', sans-serif";
+}
+
+/// @brief Where the chart's texts go: drawn by the painter, or, for an SVG file, kept as whole
+/// runs to be written as one <text> element each (the SVG painter writes a run per script, each
+/// at a fixed position, so that "フィットした" falls apart in another face).
+struct TextRuns {
+  QByteArray* svg = nullptr;  ///< the <text> elements gathered, or null to draw
+
+  /// `text` in `box` as QPainter::drawText(box, flags, text) would place it.
+  void draw(QPainter& p, const QRectF& box, int flags, const QString& text) const {
+    if (!svg) {
+      p.drawText(box, flags, text);
+      return;
+    }
+    const QFontMetricsF metrics(p.font());
+    QPointF at(box.left(), box.top() + metrics.ascent());
+    const char* anchor = "start";
+    if (flags & Qt::AlignHCenter) {
+      at.setX(box.center().x());
+      anchor = "middle";
+    } else if (flags & Qt::AlignRight) {
+      at.setX(box.right());
+      anchor = "end";
+    }
+    if (flags & Qt::AlignVCenter)
+      at.setY(box.center().y() + (metrics.ascent() - metrics.descent()) / 2);
+    const QTransform& t = p.transform();
+    const QPointF mapped = t.map(at);
+    const double angle = std::atan2(t.m12(), t.m11()) * 180 / M_PI;
+    QByteArray element = "<text x=\"" + QByteArray::number(mapped.x()) + "\" y=\"" +
+                         QByteArray::number(mapped.y()) + "\" text-anchor=\"" + anchor +
+                         "\" font-family=\"" + fontFamilies() + "\" font-size=\"" +
+                         QByteArray::number(p.font().pixelSize()) + "\" fill=\"" +
+                         p.pen().color().name().toUtf8() + "\"";
+    if (angle != 0)
+      element += " transform=\"rotate(" + QByteArray::number(angle) + " " +
+                 QByteArray::number(mapped.x()) + " " + QByteArray::number(mapped.y()) + ")\"";
+    *svg += element + ">" + text.toHtmlEscaped().toUtf8() + "</text>\n";
+  }
+};
 
 QString tickText(double value, int decimals) {
   return QString::number(value, 'f', decimals).replace(u'.', QLocale().decimalPoint());
@@ -68,7 +119,8 @@ struct LegendEntry {
   QColor colour;
 };
 
-void drawLegend(QPainter& p, const QRectF& plot, const std::vector<LegendEntry>& entries) {
+void drawLegend(QPainter& p, const QRectF& plot, const std::vector<LegendEntry>& entries,
+                const TextRuns& texts) {
   if (entries.empty()) return;
   const QFontMetricsF metrics(p.font());
   const double row = metrics.height() + 4, sample = 28;
@@ -98,24 +150,38 @@ void drawLegend(QPainter& p, const QRectF& plot, const std::vector<LegendEntry>&
         break;
     }
     p.setPen(measuredColour);
-    p.drawText(QRectF(right.x() + 8, y - row / 2, textWidth + 8, row), Qt::AlignVCenter, e.text);
+    texts.draw(p, QRectF(right.x() + 8, y - row / 2, textWidth + 8, row), Qt::AlignVCenter, e.text);
   }
 }
 
 }  // namespace
 
 chart::PlotMapping paintAnalysisChart(QPainter& p, const QRectF& area,
-                                      const AnalysisChartContent& content) {
+                                      const AnalysisChartContent& whole,
+                                      const AnalysisChartView& view, QByteArray* svgTexts) {
+  const TextRuns texts{svgTexts};
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setFont(qtchart::gothic(12));
   p.fillRect(area, Qt::white);
 
-  // The axes cover every point shown, and the origin.
+  // What is shown of the content, and nothing else, from here on.
+  static const std::vector<model::CurvePoint> none;
+  const struct {
+    const std::vector<model::CurvePoint>&exact, &measured, &fitted;
+    std::optional<model::CurvePoint> exactMaximumPower, fittedMaximumPower;
+  } content{view.exact ? whole.exact : none, view.measured ? whole.measured : none,
+            view.fitted ? whole.fitted : none,
+            view.exact && view.maximumPower ? whole.exactMaximumPower : std::nullopt,
+            view.fitted && view.maximumPower ? whole.fittedMaximumPower : std::nullopt};
+
+  // The axes cover every point shown (or the measured ones), and the origin.
   chart::DataRange voltages, currents;
   voltages.include(0);
   currents.include(0);
+  const bool measuredOnly = view.scaleToMeasurement && !content.measured.empty();
   for (const auto* series : {&content.exact, &content.measured, &content.fitted}) {
+    if (measuredOnly && series != &content.measured) continue;
     for (const model::CurvePoint& point : *series) {
       voltages.include(point.V);
       currents.include(point.I * 1000);
@@ -154,7 +220,7 @@ chart::PlotMapping paintAnalysisChart(QPainter& p, const QRectF& area,
     p.setPen(QPen(tick == 0 ? zeroColour : gridColour, 1));
     p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     p.setPen(measuredColour);
-    p.drawText(QRectF(x - 40, plot.bottom() + 3, 80, line), Qt::AlignHCenter | Qt::AlignTop,
+    texts.draw(p, QRectF(x - 40, plot.bottom() + 3, 80, line), Qt::AlignHCenter | Qt::AlignTop,
                tickText(tick, map.x.decimals));
   }
   for (double tick : yTicks) {
@@ -162,25 +228,29 @@ chart::PlotMapping paintAnalysisChart(QPainter& p, const QRectF& area,
     p.setPen(QPen(tick == 0 ? zeroColour : gridColour, 1));
     p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     p.setPen(measuredColour);
-    p.drawText(QRectF(plot.left() - labelWidth - 6, y - line / 2, labelWidth, line),
+    texts.draw(p, QRectF(plot.left() - labelWidth - 6, y - line / 2, labelWidth, line),
                Qt::AlignRight | Qt::AlignVCenter, tickText(tick, map.y.decimals));
   }
   p.setPen(QPen(measuredColour, 1));
   p.setBrush(Qt::NoBrush);
   p.drawRect(plot);
-  p.drawText(QRectF(plot.left(), plot.bottom() + line + 6, plot.width(), line), Qt::AlignHCenter,
+  texts.draw(p, QRectF(plot.left(), plot.bottom() + line + 6, plot.width(), line), Qt::AlignHCenter,
              QStringLiteral("電圧 V [V]"));
   p.save();
   p.translate(area.left() + 2, plot.center().y());
   p.rotate(-90);
-  p.drawText(QRectF(-plot.height() / 2, 0, plot.height(), line), Qt::AlignHCenter,
+  texts.draw(p, QRectF(-plot.height() / 2, 0, plot.height(), line), Qt::AlignHCenter,
              QStringLiteral("電流 I [mA]"));
   p.restore();
 
-  // The curves and points, clipped to the plot.
+  // The curves clipped to the plot; the markers to a frame around it as wide as they are, so
+  // that a point at V = 0 or I = 0 keeps its whole shape.
   p.save();
   p.setClipRect(plot);
   drawCurve(p, map, content.exact, linePen(exactColour));
+  // Dashed, so that the exact curve stays visible where the two coincide.
+  drawCurve(p, map, content.fitted, linePen(fittedColour, Qt::DashLine));
+  p.setClipRect(plot.adjusted(-6, -6, 6, 6));
   const std::size_t stride = content.measured.size() / markerLimit + 1;
   // On pixels, each marker is one stamp of a marker drawn once: a smooth circle per point
   // would cost about 6 µs each at every repaint. In an SVG file each stays a circle.
@@ -202,8 +272,6 @@ chart::PlotMapping paintAnalysisChart(QPainter& p, const QRectF& area,
     else
       drawMarker(p, at, 3, Qt::white);
   }
-  // Dashed, so that the exact curve stays visible where the two coincide.
-  drawCurve(p, map, content.fitted, linePen(fittedColour, Qt::DashLine));
   for (const auto& [mpp, colour] : {std::pair{content.exactMaximumPower, exactColour},
                                     std::pair{content.fittedMaximumPower, fittedColour}}) {
     if (mpp) drawMaximumPower(p, {map.pixelX(mpp->V), map.pixelY(mpp->I * 1000)}, colour);
@@ -220,7 +288,7 @@ chart::PlotMapping paintAnalysisChart(QPainter& p, const QRectF& area,
   if (content.exactMaximumPower || content.fittedMaximumPower)
     legend.push_back({QStringLiteral("最大電力点"), LegendEntry::diamond,
                       content.exactMaximumPower ? exactColour : fittedColour});
-  drawLegend(p, plot, legend);
+  drawLegend(p, plot, legend, texts);
   p.restore();
   return map;
 }
@@ -235,31 +303,54 @@ void TAnalysisChart::setContent(AnalysisChartContent content) {
   update();
 }
 
+void TAnalysisChart::setView(const AnalysisChartView& view) {
+  view_ = view;
+  update();
+}
+
 void TAnalysisChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  lastPlot_ = paintAnalysisChart(painter, rect(), content_);
+  lastPlot_ = paintAnalysisChart(painter, rect(), content_, view_);
 }
 
 void TAnalysisChart::saveImage(const QString& fileName) const {
+  const QString suffix = QFileInfo(fileName).suffix().toLower();
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (fileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(size());
-    svg.setViewBox(QRect(QPoint(0, 0), size()));
-    svg.setTitle(QStringLiteral("I-V 解析"));
-    QPainter painter(&svg);
-    paintAnalysisChart(painter, rect(), content_);
-  } else {
+  if (suffix == QStringLiteral("svg")) {
+    QByteArray texts;
+    {
+      QSvgGenerator svg;
+      svg.setOutputDevice(&buffer);
+      svg.setSize(size());
+      svg.setViewBox(QRect(QPoint(0, 0), size()));
+      svg.setTitle(QStringLiteral("I-V 解析"));
+      QPainter painter(&svg);
+      paintAnalysisChart(painter, rect(), content_, view_, &texts);
+    }
+    bytes.insert(bytes.lastIndexOf("</svg>"), texts);
+  } else if (suffix == QStringLiteral("pdf")) {
+    QPdfWriter pdf(&buffer);
+    pdf.setTitle(QStringLiteral("I-V 解析"));
+    pdf.setResolution(96);  // one pixel of the window to one dot
+    pdf.setPageSize(QPageSize(QSizeF(size()) * 72.0 / 96, QPageSize::Point));
+    pdf.setPageMargins(QMarginsF());
+    QPainter painter(&pdf);
+    paintAnalysisChart(painter, rect(), content_, view_);
+  } else if (suffix == QStringLiteral("png") || suffix == QStringLiteral("jpg") ||
+             suffix == QStringLiteral("jpeg")) {
     QImage image(size() * devicePixelRatio(), QImage::Format_RGB32);
     image.setDevicePixelRatio(devicePixelRatio());
     {
       QPainter painter(&image);
-      paintAnalysisChart(painter, rect(), content_);
+      paintAnalysisChart(painter, rect(), content_, view_);
     }
-    image.save(&buffer, "PNG");
+    image.save(&buffer, suffix == QStringLiteral("png") ? "PNG" : "JPEG", 95);
+  } else {
+    throw calc::Error(
+        fileName.toStdString() +
+        ": 画像の形式が分かりません (名前の末尾は .png, .jpg, .svg, .pdf のいずれか)");
   }
   writeWholeFile(fileName, bytes);
 }

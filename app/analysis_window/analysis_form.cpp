@@ -1,15 +1,22 @@
 #include "app/analysis_window/analysis_form.h"
 
 #include <QFile>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <limits>
 
+#include "analysis/scan_reach.h"
 #include "app/analysis_window/curves_csv.h"
 #include "app/analysis_window/number_display.h"
+#include "app/analysis_window/window_placement.h"
 #include "app/shared/exception_display.h"
 #include "app/shared/file_writing.h"
 #include "app/shared/form_wiring.h"
@@ -37,12 +44,13 @@ QPushButton* makeButton(const QString& caption, QWidget* parent) {
 TAnalysisForm::TAnalysisForm(const MainWindowView& mainWindow)
     : QWidget(nullptr, Qt::Window),
       main_(mainWindow),
-      fitRunner_(this),
+      fitRunner_(std::make_unique<FitRunner>()),
       openDialog_(this, QFileDialog::AcceptOpen,
                   {QStringLiteral("テキスト・CSV (*.txt *.csv *.dat)"),
                    QStringLiteral("すべてのファイル (*)")}),
       imageDialog_(this, QFileDialog::AcceptSave,
-                   {QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("SVG 画像 (*.svg)")}),
+                   {QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("JPEG 画像 (*.jpg *.jpeg)"),
+                    QStringLiteral("SVG 画像 (*.svg)"), QStringLiteral("PDF (*.pdf)")}),
       curvesDialog_(this, QFileDialog::AcceptSave, {QStringLiteral("CSV (*.csv)")}) {
   setWindowTitle(QStringLiteral("I-V 解析"));
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -53,7 +61,7 @@ TAnalysisForm::TAnalysisForm(const MainWindowView& mainWindow)
   bindHandlers();
   busyTimer_.setSingleShot(true);
   busyTimer_.setInterval(busyDelay);
-  QObject::connect(&busyTimer_, &QTimer::timeout, this, [this] { setBusy(fitRunner_.busy()); });
+  QObject::connect(&busyTimer_, &QTimer::timeout, this, [this] { setBusy(fitRunner_->busy()); });
   InputChange(nullptr);
   refreshScanColumn();
   refreshFit();
@@ -65,6 +73,17 @@ TAnalysisForm::~TAnalysisForm() = default;
 void TAnalysisForm::createControls() {
   Chart = new TAnalysisChart(this);
 
+  ShowExactBox = new QCheckBox(QStringLiteral("厳密解(&E)"), this);
+  ShowMeasuredBox = new QCheckBox(QStringLiteral("実測(&M)"), this);
+  ShowFittedBox = new QCheckBox(QStringLiteral("フィット(&T)"), this);
+  ShowMaximumPowerBox = new QCheckBox(QStringLiteral("最大電力点(&W)"), this);
+  ScaleToMeasurementBox = new QCheckBox(QStringLiteral("目盛りを実測に合わせる(&S)"), this);
+  for (QCheckBox* box : viewBoxes()) box->setChecked(true);
+
+  ScanNotice = new QLabel(this);
+  ScanNotice->setWordWrap(true);
+  ScanNotice->setStyleSheet(QStringLiteral("color: #b00000"));
+  ScanNotice->hide();
   FiguresTable = new TFiguresTable(this);
   FitPanel = new TFitPanel(this);
 
@@ -78,7 +97,9 @@ void TAnalysisForm::createControls() {
   ApplyButton = makeButton(QStringLiteral("入力欄へ反映(&P)"), this);
   SaveImageButton = makeButton(QStringLiteral("画像を保存(&I)..."), this);
   SaveCurvesButton = makeButton(QStringLiteral("曲線を保存(&C)..."), this);
-  CloseButton = makeButton(QStringLiteral("閉じる"), this);
+  CloseButton = makeButton(QStringLiteral("閉じる(&X)"), this);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  QObject::connect(escape, &QShortcut::activated, this, [this] { close(); });
 
   StatusBar = new QStatusBar(this);
   StatusBar->setSizeGripEnabled(true);
@@ -87,6 +108,37 @@ void TAnalysisForm::createControls() {
   BusyBar->setMaximumWidth(120);
   BusyBar->hide();
   StatusBar->addPermanentWidget(BusyBar);
+  CancelFitButton = makeButton(QStringLiteral("中止"), StatusBar);
+  CancelFitButton->hide();
+  StatusBar->addPermanentWidget(CancelFitButton);
+
+  auto* fitOptions = new QFormLayout;
+  fitOptions->setVerticalSpacing(2);
+  auto* holdRow = new QHBoxLayout;
+  const char* const heldNames[5] = {"Jph", "Rs", "Rsh", "Jo", "n"};
+  for (int k = 0; k < 5; ++k) {
+    HoldBoxes[k] = new QCheckBox(QString::fromUtf8(heldNames[k]), this);
+    HoldBoxes[k]->setToolTip(QStringLiteral("入力欄の値に固定して当てはめる"));
+    holdRow->addWidget(HoldBoxes[k]);
+  }
+  holdRow->addStretch(1);
+  fitOptions->addRow(QStringLiteral("固定:"), holdRow);
+  auto* rangeRow = new QHBoxLayout;
+  RangeLowBox = new QLineEdit(this);
+  RangeHighBox = new QLineEdit(this);
+  for (QLineEdit* box : {RangeLowBox, RangeHighBox}) {
+    box->setPlaceholderText(QStringLiteral("制限なし"));
+    box->setMaximumWidth(90);
+  }
+  rangeRow->addWidget(RangeLowBox);
+  rangeRow->addWidget(new QLabel(QStringLiteral("…"), this));
+  rangeRow->addWidget(RangeHighBox);
+  rangeRow->addStretch(1);
+  fitOptions->addRow(QStringLiteral("電圧の範囲 [V]:"), rangeRow);
+  ResidualBox = new QComboBox(this);
+  ResidualBox->addItems(
+      {QStringLiteral("自動 (暗電流は相対)"), QStringLiteral("絶対"), QStringLiteral("相対")});
+  fitOptions->addRow(QStringLiteral("残差:"), ResidualBox);
 
   auto* buttons = new QGridLayout;
   buttons->addWidget(OpenButton, 0, 0, 1, 2);
@@ -99,28 +151,49 @@ void TAnalysisForm::createControls() {
   buttons->addWidget(CloseButton, 4, 1);
 
   auto* side = new QVBoxLayout;
+  side->addWidget(ScanNotice);
   side->addWidget(FiguresTable);
   side->addWidget(FitPanel);
+  side->addLayout(fitOptions);
   side->addStretch(1);
   side->addLayout(buttons);
 
   auto* sideWidget = new QWidget(this);
   sideWidget->setLayout(side);
-  sideWidget->setFixedWidth(400);
   side->setContentsMargins(0, 0, 0, 0);
 
-  auto* top = new QHBoxLayout;
-  top->addWidget(Chart, 1);
-  top->addWidget(sideWidget);
+  auto* viewRow = new QHBoxLayout;
+  viewRow->addWidget(new QLabel(QStringLiteral("表示:"), this));
+  for (QCheckBox* box : viewBoxes()) viewRow->addWidget(box);
+  viewRow->addStretch(1);
+  auto* chartSide = new QVBoxLayout;
+  chartSide->setContentsMargins(0, 0, 0, 0);
+  chartSide->addWidget(Chart, 1);
+  chartSide->addLayout(viewRow);
+  auto* chartWidget = new QWidget(this);
+  chartWidget->setLayout(chartSide);
+
+  // The user sets the share of the chart and the side panel; the panel is never narrower than
+  // its table's texts.
+  Splitter = new QSplitter(Qt::Horizontal, this);
+  Splitter->addWidget(chartWidget);
+  Splitter->addWidget(sideWidget);
+  Splitter->setStretchFactor(0, 1);
+  Splitter->setStretchFactor(1, 0);
+  Splitter->setChildrenCollapsible(false);
 
   auto* whole = new QVBoxLayout(this);
   whole->setContentsMargins(8, 8, 8, 0);
-  whole->addLayout(top, 1);
+  whole->addWidget(Splitter, 1);
   whole->addWidget(StatusBar);
 
   // Keyboard order: the open button first, then down the controls as they stand.
-  setTabChain({OpenButton, UnitBox, FitButton, ApplyButton, SaveImageButton, SaveCurvesButton,
-               CloseButton, FiguresTable});
+  setTabChain({OpenButton,           UnitBox,          FitButton,     ApplyButton,
+               SaveImageButton,      SaveCurvesButton, CloseButton,   FiguresTable,
+               HoldBoxes[0],         HoldBoxes[1],     HoldBoxes[2],  HoldBoxes[3],
+               HoldBoxes[4],         RangeLowBox,      RangeHighBox,  ResidualBox,
+               ShowExactBox,         ShowMeasuredBox,  ShowFittedBox, ShowMaximumPowerBox,
+               ScaleToMeasurementBox});
   OpenButton->setFocus();
 }
 
@@ -132,6 +205,9 @@ void TAnalysisForm::bindHandlers() {
   bindHandler(this, UnitBox, &QComboBox::currentIndexChanged, &TAnalysisForm::UnitBoxChange);
   bindHandler(this, OpenButton, &QPushButton::clicked, &TAnalysisForm::OpenButtonClick);
   bindHandler(this, FitButton, &QPushButton::clicked, &TAnalysisForm::FitButtonClick);
+  bindHandler(this, CancelFitButton, &QPushButton::clicked, &TAnalysisForm::CancelFitButtonClick);
+  for (QCheckBox* box : viewBoxes())
+    bindHandler(this, box, &QCheckBox::toggled, &TAnalysisForm::ViewBoxClick);
   bindHandler(this, ApplyButton, &QPushButton::clicked, &TAnalysisForm::ApplyButtonClick);
   bindHandler(this, SaveImageButton, &QPushButton::clicked, &TAnalysisForm::SaveImageButtonClick);
   bindHandler(this, SaveCurvesButton, &QPushButton::clicked, &TAnalysisForm::SaveCurvesButtonClick);
@@ -140,15 +216,35 @@ void TAnalysisForm::bindHandlers() {
 
 void TAnalysisForm::showInFront() {
   if (!placed_) {
-    // Centred on the screen at its first showing; afterwards wherever it was left.
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Beside the main window at its first showing, so that its inputs and START stay in
+    // view; afterwards wherever it was left.
+    const QWidget* mainWindow = main_.inputs[0]->window();
+    const QRect screen =
+        (mainWindow->screen() ? mainWindow->screen() : QGuiApplication::primaryScreen())
+            ->availableGeometry();
     resize(size().boundedTo(screen.size() - QSize(16, 40)));
-    move(screen.center() - rect().center());
+    const QSize frame = size() + (frameGeometry().size() - geometry().size());
+    move(besideMainWindow(mainWindow->frameGeometry(), frame, screen));
     placed_ = true;
   }
   show();
   raise();
   activateWindow();
+}
+
+std::array<QCheckBox*, 5> TAnalysisForm::viewBoxes() const {
+  return {ShowExactBox, ShowMeasuredBox, ShowFittedBox, ShowMaximumPowerBox, ScaleToMeasurementBox};
+}
+
+void TAnalysisForm::ViewBoxClick(QObject*) {
+  analysis::ChartView view;
+  view.exact = ShowExactBox->isChecked();
+  view.measured = ShowMeasuredBox->isChecked();
+  view.fitted = ShowFittedBox->isChecked();
+  view.maximumPower = ShowMaximumPowerBox->isChecked();
+  view.scaleToMeasurement = ScaleToMeasurementBox->isChecked();
+  Chart->setView(view);
+  refreshChart();  // the span drawn follows the scale's choice
 }
 
 double TAnalysisForm::readInput(int k) const {
@@ -175,7 +271,12 @@ void TAnalysisForm::InputChange(QObject*) {
   }
   StatusBar->clearMessage();
   FiguresTable->showExact(*state_.inputCell());
+  const QString notice =
+      QString::fromStdString(analysis::scanGridNotice(state_.inputCell()->figures));
+  ScanNotice->setText(notice);
+  ScanNotice->setVisible(!notice.isEmpty());
   refreshScanColumn();
+  refreshFit();
   refreshChart();
 }
 
@@ -194,12 +295,16 @@ void TAnalysisForm::refreshScanColumn() {
   FiguresTable->showScan(main_.results, *main_.state, exact ? &*exact : nullptr);
 }
 
-void TAnalysisForm::refreshChart() { Chart->setContent(state_.chartContent(curvePoints)); }
+void TAnalysisForm::refreshChart() {
+  Chart->setContent(state_.chartContent(curvePoints, Chart->view().scaleToMeasurement));
+}
 
 void TAnalysisForm::refreshFit() {
   const std::optional<analysis::FittedCell>& fitted = state_.fitted();
   FiguresTable->showFitted(fitted ? &fitted->solved : nullptr);
-  FitPanel->showCurve(state_.loaded(), fitted);
+  FiguresTable->showMeasured(fitted ? &fitted->result.measured : nullptr);
+  const std::optional<analysis::SolvedCell>& inputs = state_.inputCell();
+  FitPanel->showCurve(state_.loaded(), fitted, inputs ? &*inputs : nullptr);
   updateFitButton();
   ApplyButton->setEnabled(fitted.has_value());
 }
@@ -208,6 +313,29 @@ fit::ReadOptions TAnalysisForm::readOptions() const {
   fit::ReadOptions options;
   options.unit =
       UnitBox->currentIndex() == 1 ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
+  return options;
+}
+
+fit::FitOptions TAnalysisForm::readFitOptions() const {
+  fit::FitOptions options;
+  for (int k = 0; k < 5; ++k)
+    if (HoldBoxes[k]->isChecked()) options.held[k] = readInput(k + 1);
+  const auto bound = [](const QLineEdit* box, const char* name, double none) {
+    const QString text = box->text().trimmed();
+    if (text.isEmpty()) return none;
+    try {
+      return calc::parseNumber(text.toStdString(), decimalSeparator());
+    } catch (const calc::Error& e) {
+      throw calc::Error(std::string(name).append(": ").append(e.what()));
+    }
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const double low = bound(RangeLowBox, "電圧の範囲の下限", -inf);
+  const double high = bound(RangeHighBox, "電圧の範囲の上限", inf);
+  if (low != -inf || high != inf) options.range = fit::VoltageRange{low, high};
+  const fit::ResidualChoice residuals[3] = {
+      fit::ResidualChoice::automatic, fit::ResidualChoice::absolute, fit::ResidualChoice::relative};
+  options.residual = residuals[ResidualBox->currentIndex()];
   return options;
 }
 
@@ -229,6 +357,11 @@ void TAnalysisForm::UnitBoxChange(QObject*) {
 }
 
 void TAnalysisForm::curveChanged() {
+  // A fit of the curve before, still running, no longer applies.
+  if (fitRunner_->busy()) {
+    fitRunner_->cancel();
+    setBusy(false);
+  }
   refreshFit();
   refreshChart();
 }
@@ -239,15 +372,22 @@ void TAnalysisForm::OpenButtonClick(QObject*) {
 }
 
 void TAnalysisForm::FitButtonClick(QObject*) {
-  if (!state_.loaded() || fitRunner_.busy()) return;
+  if (!state_.loaded()) return;
   const double S = readInput(0), T = readInput(6);  // the fit's givens
   const int generation = state_.generation();
-  fitRunner_.start(
-      {state_.loaded()->curve}, S, T,
+  // A fit still running is superseded: the newest press wins.
+  fitRunner_->start(
+      {{state_.loaded()->curve}, S, T, readFitOptions()},
       [this, generation](std::optional<fit::FitResult> result, const std::string& error) {
         fitFinished(generation, std::move(result), error);
       });
-  busyTimer_.start();
+  if (BusyBar->isHidden()) busyTimer_.start();
+}
+
+void TAnalysisForm::CancelFitButtonClick(QObject*) {
+  fitRunner_->cancel();
+  setBusy(false);
+  StatusBar->showMessage(QStringLiteral("当てはめを中止しました"));
 }
 
 void TAnalysisForm::fitFinished(int generation, std::optional<fit::FitResult> result,
@@ -266,7 +406,7 @@ void TAnalysisForm::fitFinished(int generation, std::optional<fit::FitResult> re
 void TAnalysisForm::setBusy(bool busy) {
   if (!busy) busyTimer_.stop();
   BusyBar->setVisible(busy);
-  updateFitButton();
+  CancelFitButton->setVisible(busy);
   if (busy) {
     StatusBar->showMessage(QStringLiteral("当てはめ中…"));
     setCursor(Qt::BusyCursor);
@@ -276,19 +416,32 @@ void TAnalysisForm::setBusy(bool busy) {
   }
 }
 
-void TAnalysisForm::updateFitButton() {
-  FitButton->setEnabled(state_.loaded().has_value() && BusyBar->isHidden());  // one fit at a time
-}
+void TAnalysisForm::updateFitButton() { FitButton->setEnabled(state_.loaded().has_value()); }
 
 void TAnalysisForm::ApplyButtonClick(QObject*) {
   if (!state_.fitted()) return;
-  // S and T stay: they were the fit's givens.
-  const model::CellParameters cell = state_.fitted()->result.cell;
-  const double fittedValues[5] = {cell.Jph, cell.Rs, cell.Rsh, cell.Jo, cell.n};
-  const std::string separator = decimalSeparator();
+  const fit::FitResult& result = state_.fitted()->result;
+  QStringList undetermined;
   for (int k = 0; k < 5; ++k)
-    main_.inputs[k + 1]->setText(
+    if (result.status[k] == fit::ParameterStatus::undetermined)
+      undetermined << QString::fromUtf8(fit::fittedParameterName(k));
+  if (!undetermined.isEmpty() &&
+      QMessageBox::question(
+          this, windowTitle(),
+          QStringLiteral("%1 はデータから決まりません。それでも入力欄へ書きますか?")
+              .arg(undetermined.join(QStringLiteral(", "))),
+          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    return;
+  // All seven, S and T too: they were the fit's givens, and the cell is the fit's only with
+  // them. Each box shows its text from the start.
+  const model::CellParameters cell = state_.fitted()->result.cell;
+  const double fittedValues[7] = {cell.S, cell.Jph, cell.Rs, cell.Rsh, cell.Jo, cell.n, cell.T};
+  const std::string separator = decimalSeparator();
+  for (int k = 0; k < 7; ++k) {
+    main_.inputs[k]->setText(
         QString::fromStdString(calc::formatShortest(fittedValues[k], separator)));
+    main_.inputs[k]->setCursorPosition(0);
+  }
 }
 
 void TAnalysisForm::saveChartImage(const QString& fileName) const { Chart->saveImage(fileName); }
@@ -298,7 +451,7 @@ void TAnalysisForm::saveCurves(const QString& fileName) const {
   const std::optional<analysis::FittedCell>& fitted = state_.fitted();
   const std::string text =
       curvesCsv(exact ? &exact->diode : nullptr, fitted ? &fitted->solved.diode : nullptr,
-                state_.shownSpan(), csvPoints);
+                state_.shownSpan(Chart->view().scaleToMeasurement), csvPoints);
   writeWholeFile(fileName, QByteArray::fromStdString(text));
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
@@ -45,14 +47,22 @@ class TAnalysisForm : public QWidget {
   ~TAnalysisForm() override;
 
   TAnalysisChart* Chart;
+  QSplitter* Splitter;  ///< the chart and its view boxes | the side panel
+  QLabel* ScanNotice;   ///< why START's scan cannot show the input boxes' cell, when it cannot
   TFiguresTable* FiguresTable;
   TFitPanel* FitPanel;
   QLabel* UnitLabel;
   QComboBox* UnitBox;  ///< the measured current's unit: mA or A
   QPushButton *OpenButton, *FitButton, *ApplyButton, *SaveImageButton, *SaveCurvesButton,
       *CloseButton;
+  QCheckBox *ShowExactBox, *ShowMeasuredBox, *ShowFittedBox, *ShowMaximumPowerBox;
+  QCheckBox* ScaleToMeasurementBox;       ///< the chart's axes follow the measured points
+  std::array<QCheckBox*, 5> HoldBoxes;    ///< Jph Rs Rsh Jo n: held at the input box's value
+  QLineEdit *RangeLowBox, *RangeHighBox;  ///< the voltages fitted [V]; empty: no bound
+  QComboBox* ResidualBox;                 ///< 自動, 絶対, 相対
   QStatusBar* StatusBar;
-  QProgressBar* BusyBar;  ///< shown while a fit lasts longer than busyDelay
+  QProgressBar* BusyBar;         ///< shown while a fit lasts longer than busyDelay
+  QPushButton* CancelFitButton;  ///< 中止, shown with BusyBar
 
   /// How long a fit runs before the window shows that it is busy.
   static constexpr int busyDelay = 250;  // [ms]
@@ -63,6 +73,8 @@ class TAnalysisForm : public QWidget {
   void UnitBoxChange(QObject* Sender);          ///< another current unit chosen
   void OpenButtonClick(QObject* Sender);        ///< 実測データを開く
   void FitButtonClick(QObject* Sender);         ///< 当てはめ
+  void CancelFitButtonClick(QObject* Sender);   ///< 中止
+  void ViewBoxClick(QObject* Sender);           ///< a 表示 box checked or cleared
   void ApplyButtonClick(QObject* Sender);       ///< 入力欄へ反映
   void SaveImageButtonClick(QObject* Sender);   ///< 画像を保存
   void SaveCurvesButtonClick(QObject* Sender);  ///< 曲線を保存
@@ -78,13 +90,19 @@ class TAnalysisForm : public QWidget {
   void saveChartImage(const QString& fileName) const;
   void saveCurves(const QString& fileName) const;
 
-  /// The fit's runner, to stand a slow fit in for it in tests.
-  FitRunner& fitRunner() { return fitRunner_; }
+  /// The fit's runner.
+  FitRunner& fitRunner() { return *fitRunner_; }
+  /// Replaces the fit's runner while no fit runs: to stand a slow or failing fit in for the
+  /// real one in tests and benchmarks.
+  void replaceFitRunner(std::unique_ptr<FitRunner> runner) { fitRunner_ = std::move(runner); }
 
  private:
   void createControls();
+  std::array<QCheckBox*, 5> viewBoxes() const;
   void bindHandlers();
   fit::ReadOptions readOptions() const;
+  /// The held parameters, range and residual chosen; conversion errors name their box.
+  fit::FitOptions readFitOptions() const;
   /// The number in input box k (0 … 6); conversion errors name the box's parameter.
   double readInput(int k) const;
   model::CellParameters readInputs() const;
@@ -98,7 +116,7 @@ class TAnalysisForm : public QWidget {
 
   MainWindowView main_;
   analysis::AnalysisState state_;
-  FitRunner fitRunner_;
+  std::unique_ptr<FitRunner> fitRunner_;
   QTimer busyTimer_;
   bool scanRefreshQueued_ = false;
   bool placed_ = false;

@@ -3,8 +3,11 @@
 #include <QHeaderView>
 #include <cmath>
 
+#include "analysis/value_text.h"
 #include "app/analysis_window/figure_rows.h"
 #include "app/analysis_window/number_display.h"
+#include "calc/errors.h"
+#include "calc/number_text.h"
 
 namespace app {
 namespace {
@@ -13,9 +16,7 @@ namespace {
 /// size at a glance: within 0.1 %, within 1 %, beyond.
 void showScanError(QTableWidgetItem& item, double scan, double exact) {
   const double relative = (scan - exact) / std::fabs(exact);
-  QString text = significant(relative * 100, 2) + QStringLiteral(" %");
-  if (relative > 0) text.prepend(u'+');
-  item.setText(text);
+  item.setText(QString::fromStdString(analysis::percentText(relative, decimalSeparator())));
   const double size = std::fabs(relative);
   item.setBackground(size <= 1e-3   ? QColor(214, 240, 214)
                      : size <= 1e-2 ? QColor(255, 242, 196)
@@ -29,15 +30,17 @@ bool sameCell(const calc::WorkingValues& w, const model::CellParameters& c) {
 
 }  // namespace
 
-TFiguresTable::TFiguresTable(QWidget* parent) : QTableWidget(int(figureRows.size()), 4, parent) {
+TFiguresTable::TFiguresTable(QWidget* parent) : QTableWidget(int(figureRows.size()), 5, parent) {
   setHorizontalHeaderLabels({QStringLiteral("走査"), QStringLiteral("厳密"),
-                             QStringLiteral("走査の誤差"), QStringLiteral("実測フィット")});
+                             QStringLiteral("走査の誤差"), QStringLiteral("実測フィット"),
+                             QStringLiteral("実測")});
   QStringList rowLabels;
   for (const FigureRow& row : figureRows) rowLabels << QString::fromUtf8(row.label);
   setVerticalHeaderLabels(rowLabels);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setTabKeyNavigation(false);  // Tab moves on to the next control
-  horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  // Each column as wide as its widest text, the last one taking what is left.
+  horizontalHeader()->setStretchLastSection(true);
   const int rowHeight = fontMetrics().height() + 6;
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(rowHeight);
@@ -64,8 +67,22 @@ void TFiguresTable::showFigures(int column, const analysis::SolvedCell* solved) 
       const std::optional<double> figure = solved->figures.*figureRows[r].exact;
       text = figure ? significant(*figure * figureRows[r].toBoxUnit) : QStringLiteral("—");
     }
-    item(r, column)->setText(text);
+    setText(r, column, text);
   }
+  fitColumns();
+}
+
+void TFiguresTable::setText(int row, int column, const QString& text) {
+  QTableWidgetItem& cell = *item(row, column);
+  cell.setText(text);
+  cell.setToolTip(text);
+}
+
+void TFiguresTable::fitColumns() {
+  resizeColumnsToContents();
+  int width = verticalHeader()->sizeHint().width() + 2 * frameWidth();
+  for (int c = 0; c < columnCount(); ++c) width += columnWidth(c);
+  setMinimumWidth(width);
 }
 
 void TFiguresTable::showExact(const analysis::SolvedCell& exact) {
@@ -76,20 +93,42 @@ void TFiguresTable::showFitted(const analysis::SolvedCell* fitted) {
   showFigures(fitColumn, fitted);
 }
 
+void TFiguresTable::showMeasured(const fit::MeasuredFigures* measured) {
+  for (int r = 0; r < int(figureRows.size()); ++r) {
+    QString text;
+    if (measured && figureRows[r].measured) {
+      const std::optional<fit::MeasuredValue>& figure = measured->*figureRows[r].measured;
+      text = figure ? withError(figure->value * figureRows[r].toBoxUnit,
+                                figure->uncertainty * figureRows[r].toBoxUnit)
+                    : QStringLiteral("—");
+    }
+    setText(r, measuredColumn, text);
+  }
+  fitColumns();
+}
+
 void TFiguresTable::showScan(const std::array<QLineEdit*, 9>& results,
                              const calc::WorkingValues& state, const analysis::SolvedCell* exact) {
-  // The error is shown only while the input boxes still hold the cell START last read.
+  // The error is shown only while the input boxes still hold the cell START last read, and
+  // compares what the scan column shows: the result box's text, as the user reads it.
   const bool current = exact && sameCell(state, exact->cell);
   for (int r = 0; r < int(figureRows.size()); ++r) {
     const QString shown = results[r]->text();
-    item(r, scanColumn)->setText(shown);
+    setText(r, scanColumn, shown);
     QTableWidgetItem& error = *item(r, scanErrorColumn);
     error.setText(QString());
     error.setBackground(QBrush());
     if (!current || shown.isEmpty()) continue;
     const std::optional<double>& figure = exact->figures.*figureRows[r].exact;
-    if (figure && *figure != 0) showScanError(error, state.*figureRows[r].scan, *figure);
+    if (!figure || *figure == 0) continue;
+    try {
+      const double scan = calc::parseNumber(shown.toStdString(), decimalSeparator());
+      showScanError(error, scan, *figure * figureRows[r].toBoxUnit);
+    } catch (const calc::Error&) {
+      // A text the user typed that is not a number: no error to show.
+    }
   }
+  fitColumns();
 }
 
 }  // namespace app

@@ -6,18 +6,22 @@
 
 #include "analysis/solved_cell.h"
 #include "calc/working_values.h"
+#include "fit/measured_figures.h"
 
 namespace app {
 
 /// @brief The analysis window's table of the nine figures (rows Voc … Rsc, in the result
-/// boxes' units) in four columns: 走査 (the result boxes' texts), 厳密 (the input boxes' cell),
-/// 走査の誤差 (the scan against the exact figure, coloured by its size) and 実測フィット.
+/// boxes' units, six significant digits) in four columns: 走査 (the result boxes' texts), 厳密
+/// (the input boxes' cell),
+/// 走査の誤差 (the scan against the exact figure, coloured by its size), 実測フィット and 実測 (the
+/// measured points' own figures).
 ///
 /// Read-only; a figure the model cannot give shows as "—", a column with nothing to show is
-/// empty.
+/// empty. Each column is as wide as its widest text, and each cell's tooltip holds its text.
+/// The error compares the scan column's text with the exact figure in the box's unit.
 class TFiguresTable : public QTableWidget {
  public:
-  enum Column { scanColumn, exactColumn, scanErrorColumn, fitColumn };
+  enum Column { scanColumn, exactColumn, scanErrorColumn, fitColumn, measuredColumn };
 
   explicit TFiguresTable(QWidget* parent);
 
@@ -29,9 +33,15 @@ class TFiguresTable : public QTableWidget {
                 const analysis::SolvedCell* exact);
   /// The fit's column: the figures of `fitted`, or empty without one.
   void showFitted(const analysis::SolvedCell* fitted);
+  /// The 実測 column: the figures of the measured points themselves (local fits near short and
+  /// open circuit and around the highest power), or empty without them.
+  void showMeasured(const fit::MeasuredFigures* measured);
 
  private:
   void showFigures(int column, const analysis::SolvedCell* solved);
+  void setText(int row, int column, const QString& text);
+  /// Widens the columns to their texts, and the table's least width to all of them.
+  void fitColumns();
 };
 
 }  // namespace app

@@ -15,6 +15,20 @@ QString signText(fit::SignConvention sign) {
 
 }  // namespace
 
+QString statusReason(fit::ParameterStatus status) {
+  switch (status) {
+    case fit::ParameterStatus::atBound:
+      return QStringLiteral("(境界上: 誤差なし)");
+    case fit::ParameterStatus::undetermined:
+      return QStringLiteral("(データから決まりません)");
+    case fit::ParameterStatus::held:
+      return QStringLiteral("(固定)");
+    case fit::ParameterStatus::ok:
+      break;
+  }
+  return {};
+}
+
 TFitPanel::TFitPanel(QWidget* parent) : QGroupBox(QStringLiteral("実測データとフィット"), parent) {
   auto* panel = new QFormLayout(this);
   panel->setVerticalSpacing(2);
@@ -32,10 +46,18 @@ TFitPanel::TFitPanel(QWidget* parent) : QGroupBox(QStringLiteral("実測デー�
   for (int k = 0; k < 5; ++k)
     panel->addRow(QString::fromUtf8(fittedNames[k]), FittedParameters[k] = value());
   panel->addRow(QStringLiteral("RMSE [mA]:"), Rmse = value());
+  panel->addRow(QStringLiteral("当てはめの S [cm^2]:"), FitArea = value());
+  panel->addRow(QStringLiteral("当てはめの T [K]:"), FitTemperature = value());
+  GivensNotice = new QLabel(this);
+  GivensNotice->setWordWrap(true);
+  GivensNotice->setStyleSheet(QStringLiteral("color: #b00000"));
+  GivensNotice->hide();
+  panel->addRow(GivensNotice);
 }
 
 void TFitPanel::showCurve(const std::optional<analysis::LoadedCurve>& loaded,
-                          const std::optional<analysis::FittedCell>& fitted) {
+                          const std::optional<analysis::FittedCell>& fitted,
+                          const analysis::SolvedCell* inputs) {
   const QString fileName = loaded ? QString::fromStdString(loaded->fileName) : QString();
   FileName->setText(loaded ? QFileInfo(fileName).fileName() : QStringLiteral("—"));
   FileName->setToolTip(fileName);
@@ -57,13 +79,26 @@ void TFitPanel::showCurve(const std::optional<analysis::LoadedCurve>& loaded,
   for (int k = 0; k < 5; ++k) {
     QString text;
     if (fitted) {
-      text = significant(fitted->result.cell.*valueOf[k]);
-      if (const std::optional<double> error = fitted->result.standardErrors.*errorOf[k])
-        text += QStringLiteral(" ± ") + significant(*error, 2);
+      const double value = fitted->result.cell.*valueOf[k];
+      const fit::ParameterStatus status = fitted->result.status[k];
+      text = status == fit::ParameterStatus::ok
+                 ? withError(value, fitted->result.standardErrors.*errorOf[k])
+                 : significant(value) + QStringLiteral(" — ") + statusReason(status);
     }
     FittedParameters[k]->setText(text);
   }
   Rmse->setText(fitted ? significant(fitted->result.rmse * 1000, 4) : QString());
+  FitArea->setText(fitted ? significant(fitted->result.cell.S) : QString());
+  FitTemperature->setText(fitted ? significant(fitted->result.cell.T) : QString());
+  // The fit's cell has the S and T it was given: other inputs make another cell.
+  const bool otherGivens =
+      fitted && inputs &&
+      (inputs->cell.S != fitted->result.cell.S || inputs->cell.T != fitted->result.cell.T);
+  GivensNotice->setVisible(otherGivens);
+  GivensNotice->setText(otherGivens ? QStringLiteral("入力欄の S または T は当てはめのものと異なり"
+                                                     "ます: 入力欄のセルはフィットしたセルでは"
+                                                     "ありません")
+                                    : QString());
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -13,13 +14,16 @@
 #include <memory>
 #include <thread>
 
+#include "analysis/value_text.h"
 #include "app/analysis_window/analysis_form.h"
+#include "app/analysis_window/window_placement.h"
 #include "app/main_window/form1.h"
 #include "app/shared/application_setup.h"
 #include "app/shared/exception_display.h"
 #include "app/shared/file_writing.h"
 #include "calc/number_text.h"
 #include "fit/fit_error.h"
+#include "model/figures.h"
 #include "support/file_dialog_answer.h"
 
 using app::TAnalysisForm;
@@ -28,7 +32,7 @@ using app::TForm1;
 namespace {
 
 enum Row { Voc, Isc, Pmax, Vmax, Imax, FF, Eta, Roc, Rsc };
-enum Column { scan, exact, scanError, fitted };
+enum Column { scan, exact, scanError, fitted, measured };
 
 /// Answers the next modal file dialog with `path` and Enter.
 void answerFileDialog(const QString& path, NameEntry entry = NameEntry::Put) {
@@ -92,6 +96,18 @@ class AnalysisWindowTest : public QObject {
   void fitAndWait() {
     analysis().FitButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(!analysis().fitRunner().busy(), stateTimeoutMs);
+  }
+
+  /// A fit that waits until `release` is set or it is asked to stop (then it sets `release`),
+  /// and then fits as the window does.
+  void useHeldFit(const std::shared_ptr<std::atomic<bool>>& release) {
+    analysis().replaceFitRunner(std::make_unique<app::FitRunner>(
+        [release](const app::FitRunner::Request& request, std::stop_token stop) {
+          while (!*release && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          *release = true;
+          return fit::fitCurves(request.curves, request.S, request.T);
+        }));
   }
 
   /// Everything the window shows of a curve and its fit, to see that it did not change.
@@ -159,19 +175,19 @@ class AnalysisWindowTest : public QObject {
   }
 
   void typingRecomputesTheExactColumnAtOnce() {
-    QCOMPARE(cell(Rsc, exact), QString("50010"));
+    QCOMPARE(cell(Rsc, exact), QString("50010.0"));
     const auto before = analysis().Chart->content().exact;
     form().Edit3->setFocus();
     form().Edit3->end(false);
     QTest::keyClick(form().Edit3, Qt::Key_Backspace);  // Rs 10 -> 1
-    QCOMPARE(cell(Rsc, exact), QString("50001"));
+    QCOMPARE(cell(Rsc, exact), QString("50001.0"));
     QTest::keyClick(form().Edit3, Qt::Key_1);  // Rs 1 -> 11
     QCOMPARE(form().Edit3->text(), QString("11"));
-    QCOMPARE(cell(Rsc, exact), QString("50011"));
+    QCOMPARE(cell(Rsc, exact), QString("50011.0"));
     QVERIFY(analysis().Chart->content().exact[100].I != before[100].I);
     // A text that does not convert leaves the last curve and says why, below, not in a box.
     QTest::keyClick(form().Edit3, Qt::Key_X);
-    QCOMPARE(cell(Rsc, exact), QString("50011"));
+    QCOMPARE(cell(Rsc, exact), QString("50011.0"));
     QCOMPARE(analysis().StatusBar->currentMessage(),
              QString("Rs: '11x' は浮動小数点数ではありません."));
     QTest::keyClick(form().Edit3, Qt::Key_Backspace);
@@ -299,10 +315,10 @@ class AnalysisWindowTest : public QObject {
   void fitErrorsShowTheirMessageAndChangeNothing() {
     analysis().openCurveFile(savedListing());
     const QStringList before = shownState();
-    analysis().fitRunner().fitter = [](const std::vector<fit::MeasuredCurve>&, double,
-                                       double) -> fit::FitResult {
-      throw fit::FitError("listing.txt: 当てはめが収束しません");
-    };
+    analysis().replaceFitRunner(std::make_unique<app::FitRunner>(
+        [](const app::FitRunner::Request&, std::stop_token) -> fit::FitResult {
+          throw fit::FitError("listing.txt: 当てはめが収束しません");
+        }));
     fitAndWait();
     QCOMPARE(shown_.size(), std::size_t(1));
     QCOMPARE(shown_[0], QString("listing.txt: 当てはめが収束しません."));
@@ -317,41 +333,72 @@ class AnalysisWindowTest : public QObject {
 
   void slowFitShowsBusyAndTheWindowStaysResponsive() {
     analysis().openCurveFile(savedListing());
-    // The fit waits until it is released, at the latest when the test ends.
     const auto release = std::make_shared<std::atomic<bool>>(false);
-    const std::shared_ptr<void> releaseAtEnd(nullptr, [release](void*) { *release = true; });
-    analysis().fitRunner().fitter = [release, real = analysis().fitRunner().fitter](
-                                        const std::vector<fit::MeasuredCurve>& curves, double S,
-                                        double T) {
-      while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      return real(curves, S, T);
-    };
+    useHeldFit(release);
     analysis().FitButton->click();
     QVERIFY(!analysis().BusyBar->isVisible());  // a short fit shows nothing
     QTRY_VERIFY_WITH_TIMEOUT(analysis().BusyBar->isVisible(), stateTimeoutMs);
     QCOMPARE(analysis().StatusBar->currentMessage(), QString("当てはめ中…"));
-    QVERIFY(!analysis().FitButton->isEnabled());
+    QVERIFY(analysis().CancelFitButton->isVisible());
     // The window answers meanwhile.
     form().Edit3->setText("1");
-    QCOMPARE(cell(Rsc, exact), QString("50001"));
+    QCOMPARE(cell(Rsc, exact), QString("50001.0"));
     *release = true;
     QTRY_VERIFY_WITH_TIMEOUT(!analysis().BusyBar->isVisible(), stateTimeoutMs);
     QVERIFY(analysis().FitButton->isEnabled());
     QVERIFY(!cell(Voc, fitted).isEmpty());
     QCOMPARE(analysis().StatusBar->currentMessage(), QString());
 
-    // A curve opened while a fit runs: the fit, of the curve before, is dropped when it ends.
+    // A curve opened while a fit runs: the fit, of the curve before, is dropped at once.
     *release = false;
     analysis().FitButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(analysis().BusyBar->isVisible(), stateTimeoutMs);
     analysis().openCurveFile(writeFile("other.txt", "0 -5\n0.2 -4.9\n0.4 -4.5\n0.5 -3\n0.6 0\n"));
     QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("5"));
-    QVERIFY(!analysis().FitButton->isEnabled());  // still one fit at a time
-    *release = true;
-    QTRY_VERIFY_WITH_TIMEOUT(!analysis().BusyBar->isVisible(), stateTimeoutMs);
+    QVERIFY(!analysis().BusyBar->isVisible());
+    QVERIFY(!analysis().fitRunner().busy());
     QCOMPARE(cell(Voc, fitted), QString());
     QVERIFY(!analysis().ApplyButton->isEnabled());
     QVERIFY(analysis().FitButton->isEnabled());
+  }
+
+  void fitPressedDuringAFitFitsTheNewestCurve() {
+    // Another file opened while a fit runs, and 当てはめ pressed at once, before the window
+    // shows that it is busy: that press fits the new curve.
+    analysis().openCurveFile(savedListing());
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    useHeldFit(release);
+    analysis().FitButton->click();
+    const QString other = writeFile("other.txt", "0 -5\n0.2 -4.9\n0.4 -4.5\n0.5 -3\n0.6 0\n");
+    analysis().openCurveFile(other);
+    QVERIFY(!analysis().BusyBar->isVisible());
+    QVERIFY(analysis().FitButton->isEnabled());
+    analysis().FitButton->click();
+    QVERIFY(analysis().fitRunner().busy());
+    *release = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!analysis().fitRunner().busy(), stateTimeoutMs);
+    QVERIFY(shown_.empty());
+    QVERIFY(!cell(Voc, fitted).isEmpty());
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("5"));
+    QVERIFY(analysis().ApplyButton->isEnabled());
+  }
+
+  void aRunningFitCanBeCancelled() {
+    analysis().openCurveFile(savedListing());
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    useHeldFit(release);
+    analysis().FitButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(analysis().CancelFitButton->isVisible(), stateTimeoutMs);
+    analysis().CancelFitButton->click();
+    QVERIFY(!analysis().BusyBar->isVisible());
+    QVERIFY(!analysis().CancelFitButton->isVisible());
+    QVERIFY(!analysis().fitRunner().busy());
+    QCOMPARE(analysis().StatusBar->currentMessage(), QString("当てはめを中止しました"));
+    // The held fit heeds its stop token and ends; nothing of it arrives.
+    QVERIFY(QTest::qWaitFor([&] { return release->load(); }));
+    QCoreApplication::processEvents();
+    QCOMPARE(cell(Voc, fitted), QString());
+    QVERIFY(shown_.empty());
   }
 
   void anotherCurveDropsTheFitOfTheLast() {
@@ -467,6 +514,242 @@ class AnalysisWindowTest : public QObject {
                              stateTimeoutMs);  // an access key clicks after a moment
     QTest::keyClick(&analysis(), Qt::Key_U, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), analysis().UnitBox);
+  }
+
+  void applyWritesTheFittedCellWithItsGivensFromTheStart() {
+    form().Edit1->setText("1");  // the fit's S
+    analysis().openCurveFile(savedListing());
+    fitAndWait();
+    QVERIFY(!analysis().FitPanel->GivensNotice->isVisible());
+    QCOMPARE(analysis().FitPanel->FitArea->text(), QString("1.00000"));
+    form().Edit1->setText("2");
+    QVERIFY(analysis().FitPanel->GivensNotice->isVisible());
+    analysis().ApplyButton->click();
+    // S and T are written back too, so that the input boxes' cell is the fitted one.
+    QCOMPARE(form().Edit1->text(), QString("1"));
+    QVERIFY(!analysis().FitPanel->GivensNotice->isVisible());
+    QCOMPARE(cell(Isc, exact), cell(Isc, fitted));
+    // Each box shows the start of its text: Rsh reads "20…", not the end of its digits.
+    for (int k = 1; k <= 7; ++k) QCOMPARE(form().edit(k)->cursorPosition(), 0);
+  }
+
+  void figuresTableShowsWholeNumbers() {
+    form().Edit4->setText("1e7");
+    const QString rsc = cell(Rsc, exact);
+    QVERIFY2(rsc.contains("e+06"), qPrintable(rsc));
+    QTableWidget& table = *analysis().FiguresTable;
+    for (int r = 0; r < 9; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        const QString text = cell(r, c);
+        QVERIFY2(table.fontMetrics().horizontalAdvance(text) < table.columnWidth(c),
+                 qPrintable(text));
+        QCOMPARE(table.item(r, c)->toolTip(), text);
+      }
+    }
+    QVERIFY(analysis().Splitter->indexOf(analysis().FiguresTable->parentWidget()) == 1);
+  }
+
+  void theScaleFollowsTheMeasurementAndCurvesCanBeHidden() {
+    // A 60-cell module in the input boxes, a cell's 0 … 0.5 V measurement loaded.
+    const QStringList module = {"243", "0.035", "0.3", "300", "1e-12", "60", "300"};
+    for (int k = 0; k < 7; ++k) form().edit(k + 1)->setText(module[k]);
+    analysis().openCurveFile(writeFile("cell.txt", "0 -5\n0.2 -4.9\n0.4 -4.5\n0.5 -3\n"));
+    analysis().Chart->repaint();
+    QCOMPARE(analysis().Chart->lastPlot().x.hi, 0.5);
+    QVERIFY(analysis().Chart->lastPlot().y.lo > -10);  // mA: the module's -8.5 A is off the plot
+    analysis().ScaleToMeasurementBox->click();
+    analysis().Chart->repaint();
+    QVERIFY(analysis().Chart->lastPlot().x.hi > 35);
+    QVERIFY(redShareOfThePlot(*analysis().Chart) > 0.5);
+    analysis().ShowExactBox->click();
+    QCOMPARE(redShareOfThePlot(*analysis().Chart), 0.0);
+  }
+
+  void scanNoticeForCellsBeyondTheGrid() {
+    QVERIFY(!analysis().ScanNotice->isVisible());
+    form().Edit2->setText("0.07");  // Isc -35 mA
+    QVERIFY(analysis().ScanNotice->isVisible());
+    QVERIFY(analysis().ScanNotice->text().contains("Isc, Rsc"));
+    form().Edit2->setText("0.01");
+    QVERIFY(!analysis().ScanNotice->isVisible());
+  }
+
+  void scanErrorComparesTheShownText() {
+    form().Button1->click();
+    QTRY_COMPARE_WITH_TIMEOUT(cell(Voc, scan), form().Edit8->text(), stateTimeoutMs);
+    const double exactVoc = number(cell(Voc, exact));
+    form().Edit8->setText("0.7");
+    QTRY_COMPARE_WITH_TIMEOUT(cell(Voc, scan), QString("0.7"), stateTimeoutMs);
+    QCOMPARE(cell(Voc, scanError),
+             QString::fromStdString(analysis::percentText(0.7 / exactVoc - 1)));
+    // What the row shows is what is compared: η's text against η's exact figure.
+    const double exactEta = model::exactFigures({0.5, 0.01, 10, 5e4, 1e-13, 1, 300}).Eta.value();
+    QCOMPARE(cell(Eta, scanError), QString::fromStdString(analysis::percentText(
+                                       number(form().Edit14->text()) / (exactEta * 100) - 1)));
+  }
+
+  void savedImagesHaveTheFormatTheirNamesAsk() {
+    analysis().openCurveFile(savedListing());
+    struct Case {
+      const char* name;
+      QByteArray start;
+    };
+    const Case cases[] = {
+        {"a.png", "\x89PNG"}, {"a.JPG", "\xff\xd8\xff"}, {"a.jpeg", "\xff\xd8\xff"},
+        {"a.svg", "<?xml"},   {"a.pdf", "%PDF"},
+    };
+    for (const Case& c : cases) {
+      const QString path = folder_.filePath(c.name);
+      analysis().saveChartImage(path);
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QVERIFY2(file.readAll().startsWith(c.start), c.name);
+    }
+    const QString unknown = folder_.filePath("a.bmpx");
+    app::guarded([&] { analysis().saveChartImage(unknown); });
+    QCOMPARE(shown_.size(), std::size_t(1));
+    QVERIFY(shown_[0].contains(".png, .jpg, .svg, .pdf"));
+    QVERIFY(!QFile::exists(unknown));
+  }
+
+  void savedSvgNamesStandInFacesAndWholeTexts() {
+    analysis().openCurveFile(savedListing());
+    fitAndWait();
+    const QString path = folder_.filePath("chart.svg");
+    analysis().saveChartImage(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString svg = QString::fromUtf8(file.readAll());
+    QVERIFY(svg.contains("IPAPGothic"));
+    QVERIFY(svg.contains("sans-serif"));
+    QVERIFY(!svg.contains(">フィット<"));         // not in pieces
+    QVERIFY(svg.contains(">フィットしたセル<"));  // one text run, not pieces
+  }
+
+  void placedBesideTheMainWindow() {
+    struct Case {
+      QRect main;
+      QSize size;
+      QPoint at;
+    };
+    const QRect screen(0, 0, 1920, 1080);
+    const Case cases[] = {
+        {{0, 0, 600, 500}, {700, 500}, {600, 0}},       // right of it
+        {{1200, 0, 600, 500}, {700, 500}, {500, 0}},    // left of it
+        {{700, 100, 600, 500}, {1000, 600}, {0, 100}},  // neither: the side with more room
+        {{0, 900, 600, 500}, {700, 500}, {600, 580}},   // kept on the screen
+        {{0, 0, 600, 500}, {2500, 1200}, {0, 0}},       // larger than the screen
+    };
+    for (const Case& c : cases) QCOMPARE(app::besideMainWindow(c.main, c.size, screen), c.at);
+  }
+
+  void escapeAndItsAccessKeyClose() {
+    QCOMPARE(analysis().CloseButton->text(), QString("閉じる(&X)"));
+    analysis().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&analysis()));
+    QTest::keyClick(&analysis(), Qt::Key_Escape);
+    QVERIFY(!analysis().isVisible());
+    form().Analysis1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(&analysis()));
+    QTest::keyClick(&analysis(), Qt::Key_X, Qt::AltModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!analysis().isVisible(), stateTimeoutMs);
+  }
+
+  void markersOnTheFrameKeepTheirShape() {
+    // The Isc point at V = 0 sits on the plot's left edge: its marker shows on both sides.
+    analysis().openCurveFile(writeFile("edge.txt", "0 -5\n0.2 -4.9\n0.4 -4.5\n0.5 -3\n0.6 0\n"));
+    const QImage image = analysis().Chart->grab().toImage();
+    const chart::PlotMapping& plot = analysis().Chart->lastPlot();
+    const int y = int(std::lround(plot.pixelY(-5)));
+    // The marker's outline, left of the frame: the marker is white inside.
+    const int x = int(std::lround(plot.left));
+    int darkest = 255;
+    for (int dx = 2; dx <= 4; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        darkest = std::min(darkest, image.pixelColor(x - dx, y + dy).lightness());
+    QVERIFY2(darkest < 160, qPrintable(QString::number(darkest)));
+  }
+
+  void fittedValuesShowTheDigitsTheirErrorsSupport() {
+    analysis().openCurveFile(savedListing());
+    fitAndWait();
+    // One notation per value and its error: Jo as "(9.9981 ± 0.0016)e-14" or the like.
+    const QRegularExpression shape(
+        QStringLiteral(R"(^(-?\d+(\.\d+)? ± \d+(\.\d+)?|\(-?\d\.\d+ ± \d\.\d+\)e[+-]\d\d)$)"));
+    for (QLabel* value : analysis().FitPanel->FittedParameters)
+      QVERIFY2(shape.match(value->text()).hasMatch(), qPrintable(value->text()));
+    QVERIFY(analysis().FitPanel->FittedParameters[3]->text().endsWith("e-14"));  // 9.998e-14
+    QVERIFY(!analysis().FitPanel->FittedParameters[2]->text().contains('e'));    // Rsh
+  }
+
+  void fitOptionsReachTheFit() {
+    analysis().openCurveFile(savedListing());
+    auto given = std::make_shared<std::optional<fit::FitOptions>>();
+    analysis().replaceFitRunner(std::make_unique<app::FitRunner>(
+        [given](const app::FitRunner::Request& request, std::stop_token) {
+          *given = request.options;
+          return fit::fitCurves(request.curves, request.S, request.T, request.options);
+        }));
+    analysis().HoldBoxes[4]->setChecked(true);  // n at the input box's 1
+    analysis().RangeLowBox->setText("0");
+    analysis().RangeHighBox->setText("0.6");
+    analysis().ResidualBox->setCurrentIndex(2);  // 相対
+    fitAndWait();
+    QVERIFY(shown_.empty());
+    QVERIFY(given->has_value());
+    const fit::FitOptions& options = **given;
+    QCOMPARE(options.held[fit::fitted::n], std::optional<double>(1));
+    QVERIFY(!options.held[fit::fitted::Rs]);
+    QVERIFY(options.range && options.range->low == 0 && options.range->high == 0.6);
+    QVERIFY(options.residual == fit::ResidualChoice::relative);
+    QVERIFY2(analysis().FitPanel->FittedParameters[4]->text().endsWith("— (固定)"),
+             qPrintable(analysis().FitPanel->FittedParameters[4]->text()));
+    // A bound that does not convert: said at once, naming its box.
+    analysis().RangeHighBox->setText("abc");
+    analysis().FitButton->click();
+    QCOMPARE(shown_.size(), std::size_t(1));
+    QVERIFY2(shown_[0].startsWith("電圧の範囲の上限: "), qPrintable(shown_[0]));
+  }
+
+  void undeterminedValuesAskBeforeTheyAreWritten() {
+    analysis().openCurveFile(savedListing());
+    analysis().replaceFitRunner(std::make_unique<app::FitRunner>(
+        [](const app::FitRunner::Request& request, std::stop_token) {
+          fit::FitResult result = fit::fitCurves(request.curves, request.S, request.T);
+          result.status[fit::fitted::n] = fit::ParameterStatus::undetermined;
+          result.standardErrors.n.reset();
+          result.cell.n = 1.5;
+          return result;
+        }));
+    fitAndWait();
+    QVERIFY(
+        analysis().FitPanel->FittedParameters[4]->text().endsWith("— (データから決まりません)"));
+    const auto answer = [](QMessageBox::StandardButton button) {
+      onNextModal([button](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        QVERIFY(box->text().startsWith("n はデータから決まりません"));
+        box->button(button)->click();
+      });
+    };
+    answer(QMessageBox::No);
+    analysis().ApplyButton->click();
+    QCOMPARE(form().Edit6->text(), QString("1"));
+    answer(QMessageBox::Yes);
+    analysis().ApplyButton->click();
+    QCOMPARE(form().Edit6->text(), QString("1.5"));
+  }
+
+  void measuredColumnShowsThePointsOwnFigures() {
+    analysis().openCurveFile(savedListing());
+    QCOMPARE(cell(Voc, measured), QString());
+    fitAndWait();
+    // The listing's points lie on the default cell: their own Voc is near the exact one (the
+    // local line near I = 0 gives 0.6493 ± 0.0010 V against 0.65496 V today).
+    const QString voc = cell(Voc, measured);
+    QVERIFY2(voc.contains(" ± "), qPrintable(voc));
+    QVERIFY(std::fabs(number(voc.section(' ', 0, 0)) - number(cell(Voc, exact))) < 1e-2);
+    QCOMPARE(cell(Eta, measured), QString());  // not a figure of the points alone
   }
 
   void exitClosesBoth() {
