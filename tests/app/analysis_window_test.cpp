@@ -395,7 +395,7 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(!analysis().fitRunner().busy());
     QCOMPARE(analysis().StatusBar->currentMessage(), QString("当てはめを中止しました"));
     // The held fit heeds its stop token and ends; nothing of it arrives.
-    QVERIFY(QTest::qWaitFor([&] { return release->load(); }));
+    QVERIFY(QTest::qWaitFor([&] { return release->load(); }, stateTimeoutMs));
     QCoreApplication::processEvents();
     QCOMPARE(cell(Voc, fitted), QString());
     QVERIFY(shown_.empty());

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/analysis_window/fit_runner.h"
+#include "support/next_modal.h"
 
 using app::FitRunner;
 
@@ -47,7 +48,7 @@ class FitRunnerTest : public QObject {
     runner.start({{}, 3, 300}, record);
     QVERIFY(runner.busy());
     *release = true;
-    QTRY_VERIFY(!runner.busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!runner.busy(), stateTimeoutMs);
     QCoreApplication::processEvents();
     QCOMPARE(delivered, std::vector<double>{3});
   }
@@ -66,7 +67,7 @@ class FitRunnerTest : public QObject {
       ++delivered;
       last = r->cell.Jph;
     });
-    QTRY_VERIFY(!runner.busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!runner.busy(), stateTimeoutMs);
     QCOMPARE(delivered, 1);
     QCOMPARE(last, 2.0);
   }
@@ -80,7 +81,7 @@ class FitRunnerTest : public QObject {
       QVERIFY(!result);
       error = e;
     });
-    QTRY_VERIFY(error);
+    QTRY_VERIFY_WITH_TIMEOUT(error, stateTimeoutMs);
     QCOMPARE(QString::fromStdString(*error), QString("当てはめが収束しません"));
   }
 
@@ -90,7 +91,7 @@ class FitRunnerTest : public QObject {
     {
       FitRunner runner(heldFit(release));
       runner.start({{}, 1, 300}, [&](auto, const std::string&) { delivered = true; });
-      QVERIFY(QTest::qWaitFor([] { return fitBegun.load(); }));
+      QVERIFY(QTest::qWaitFor([] { return fitBegun.load(); }, stateTimeoutMs));
     }  // asks the fit to stop and waits for it
     QCoreApplication::processEvents();
     QVERIFY(!delivered);
@@ -104,7 +105,7 @@ class FitRunnerTest : public QObject {
     {
       FitRunner runner(heldFit(release, false));
       runner.start({{}, 1, 300}, [&](auto, const std::string&) { delivered = true; });
-      QVERIFY(QTest::qWaitFor([] { return fitBegun.load(); }));
+      QVERIFY(QTest::qWaitFor([] { return fitBegun.load(); }, stateTimeoutMs));
     }
     *release = true;
     QCoreApplication::processEvents();
