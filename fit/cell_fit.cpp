@@ -407,6 +407,10 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   const CurrentResiduals residuals(V, I, T, weights);
   if (!best || !converged(best->status) || diodeLost(*best, bounds) ||
       beatenByAStart(*best, starts, residuals)) {
+    if (!dark) {
+      starts = initialEstimates(V, I, T, options.held[fitted::Rs], options.held[fitted::n], true);
+      for (Unknowns& start : starts) start = bounds.clamped(start);
+    }
     for (const Unknowns& start : starts) {
       const std::optional<Minimum> other = solveFrom({start}, points, weights, T, bounds, voltages);
       if (!other || !converged(other->status)) continue;

@@ -45,8 +45,8 @@ struct RankedStart {
 /// in for I on the right: I_k = Io·(exp(Vd_k/a) − 1) − IL + Vd_k·Gsh, Vd_k = V_k − Rs·I_k.
 /// Solved by its normal equations, columns scaled to unit length (a start needs no more
 /// precision), in one pass over the points: the misfit comes from the same sums. Where the
-/// solution's Gsh is not positive, Io and IL alone with Gsh = `shuntless`. Nothing when the
-/// solution is not physical.
+/// solution's Gsh is not positive and `shuntless` is above 0, Io and IL alone with Gsh at it.
+/// Nothing when the solution is not physical.
 std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
                                            const std::vector<double>& I, double Rs, double a,
                                            double shuntless) {
@@ -74,7 +74,7 @@ std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
   const Eigen::Vector3d solution =
       scaled.ldlt().solve(scale.cwiseInverse().asDiagonal() * projection).cwiseQuotient(scale);
   Eigen::Vector3d chosen = solution;
-  if (!(solution[2] > 0)) {
+  if (!(solution[2] > 0) && shuntless > 0) {
     // No shunt the points can show (a curve without reverse bias, or few points): the diode
     // and IL alone, Io·d_k − IL = I_k, with the shunt at `shuntless`.
     const double determinant = dd * double(V.size()) - d1 * d1;
@@ -95,7 +95,7 @@ std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
 
 std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::vector<double>& I,
                                        double T, std::optional<double> heldRs,
-                                       std::optional<double> heldN) {
+                                       std::optional<double> heldN, bool thorough) {
   std::vector<std::size_t> order(V.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return V[a] < V[b]; });
@@ -130,7 +130,8 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
   double Rsh = shortCircuit.slope > 0 ? 1 / shortCircuit.slope : 1e4 * span / IL;
   Rsh = std::max(Rsh, 10 * Roc);
   const double Gsh = 1 / Rsh;
-  const double shuntless = 1e-6 * IL / span;
+  // Thorough: the shunt left out (at this Gsh) where the points show none.
+  const double shunt = thorough ? 1e-6 * IL / span : 0;
 
   const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
   std::vector<RankedStart> ranked;
@@ -144,20 +145,20 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
         heldN ? *heldN * thermal : std::clamp(diodeAtOpen / slope, 1e-3 * thermal, 1e4 * thermal);
     for (double factor : {0.6, 1.0, 1.6}) {
       if (heldN && factor != 1.0) continue;
-      if (auto start = linearisedStart(V, I, Rs, aFromSlopes * factor, shuntless)) {
+      if (auto start = linearisedStart(V, I, Rs, aFromSlopes * factor, shunt)) {
         start->x[kN] /= thermal;  // a → n
         ranked.push_back(*start);
       }
     }
   }
-  // Where the slopes give few starts (few points, no reverse bias), a from Voc as cells have
-  // it, Voc = a·ln(IL/Io) with ln(IL/Io) between 12 and 35.
-  if (ranked.size() < 3 && !heldN) {
+  // Where the slopes give few starts (few points, no reverse bias), or thorough, also a from
+  // Voc as cells have it, Voc = a·ln(IL/Io) with ln(IL/Io) between 12 and 35.
+  if ((thorough || ranked.size() < 3) && !heldN) {
     for (double share : {0.02, 0.3}) {
       if (heldRs && share != 0.02) break;
       const double Rs = heldRs ? *heldRs : share * Roc;
       for (double decades : {12.0, 18.0, 25.0, 35.0}) {
-        if (auto start = linearisedStart(V, I, Rs, Voc / decades, shuntless)) {
+        if (auto start = linearisedStart(V, I, Rs, Voc / decades, shunt)) {
           start->x[kN] /= thermal;
           ranked.push_back(*start);
         }

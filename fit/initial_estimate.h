@@ -14,11 +14,14 @@ namespace fit {
 ///     a = (IL − Voc·Gsh) / (1/(Roc − Rs) − Gsh),
 /// Io, IL and Gsh come from the model linearised in them (measured currents in place of I);
 /// the starts come best first, ranked by how well that linearised model fits the points.
-/// A held Rs [Ω] or n takes the place of its range.
+/// A held Rs [Ω] or n takes the place of its range. `thorough` adds starts for curves whose
+/// slopes mislead (few points, no reverse bias): a from Voc, and the shunt left out where the
+/// linearised model's Gsh comes out negative.
 std::vector<Unknowns> initialEstimates(const std::vector<double>& voltages,
                                        const std::vector<double>& currents, double T,
                                        std::optional<double> heldRs = std::nullopt,
-                                       std::optional<double> heldN = std::nullopt);
+                                       std::optional<double> heldN = std::nullopt,
+                                       bool thorough = false);
 
 /// Starting points for a dark curve (IL = 0), best first: a from the steepest rise of ln I
 /// between forward points, Rs from a few shares of V/I at the largest current, and for each
