@@ -41,8 +41,8 @@ std::string checkInputs(const Datasheet& d, DatasheetLaw law) {
     }
   }
   if (!std::isfinite(d.alphaSc)) return "alpha_sc は有限の数でなければなりません";
-  if (!std::isfinite(d.betaVoc) || !(d.betaVoc < 0)) {
-    return "beta_voc は負の有限の数でなければなりません (" + quoted(d.betaVoc) + ")";
+  if (!std::isfinite(d.betaVoc) || d.betaVoc == 0) {
+    return "beta_voc は 0 でない有限の数でなければなりません (" + quoted(d.betaVoc) + ")";
   }
   if (law == DatasheetLaw::cec && d.alphaSc == 0) {
     return "alpha_sc が 0 では Adjust が定まりません (--law desoto なら解けます)";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conditions/conditions_error.h"
+#include "support/consistent_datasheets.h"
 
 namespace {
 
@@ -128,6 +129,21 @@ TEST(SolveLibrary, SameAnswersOnOneThreadAndOnSeveral) {
   }
   EXPECT_GT(solved, 0);
   EXPECT_LT(solved, 300);
+}
+
+}  // namespace
+
+namespace {
+
+// Datasheets with a physical solution are all solved: none is left without parameters.
+TEST(SolveLibrary, NoConsistentDatasheetUnsolved) {
+  const auto modules = support::consistentDatasheets(3000, 21);
+  for (auto law : {conditions::DatasheetLaw::cec, conditions::DatasheetLaw::deSoto}) {
+    const auto solutions = conditions::solveLibrary(modules, law);
+    for (std::size_t k = 0; k < modules.size(); ++k) {
+      EXPECT_TRUE(solutions[k].parameters) << modules[k].name << ": " << solutions[k].error;
+    }
+  }
 }
 
 }  // namespace

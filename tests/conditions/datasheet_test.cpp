@@ -139,7 +139,7 @@ const InfeasibleDatasheet infeasibleDatasheets[] = {
      {9.0, 38.0, 8.5, 31.0, 0.0045, -0.3, 60},
      DatasheetLaw::cec,
      "Rsh_ref が負"},
-    {"betaPositive", {9.0, 38.0, 8.5, 31.0, 0.0045, 0.01, 60}, DatasheetLaw::cec, "beta_voc は負"},
+    {"betaZero", {9.0, 38.0, 8.5, 31.0, 0.0045, 0, 60}, DatasheetLaw::cec, "beta_voc は 0 でない"},
     {"impAboveIsc",
      {9.0, 38.0, 9.1, 31.0, 0.0045, -0.12, 60},
      DatasheetLaw::cec,
