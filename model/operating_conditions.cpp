@@ -58,23 +58,53 @@ Quad temperatureCube(const CellParameters& reference, double T) {
 
 }  // namespace
 
-CellParameters deSotoCell(const CellParameters& reference, const DeSotoLaw& law,
-                          OperatingConditions at) {
-  requireReferenceAndConditions(reference, at);
+namespace {
+
+void requireDeSotoLaw(const DeSotoLaw& law) {
   require("alpha_sc", law.alphaSc, false);
   require("Adjust", law.adjust, false);
   require("EgRef", law.EgRef, true);
   require("dEgdT", law.dEgdT, false);
+}
 
-  const Quad slope = Quad(law.alphaSc) * (1 - Quad(law.adjust) / 100);
-  const Quad IL = photocurrent(reference, slope, at);
-  // Eg(T) = EgRef·(1 + dEgdT·(T − T_ref)) [eV]
-  const Quad bandGap = Quad(law.EgRef) * (1 + Quad(law.dEgdT) * (Quad(at.T) - Quad(reference.T)));
+/// The photocurrent's temperature coefficient αsc·(1 − Adjust/100) [A/K].
+Quad deSotoSlope(const DeSotoLaw& law) { return Quad(law.alphaSc) * (1 - Quad(law.adjust) / 100); }
+
+/// Io(T)/Io_ref = (T/T_ref)³·exp(EgRef/(k'·T_ref) − Eg(T)/(k'·T)),
+/// Eg(T) = EgRef·(1 + dEgdT·(T − T_ref)) [eV]
+Quad deSotoSaturationRatio(const DeSotoLaw& law, double referenceT, double T) {
+  const Quad bandGap = Quad(law.EgRef) * (1 + Quad(law.dEgdT) * (Quad(T) - Quad(referenceT)));
   const Quad kq = boltzmannOverCharge();
-  const Quad Io = Quad(reference.Jo) * Quad(reference.S) * temperatureCube(reference, at.T) *
-                  expq(Quad(law.EgRef) / (kq * Quad(reference.T)) - bandGap / (kq * Quad(at.T)));
+  const Quad ratio = Quad(T) / Quad(referenceT);
+  return ratio * ratio * ratio *
+         expq(Quad(law.EgRef) / (kq * Quad(referenceT)) - bandGap / (kq * Quad(T)));
+}
+
+}  // namespace
+
+CellParameters deSotoCell(const CellParameters& reference, const DeSotoLaw& law,
+                          OperatingConditions at) {
+  requireReferenceAndConditions(reference, at);
+  requireDeSotoLaw(law);
+  const Quad IL = photocurrent(reference, deSotoSlope(law), at);
+  const Quad Io =
+      Quad(reference.Jo) * Quad(reference.S) * deSotoSaturationRatio(law, reference.T, at.T);
   const Quad Rsh = Quad(reference.Rsh) * Quad(referenceIrradiance) / Quad(at.G);
   return roundedCell(reference, IL, Io, Rsh, reference.n, at.T);
+}
+
+CellParameters deSotoReferenceCell(const CellParameters& measured, const DeSotoLaw& law,
+                                   OperatingConditions at, double referenceTemperature) {
+  requireReferenceAndConditions(measured, at);
+  requireDeSotoLaw(law);
+  require("T_ref", referenceTemperature, true);
+  if (at.T != measured.T) throw ModelError("T は測定された電池の T と同じでなければなりません");
+  const Quad IL = Quad(measured.Jph) * Quad(measured.S) * Quad(referenceIrradiance) / Quad(at.G) -
+                  deSotoSlope(law) * (Quad(at.T) - Quad(referenceTemperature));
+  const Quad Io =
+      Quad(measured.Jo) * Quad(measured.S) / deSotoSaturationRatio(law, referenceTemperature, at.T);
+  const Quad Rsh = Quad(measured.Rsh) * Quad(at.G) / Quad(referenceIrradiance);
+  return roundedCell(measured, IL, Io, Rsh, measured.n, referenceTemperature);
 }
 
 CellParameters pvsystCell(const CellParameters& reference, const PvsystLaw& law,

@@ -66,6 +66,16 @@ struct PvsystLaw {
 CellParameters deSotoCell(const CellParameters& reference, const DeSotoLaw& law,
                           OperatingConditions at);
 
+/// The inverse of deSotoCell: the reference cell at G_ref and `referenceTemperature` of a device
+/// whose cell at `at` is `measured`, by the same law:
+///     IL_ref = IL·G_ref/G − αsc·(1 − Adjust/100)·(T − T_ref)
+///     Io_ref = Io / ((T/T_ref)³·exp(EgRef/(k'·T_ref) − Eg(T)/(k'·T))),  Rsh_ref = Rsh·G/G_ref
+/// with Rs and n unchanged; in binary128, rounded once, so that deSotoCell of the result gives
+/// `measured` back within an ulp or two. Errors as deSotoCell.
+CellParameters deSotoReferenceCell(const CellParameters& measured, const DeSotoLaw& law,
+                                   OperatingConditions at,
+                                   double referenceTemperature = standardTemperature);
+
 /// The device at `at` by the PVsyst law; errors as deSotoCell, also for Ns, Rsh_0 or Rsh_exp
 /// not positive and for γ not positive at T ("n" at the conditions).
 CellParameters pvsystCell(const CellParameters& reference, const PvsystLaw& law,

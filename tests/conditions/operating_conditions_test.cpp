@@ -235,3 +235,24 @@ TEST(OperatingConditions, PvsystCoefficientsOutsideTheirDomain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The inverse law takes a device at any conditions back to its reference cell: forward again,
+// the cell comes back within two ulps; from the reference conditions it is the identity.
+TEST(OperatingConditions, InverseDeSotoLawGoesBackToTheReference) {
+  for (const LawCase& c : deSotoCases) {
+    const model::DeSotoLaw law{c.alphaSc, c.adjust};
+    const CellParameters at = model::deSotoCell(c.reference, law, c.at);
+    const CellParameters back = model::deSotoReferenceCell(at, law, c.at, c.reference.T);
+    EXPECT_NEAR(back.Jph, c.reference.Jph, 4e-16 * c.reference.Jph) << c.name;
+    EXPECT_NEAR(back.Jo, c.reference.Jo, 4e-16 * c.reference.Jo) << c.name;
+    EXPECT_NEAR(back.Rsh, c.reference.Rsh, 4e-16 * c.reference.Rsh) << c.name;
+    EXPECT_EQ(back.n, c.reference.n);
+    EXPECT_EQ(back.T, c.reference.T);
+  }
+  EXPECT_TRUE(sameCell(model::deSotoReferenceCell(module60, {0.004, 3}, {1000, 298.15}), module60));
+  EXPECT_THROW(model::deSotoReferenceCell(module60, {0.004}, {800, 300}), model::ModelError);
+}
+
+}  // namespace
