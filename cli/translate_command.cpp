@@ -173,16 +173,12 @@ Answer translate(const TranslateOptions& options) {
   return answer;
 }
 
-std::string celsiusText(double kelvinValue) {
-  return calc::formatShortest(
-      static_cast<double>(model::Quad(kelvinValue) - model::Quad(27315) / 100));
-}
-
 std::string textAnswer(const Answer& a) {
   std::ostringstream out;
-  out << "# G = " << calc::formatShortest(a.to.G) << " W/m2\n# T = " << celsiusText(a.to.T)
-      << " C\n# 換算元: G = " << calc::formatShortest(a.from.G)
-      << " W/m2, T = " << celsiusText(a.from.T) << " C\n";
+  // T in kelvin: the doubles of 298.15 K and of 25 °C + 273.15 K are one, their texts in °C not
+  out << "# G = " << calc::formatShortest(a.to.G) << " W/m2\n# T = " << calc::formatShortest(a.to.T)
+      << " K\n# 換算元: G = " << calc::formatShortest(a.from.G)
+      << " W/m2, T = " << calc::formatShortest(a.from.T) << " K\n";
   const auto figures = conditions::pointFigures(a.points);
   auto figure = [&](const char* name, const std::optional<double>& value, const char* unit) {
     out << "# " << name << " = " << (value ? calc::formatShortest(*value) : "なし") << unit << '\n';
