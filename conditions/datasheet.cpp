@@ -114,7 +114,9 @@ Unknowns refine(const Datasheet& d, DatasheetLaw law, Unknowns start) {
     Rs -= dr;
     if (std::fabs(da) <= settled * a && std::fabs(dr) <= settled * RsScale) break;
   }
-  return {static_cast<double>(a), static_cast<double>(Rs)};
+  const Unknowns refined{static_cast<double>(a), static_cast<double>(Rs)};
+  // a step that left the domain (an exponential's overflow) keeps the search's own solution
+  return std::isfinite(refined.a) && std::isfinite(refined.Rs) ? refined : start;
 }
 
 /// The parameters at a solution of the reduced conditions, each rounded once from extended
@@ -133,6 +135,8 @@ CecParameters parametersAt(const Datasheet& d, DatasheetLaw law, Unknowns x) {
   return p;
 }
 
+const char* const noPowerPoint =
+    "dP/dV = 0 を満たす Rs がありません: Vmp·Imp が Voc·Isc に近すぎます";
 const char* const negativeSeries =
     "Rs が負になります: dP/dV = 0 と beta_voc を Rs ≥ 0 で満たせません (Vmp·Imp が Voc·Isc に"
     "近すぎるか、beta_voc が負に大きすぎます)";
@@ -151,11 +155,8 @@ std::string checkPhysical(const CecParameters& p) {
 
 DatasheetSolution failed(std::string verdict) { return {std::nullopt, 0, std::move(verdict)}; }
 
-}  // namespace
-
-DatasheetSolution solveDatasheet(const Datasheet& d, DatasheetLaw law) {
-  if (std::string problem = checkInputs(d, law); !problem.empty()) return failed(problem);
-
+/// The search and its answer, for datasheets whose values lie in their domain.
+DatasheetSolution solveChecked(const Datasheet& d, DatasheetLaw law) {
   // The βVoc residual falls as a grows. Walk the scanned factors from n_cell = 1 towards the
   // sign change, then bracket the root between the two factors around it.
   const double cellA = d.cells * equations::cellThermalVoltage();
@@ -167,7 +168,7 @@ DatasheetSolution solveDatasheet(const Datasheet& d, DatasheetLaw law) {
   double residual = residualOf(k);
   while (std::isnan(residual) && k > 0) residual = residualOf(--k);
   if (std::isnan(residual)) {
-    return failed("dP/dV = 0 を満たす Rs がありません: Vmp·Imp が Voc·Isc に近すぎます");
+    return failed(noPowerPoint);
   }
   int low = k, high = k;
   double atLow = residual, atHigh = residual;
@@ -187,7 +188,7 @@ DatasheetSolution solveDatasheet(const Datasheet& d, DatasheetLaw law) {
       searchTolerance, iterations);
   const double a = bracket.first + (bracket.second - bracket.first) / 2;
   const std::optional<double> Rs = seriesResistanceAt(d, law, a);
-  if (!Rs) return failed("dP/dV = 0 を満たす Rs がありません: Vmp·Imp が Voc·Isc に近すぎます");
+  if (!Rs) return failed(noPowerPoint);
   const CecParameters p = parametersAt(d, law, refine(d, law, {a, *Rs}));
   if (std::string problem = checkPhysical(p); !problem.empty()) return failed(problem);
   const double worst = datasheetResiduals(d, p, law);
@@ -195,6 +196,18 @@ DatasheetSolution solveDatasheet(const Datasheet& d, DatasheetLaw law) {
     return failed("解が条件を 1e-12 まで満たしません (相対残差 " + quoted(worst) + ")");
   }
   return {p, worst, {}};
+}
+
+}  // namespace
+
+DatasheetSolution solveDatasheet(const Datasheet& d, DatasheetLaw law) {
+  if (std::string problem = checkInputs(d, law); !problem.empty()) return failed(problem);
+  try {
+    return solveChecked(d, law);
+  } catch (const std::exception&) {
+    // TOMS 748 refuses a bracket whose residuals turn NaN inside it (no Rs for some a)
+    return failed("a_ref と Rs の探索が収束しません");
+  }
 }
 
 model::CellParameters referenceCell(const CecParameters& p) {
