@@ -7,6 +7,8 @@
 // golden-section search on their spread). The same α is the model's αsc.
 // Modules: a high-shunt and a low-shunt 60-cell module, the curves exact or with noise
 // (0.05 % on each voltage, 0.1 % on each current, independent), 100 points from 0 to 1.01·Voc.
+// The model also once more with the device fitted to the whole matrix at once (solariv-fit
+// --conditions) instead of to each curve alone.
 // Prints a table: for each module and noise, each method's Pmax bias (mean relative error of
 // the translated points' Pmax), its RMS, and the RMS current error of the translated points
 // against the exact STC curve, relative to Isc; and the same for the fitted device's own STC
@@ -18,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "conditions/conditions_fit.h"
 #include "conditions/point_figures.h"
 #include "conditions/translation.h"
 #include "fit/cell_fit.h"
@@ -172,7 +175,13 @@ void study(const char* name, const model::CellParameters& reference, bool noisy)
   const double Pmax = *model::exactFigures(truthCell).Pmax, Isc = -truth.current(0);
   model::DeSotoLaw found = law;
   found.alphaSc = alpha;
-  Score byModel, byModelCell, byOne, byTwo;
+  Score byModel, byModelCell, byMatrixModel, byOne, byTwo;
+  std::vector<conditions::CurveAtConditions> all;
+  for (const Measured& m : matrix) {
+    all.push_back({{"m", m.points.voltages, m.points.currents}, m.at});
+  }
+  const model::CellParameters matrixReference =
+      conditions::fitAcrossConditions(all, 1, found).reference;
   for (const Measured& m : matrix) {
     if (m.at.G == stc.G && m.at.T == stc.T) continue;
     fit::MeasuredCurve curve{"m", m.points.voltages, m.points.currents};
@@ -184,6 +193,12 @@ void study(const char* name, const model::CellParameters& reference, bool noisy)
     const model::SingleDiode translatedCell(translation.translatedCell);
     for (double V : cellCurve.voltages) cellCurve.currents.push_back(translatedCell.current(V));
     byModelCell.add(cellCurve, truth, Pmax, Isc);
+    // the device fitted to the whole matrix at once, at this curve's conditions
+    byMatrixModel.add(
+        conditions::translateByModel(m.points, model::deSotoCell(matrixReference, found, m.at),
+                                     found, m.at, stc)
+            .points,
+        truth, Pmax, Isc);
     byOne.add(one(m, Rs1, kappa1), truth, Pmax, Isc);
     byTwo.add(two(m, Rs2, kappa2), truth, Pmax, Isc);
   }
@@ -194,6 +209,7 @@ void study(const char* name, const model::CellParameters& reference, bool noisy)
   };
   row("model", byModel);
   row("model's fitted curve", byModelCell);
+  row("model fitted across the matrix", byMatrixModel);
   row("procedure 1", byOne);
   row("procedure 2", byTwo);
 }
