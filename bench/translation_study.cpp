@@ -177,6 +177,7 @@ void study(const char* name, const model::CellParameters& reference, bool noisy)
   found.alphaSc = alpha;
   Score byModel, byModelCell, byMatrixModel, byOne, byTwo;
   std::vector<conditions::CurveAtConditions> all;
+  all.reserve(matrix.size());
   for (const Measured& m : matrix) {
     all.push_back({{"m", m.points.voltages, m.points.currents}, m.at});
   }

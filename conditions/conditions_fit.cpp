@@ -110,6 +110,7 @@ ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& cu
                                         const model::DeSotoLaw& law) {
   if (curves.empty()) throw fit::FitError("曲線がありません");
   std::vector<LawMap> maps;
+  maps.reserve(curves.size());
   for (const CurveAtConditions& c : curves) maps.push_back(lawMap(law, c.at, S));
   const JointResiduals residuals(curves, maps);
 
@@ -144,6 +145,7 @@ ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& cu
   result.standardErrors = referenceErrors(*best, residuals.size(), S);
   result.converged = best->converged;
   result.rmse = std::sqrt(2 * best->cost / double(residuals.size()));
+  result.curves.reserve(curves.size());
   for (const CurveAtConditions& c : curves) {
     const model::CellParameters cell = model::deSotoCell(result.reference, law, c.at);
     const model::SingleDiode diode(cell);

@@ -29,8 +29,8 @@ std::string curveFile(double G, double T, const std::string* header = nullptr) {
     const double V = 1.01 * Voc * k / 39;
     text += calc::formatShortest(V) + " " + calc::formatShortest(diode.current(V)) + "\n";
   }
-  const std::string path = testing::TempDir() + "matrix_" + std::to_string(int(G)) + "_" +
-                           std::to_string(int(T)) + ".txt";
+  std::string path = testing::TempDir() + "matrix_" + std::to_string(int(G)) + "_" +
+                     std::to_string(int(T)) + ".txt";
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -41,7 +41,7 @@ std::string measuredFile(const std::string& name, const std::string& header) {
     const double V = 1.01 * Voc * k / 79;
     text += calc::formatShortest(V) + "\t" + calc::formatShortest(diode.current(V)) + "\n";
   }
-  const std::string path = testing::TempDir() + name;
+  std::string path = testing::TempDir() + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
