@@ -10,6 +10,7 @@
 #include "calc/number_text.h"
 #include "cell_output.h"
 #include "command_call.h"
+#include "conditions_fit_command.h"
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "fit_choices.h"
@@ -196,6 +197,10 @@ std::string textFit(const fit::FitResult& r) {
 }  // namespace
 
 int runFitCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  // curves across operating conditions: their own command (cli/conditions_fit_command.h)
+  if (std::find(arguments.begin(), arguments.end(), "--conditions") != arguments.end()) {
+    return runConditionsFitCommand(arguments, out, err);
+  }
   std::string problem;
   const std::optional<FitOptions> options = parseOptions(arguments, problem);
   if (const auto status = earlyExit("solariv-fit", options ? &*options : nullptr, problem,

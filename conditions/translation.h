@@ -1,0 +1,69 @@
+#pragma once
+
+#include <vector>
+
+#include "model/cell.h"
+#include "model/operating_conditions.h"
+
+/// @brief A measured curve moved from the conditions it was measured at, (G1, T1), to others,
+/// (G2, T2): by the model, or by the correction procedures 1 and 2 of IEC 60891.
+///
+/// Points are in the program's convention: V [V], I [A] negative where the device delivers
+/// power. The procedures' equations are written in the generator convention (Ig = −I), as the
+/// standard writes them.
+namespace conditions {
+
+struct CurvePoints {
+  std::vector<double> voltages;  ///< [V]
+  std::vector<double> currents;  ///< [A], load convention
+};
+
+/// The translation by the model: the cell fitted at (G1, T1) taken to its reference by the De
+/// Soto law's inverse and from there to (G2, T2). Each point keeps its place along the curve
+/// and its departure from the fitted curve, scaled as the curve is:
+///     V2 = V1·Voc2/Voc1,   I2 = I₂(V2) + (I1 − I₁(V1))·Isc2/Isc1
+/// with I₁, I₂ the exact curves of the cells at (G1, T1) and (G2, T2). Points on the fitted
+/// curve land on the exact curve at (G2, T2) (within an ulp or two of each).
+struct ModelTranslation {
+  model::CellParameters referenceCell;   ///< at G_ref and 298.15 K
+  model::CellParameters translatedCell;  ///< at (G2, T2)
+  CurvePoints points;
+};
+
+/// Throws ModelError when a cell leaves the model's domain or has no open circuit (Jph ≤ 0).
+ModelTranslation translateByModel(const CurvePoints& measured, const model::CellParameters& fitted,
+                                  const model::DeSotoLaw& law, model::OperatingConditions from,
+                                  model::OperatingConditions to);
+
+/// IEC 60891 procedure 1's coefficients, in absolute units.
+struct ProcedureOneCoefficients {
+  double alpha = 0;  ///< α, dIsc/dT [A/K]
+  double beta = 0;   ///< β, dVoc/dT [V/K]
+  double Rs = 0;     ///< the internal series resistance [Ω]
+  double kappa = 0;  ///< κ, the curve correction factor [Ω/K]
+};
+
+/// Procedure 1, with Isc1 the measured short-circuit current (generator convention, > 0):
+///     I2 = I1 + Isc1·(G2/G1 − 1) + α·(T2 − T1)
+///     V2 = V1 − Rs·(I2 − I1) − κ·I2·(T2 − T1) + β·(T2 − T1)
+CurvePoints translateByProcedureOne(const CurvePoints& measured, double Isc1,
+                                    const ProcedureOneCoefficients& c,
+                                    model::OperatingConditions from, model::OperatingConditions to);
+
+/// IEC 60891 procedure 2's coefficients, relative to the values at (G1, T1).
+struct ProcedureTwoCoefficients {
+  double alphaRelative = 0;  ///< α_rel [1/K]
+  double betaRelative = 0;   ///< β_rel [1/K]
+  double a = 0;              ///< the irradiance correction factor for Voc [–]
+  double Rs = 0;             ///< Rs' [Ω]
+  double kappa = 0;          ///< κ' [Ω/K]
+};
+
+/// Procedure 2, with Voc1 the measured open-circuit voltage:
+///     I2 = I1·(1 + α_rel·(T2 − T1))·G2/G1
+///     V2 = V1 + Voc1·(β_rel·(T2 − T1) + a·ln(G2/G1)) − Rs'·(I2 − I1) − κ'·I2·(T2 − T1)
+CurvePoints translateByProcedureTwo(const CurvePoints& measured, double Voc1,
+                                    const ProcedureTwoCoefficients& c,
+                                    model::OperatingConditions from, model::OperatingConditions to);
+
+}  // namespace conditions

@@ -1,0 +1,140 @@
+#include "operating_conditions.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "model_error.h"
+#include "quad.h"
+#include "single_diode.h"
+
+namespace model {
+namespace {
+
+/// Throws ModelError "<name> は正の有限の数でなければなりません (<value>)" unless the value is
+/// finite and, when `positive`, above 0: the wording of the cell's own domain errors.
+void require(const char* name, double value, bool positive) {
+  if (std::isfinite(value) && (!positive || value > 0)) return;
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  throw ModelError(std::string(name) + " は" + (positive ? "正の" : "") +
+                   "有限の数でなければなりません (" + std::string(text, end) + ")");
+}
+
+void requireReferenceAndConditions(const CellParameters& reference, OperatingConditions at) {
+  if (std::string problem = checkDomain(reference); !problem.empty()) throw ModelError(problem);
+  require("G", at.G, true);
+  require("T", at.T, true);
+}
+
+/// The cell from binary128 values, each rounded once, checked against the model's domain.
+CellParameters roundedCell(const CellParameters& reference, Quad IL, Quad Io, Quad Rsh, Quad n,
+                           double T) {
+  CellParameters cell = reference;
+  cell.Jph = toDouble(IL / Quad(reference.S), "Jph");
+  cell.Jo = toDouble(Io / Quad(reference.S), "Jo");
+  cell.Rsh = toDouble(Rsh, "Rsh");
+  cell.n = toDouble(n, "n");
+  cell.T = T;
+  if (std::string problem = checkDomain(cell); !problem.empty()) throw ModelError(problem);
+  return cell;
+}
+
+/// k/q [V/K], the thermal voltage's factor, from the program's two constants.
+Quad boltzmannOverCharge() { return Quad(boltzmannConstant) / Quad(elementaryCharge); }
+
+/// IL = G/G_ref·(IL_ref + slope·ΔT) [A]
+Quad photocurrent(const CellParameters& reference, Quad slope, OperatingConditions at) {
+  const Quad temperatureChange = Quad(at.T) - Quad(reference.T);
+  return Quad(at.G) / Quad(referenceIrradiance) *
+         (Quad(reference.Jph) * Quad(reference.S) + slope * temperatureChange);
+}
+
+/// (T/T_ref)³
+Quad temperatureCube(const CellParameters& reference, double T) {
+  const Quad ratio = Quad(T) / Quad(reference.T);
+  return ratio * ratio * ratio;
+}
+
+}  // namespace
+
+namespace {
+
+void requireDeSotoLaw(const DeSotoLaw& law) {
+  require("alpha_sc", law.alphaSc, false);
+  require("Adjust", law.adjust, false);
+  require("EgRef", law.EgRef, true);
+  require("dEgdT", law.dEgdT, false);
+}
+
+/// The photocurrent's temperature coefficient αsc·(1 − Adjust/100) [A/K].
+Quad deSotoSlope(const DeSotoLaw& law) { return Quad(law.alphaSc) * (1 - Quad(law.adjust) / 100); }
+
+/// Io(T)/Io_ref = (T/T_ref)³·exp(EgRef/(k'·T_ref) − Eg(T)/(k'·T)),
+/// Eg(T) = EgRef·(1 + dEgdT·(T − T_ref)) [eV]
+Quad deSotoSaturationRatio(const DeSotoLaw& law, double referenceT, double T) {
+  const Quad bandGap = Quad(law.EgRef) * (1 + Quad(law.dEgdT) * (Quad(T) - Quad(referenceT)));
+  const Quad kq = boltzmannOverCharge();
+  const Quad ratio = Quad(T) / Quad(referenceT);
+  return ratio * ratio * ratio *
+         expq(Quad(law.EgRef) / (kq * Quad(referenceT)) - bandGap / (kq * Quad(T)));
+}
+
+}  // namespace
+
+CellParameters deSotoCell(const CellParameters& reference, const DeSotoLaw& law,
+                          OperatingConditions at) {
+  requireReferenceAndConditions(reference, at);
+  requireDeSotoLaw(law);
+  const Quad IL = photocurrent(reference, deSotoSlope(law), at);
+  const Quad Io =
+      Quad(reference.Jo) * Quad(reference.S) * deSotoSaturationRatio(law, reference.T, at.T);
+  const Quad Rsh = Quad(reference.Rsh) * Quad(referenceIrradiance) / Quad(at.G);
+  return roundedCell(reference, IL, Io, Rsh, reference.n, at.T);
+}
+
+CellParameters deSotoReferenceCell(const CellParameters& measured, const DeSotoLaw& law,
+                                   OperatingConditions at, double referenceTemperature) {
+  requireReferenceAndConditions(measured, at);
+  requireDeSotoLaw(law);
+  require("T_ref", referenceTemperature, true);
+  if (at.T != measured.T) throw ModelError("T は測定された電池の T と同じでなければなりません");
+  const Quad IL = Quad(measured.Jph) * Quad(measured.S) * Quad(referenceIrradiance) / Quad(at.G) -
+                  deSotoSlope(law) * (Quad(at.T) - Quad(referenceTemperature));
+  const Quad Io =
+      Quad(measured.Jo) * Quad(measured.S) / deSotoSaturationRatio(law, referenceTemperature, at.T);
+  const Quad Rsh = Quad(measured.Rsh) * Quad(at.G) / Quad(referenceIrradiance);
+  return roundedCell(measured, IL, Io, Rsh, measured.n, referenceTemperature);
+}
+
+CellParameters pvsystCell(const CellParameters& reference, const PvsystLaw& law,
+                          OperatingConditions at) {
+  requireReferenceAndConditions(reference, at);
+  require("alpha_sc", law.alphaSc, false);
+  require("Ns", law.cells, true);
+  require("mu_gamma", law.muGamma, false);
+  require("R_sh_0", law.RshZero, true);
+  require("R_sh_exp", law.RshExp, true);
+  require("EgRef", law.EgRef, true);
+
+  const Quad cells = law.cells;
+  // γ = γ_ref + μγ·ΔT, γ_ref = n_ref/Ns
+  const Quad gamma =
+      Quad(reference.n) / cells + Quad(law.muGamma) * (Quad(at.T) - Quad(reference.T));
+  const Quad n = gamma * cells;
+  require("n", static_cast<double>(n), true);
+
+  const Quad IL = photocurrent(reference, Quad(law.alphaSc), at);
+  const Quad Io = Quad(reference.Jo) * Quad(reference.S) * temperatureCube(reference, at.T) *
+                  expq(Quad(law.EgRef) / (boltzmannOverCharge() * gamma) *
+                       (1 / Quad(reference.T) - 1 / Quad(at.T)));
+  const Quad dark = Quad(law.RshZero);
+  const Quad atReference = expq(-Quad(law.RshExp));
+  Quad base = (Quad(reference.Rsh) - dark * atReference) / (1 - atReference);
+  if (base < 0) base = 0;
+  const Quad Rsh =
+      base + (dark - base) * expq(-Quad(law.RshExp) * Quad(at.G) / Quad(referenceIrradiance));
+  return roundedCell(reference, IL, Io, Rsh, n, at.T);
+}
+
+}  // namespace model

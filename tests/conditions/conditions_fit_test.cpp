@@ -1,0 +1,86 @@
+#include "conditions/conditions_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "model/figures.h"
+#include "model/single_diode.h"
+
+namespace {
+
+using model::CellParameters;
+
+// S, Jph, Rs, Rsh, Jo, n, T at STC: a 60-cell module
+const CellParameters module60{1, 9.0054, 0.2997, 500.86, 6.03e-11, 57.5, 298.15};
+const model::DeSotoLaw law60{0.0045, 4};
+
+/// The IEC 61853-1 matrix of the module: 100 to 1100 W/m², 15 to 75 °C, `points` each from 0 to
+/// 1.01·Voc; with `noise`, 0.05 % on each voltage and 0.1 % on each current.
+std::vector<conditions::CurveAtConditions> matrix(int points, std::mt19937_64* noise) {
+  std::vector<conditions::CurveAtConditions> curves;
+  std::normal_distribution<double> unit(0, 1);
+  for (double G : {100.0, 200.0, 400.0, 600.0, 800.0, 1000.0, 1100.0}) {
+    for (double T : {288.15, 298.15, 323.15, 348.15}) {
+      const CellParameters cell = model::deSotoCell(module60, law60, {G, T});
+      const model::SingleDiode diode(cell);
+      const double Voc = *model::exactFigures(cell).Voc;
+      fit::MeasuredCurve curve;
+      curve.name = std::to_string(int(G)) + "@" + std::to_string(int(T));
+      for (int k = 0; k < points; ++k) {
+        double V = 1.01 * Voc * k / (points - 1), I = diode.current(V);
+        if (noise) {
+          I *= 1 + 1e-3 * unit(*noise);
+          V *= 1 + 5e-4 * unit(*noise);
+        }
+        curve.voltages.push_back(V);
+        curve.currents.push_back(I);
+      }
+      curves.push_back({curve, {G, T}});
+    }
+  }
+  return curves;
+}
+
+double relative(double value, double expected) {
+  return std::fabs(value - expected) / std::fabs(expected);
+}
+
+// A matrix made from the law gives the reference parameters back.
+TEST(ConditionsFit, ExactMatrixGivesTheParametersBack) {
+  const auto result = conditions::fitAcrossConditions(matrix(40, nullptr), 1, law60);
+  EXPECT_TRUE(result.converged);
+  const CellParameters& p = result.reference;
+  EXPECT_LE(relative(p.Jph, module60.Jph), 1e-9);
+  EXPECT_LE(relative(p.Rs, module60.Rs), 1e-9);
+  EXPECT_LE(relative(p.Rsh, module60.Rsh), 1e-9);
+  EXPECT_LE(relative(p.Jo, module60.Jo), 1e-9);
+  EXPECT_LE(relative(p.n, module60.n), 1e-9);
+  EXPECT_EQ(p.T, 298.15);
+  ASSERT_EQ(result.curves.size(), 28u);
+  for (const auto& curve : result.curves) EXPECT_LE(curve.rmse, 1e-12);
+}
+
+// On a noisy matrix each curve's Pmax is predicted within the noise: the fitted device's exact
+// Pmax at every condition within 1e-3 of the true one, and the standard errors cover the
+// parameters' own errors.
+TEST(ConditionsFit, NoisyMatrixPredictsEachPmax) {
+  std::mt19937_64 noise(61853);
+  const auto curves = matrix(60, &noise);
+  const auto result = conditions::fitAcrossConditions(curves, 1, law60);
+  EXPECT_TRUE(result.converged);
+  for (const auto& c : curves) {
+    const double truth = *model::exactFigures(model::deSotoCell(module60, law60, c.at)).Pmax;
+    const double predicted =
+        *model::exactFigures(model::deSotoCell(result.reference, law60, c.at)).Pmax;
+    EXPECT_LE(relative(predicted, truth), 1e-3) << c.curve.name;
+  }
+  const auto& se = result.standardErrors;
+  ASSERT_TRUE(se.Rs && se.Rsh && se.n);
+  EXPECT_LE(std::fabs(result.reference.Rs - module60.Rs), 4 * *se.Rs);
+  EXPECT_LE(std::fabs(result.reference.Rsh - module60.Rsh), 4 * *se.Rsh);
+  EXPECT_LE(std::fabs(result.reference.n - module60.n), 4 * *se.n);
+}
+
+}  // namespace
