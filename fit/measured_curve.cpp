@@ -1,6 +1,7 @@
 #include "measured_curve.h"
 
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -126,8 +127,8 @@ MeasuredCurve parseCurve(std::string_view text, const std::string& name,
     throw FitError(name + ": テキストファイルではありません");
   }
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  MeasuredCurve curve;
-  curve.name = name;
+  std::vector<double> voltages, currents;
+  int skippedLines = 0;
   int lineNumber = 0;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
@@ -139,7 +140,7 @@ MeasuredCurve parseCurve(std::string_view text, const std::string& name,
     line = trimmed(line);
     if (line.empty()) continue;
     if (line.front() == '#' || !numberLike(line)) {
-      ++curve.skippedLines;
+      ++skippedLines;
       continue;
     }
     std::optional<Point> point;
@@ -151,11 +152,34 @@ MeasuredCurve parseCurve(std::string_view text, const std::string& name,
     if (!point) {
       throw FitError(lineMessage(name, lineNumber, "電圧と電流の 2 つの数が必要です"));
     }
-    curve.voltages.push_back(point->voltage);
-    curve.currents.push_back(options.unit == CurrentUnit::milliampere ? point->current / 1000
-                                                                      : point->current);
+    voltages.push_back(point->voltage);
+    currents.push_back(point->current);
   }
-  if (curve.voltages.empty()) throw FitError(name + ": 測定点がありません");
+  MeasuredCurve curve = measuredCurve(name, std::move(voltages), std::move(currents), options);
+  curve.skippedLines = skippedLines;
+  return curve;
+}
+
+MeasuredCurve measuredCurve(const std::string& name, std::vector<double> voltages,
+                            std::vector<double> currents, const ReadOptions& options) {
+  if (voltages.size() != currents.size()) {
+    throw FitError(name + ": 電圧と電流の数が違います (" + std::to_string(voltages.size()) + ", " +
+                   std::to_string(currents.size()) + ")");
+  }
+  if (voltages.empty()) throw FitError(name + ": 測定点がありません");
+  // The parser has rejected these already; numbers from elsewhere need not have passed it.
+  for (std::size_t k = 0; k < voltages.size(); ++k) {
+    if (!std::isfinite(voltages[k]) || !std::isfinite(currents[k])) {
+      throw FitError(name + ": 点 " + std::to_string(k + 1) + ": 有限の数ではありません");
+    }
+  }
+  MeasuredCurve curve;
+  curve.name = name;
+  curve.voltages = std::move(voltages);
+  curve.currents = std::move(currents);
+  if (options.unit == CurrentUnit::milliampere) {
+    for (double& current : curve.currents) current /= 1000;
+  }
   bool allZero = true;
   for (double current : curve.currents) allZero = allZero && current == 0;
   if (allZero) throw FitError(name + ": 電流がすべて 0 です");
