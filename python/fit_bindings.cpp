@@ -124,6 +124,9 @@ py::dict answerDict(const FitAnswer& answer) {
   return out;
 }
 
+/// One field of answerDict.
+py::object field(const FitAnswer& answer, const char* name) { return answerDict(answer)[name]; }
+
 /// Reads (where `path` is set) and fits one curve; a FitError becomes the answer's error.
 FitAnswer fitOne(const std::string* path, const fit::MeasuredCurve* curve, double area,
                  double temperature, const fit::ReadOptions& options) {
@@ -251,17 +254,17 @@ error             None, or why the curve could not be read or fitted (fit_many o
 as_dict() gives them all as one dict, as the JSON element holds them.
 )")
       .def_property_readonly("files", [](const FitAnswer& a) { return texts(a.files); })
-      .def_property_readonly("points", [](const FitAnswer& a) { return answerDict(a)["points"]; })
+      .def_property_readonly("points", [](const FitAnswer& a) { return field(a, "points"); })
       .def_property_readonly("skipped_lines",
-                             [](const FitAnswer& a) { return answerDict(a)["skipped_lines"]; })
-      .def_property_readonly("sign", [](const FitAnswer& a) { return answerDict(a)["sign"]; })
+                             [](const FitAnswer& a) { return field(a, "skipped_lines"); })
+      .def_property_readonly("sign", [](const FitAnswer& a) { return field(a, "sign"); })
       .def_property_readonly("parameters",
-                             [](const FitAnswer& a) { return answerDict(a)["parameters"]; })
+                             [](const FitAnswer& a) { return field(a, "parameters"); })
       .def_property_readonly("standard_errors",
-                             [](const FitAnswer& a) { return answerDict(a)["standard_errors"]; })
-      .def_property_readonly("rmse", [](const FitAnswer& a) { return answerDict(a)["rmse"]; })
-      .def_property_readonly("figures", [](const FitAnswer& a) { return answerDict(a)["figures"]; })
-      .def_property_readonly("error", [](const FitAnswer& a) { return answerDict(a)["error"]; })
+                             [](const FitAnswer& a) { return field(a, "standard_errors"); })
+      .def_property_readonly("rmse", [](const FitAnswer& a) { return field(a, "rmse"); })
+      .def_property_readonly("figures", [](const FitAnswer& a) { return field(a, "figures"); })
+      .def_property_readonly("error", [](const FitAnswer& a) { return field(a, "error"); })
       .def("as_dict", &answerDict, "The fields as one dict, as solariv-fit --json's element.")
       .def("__repr__", [](const FitAnswer& a) {
         return a.result ? py::str("<solariv.FitResult {!r}: rmse {!r} A>")
