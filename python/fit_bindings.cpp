@@ -180,9 +180,8 @@ FitAnswer fitArguments(py::object V, py::object I, double area, double temperatu
   return answer;
 }
 
-std::vector<FitAnswer> fitMany(const py::sequence& items, double area, double temperature,
-                               const std::string& unit, const std::string& sign,
-                               py::object threads) {
+py::list fitMany(const py::sequence& items, double area, double temperature,
+                 const std::string& unit, const std::string& sign, py::object threads) {
   checkGiven(area, temperature);
   const fit::ReadOptions options = readOptions(unit, sign);
   const unsigned threadsToUse = threadCount(threads);
@@ -205,13 +204,17 @@ std::vector<FitAnswer> fitMany(const py::sequence& items, double area, double te
     }
   }
   std::vector<FitAnswer> answers(held.size());
-  py::gil_scoped_release released;
-  parallelFor(answers.size(), 1, threadsToUse, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) {
-      answers[k] = fitOne(paths[k] ? &*paths[k] : nullptr, curves[k], area, temperature, options);
-    }
-  });
-  return answers;
+  {
+    py::gil_scoped_release released;
+    parallelFor(answers.size(), 1, threadsToUse, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        answers[k] = fitOne(paths[k] ? &*paths[k] : nullptr, curves[k], area, temperature, options);
+      }
+    });
+  }
+  py::list results;
+  for (FitAnswer& answer : answers) results.append(py::cast(std::move(answer)));
+  return results;
 }
 
 }  // namespace
