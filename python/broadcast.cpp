@@ -9,7 +9,7 @@ Broadcast::Broadcast(const std::vector<py::object>& arguments) {
   const py::object float64 = numpy.attr("float64");
   py::list shapes;
   for (const py::object& argument : arguments) {
-    arrays_.push_back(numpy.attr("asarray")(argument, float64));
+    arrays_.emplace_back(numpy.attr("asarray")(argument, float64));
     shapes.append(arrays_.back().attr("shape"));
   }
   const py::tuple shape = numpy.attr("broadcast_shapes")(*shapes);

@@ -19,6 +19,10 @@ namespace {
 namespace py = pybind11;
 using namespace py::literals;
 
+/// S [cm²] and T [K] where none are given, as solariv-fit's.
+constexpr double defaultArea = 1;
+constexpr double defaultTemperature = 300;
+
 /// One curve's fit, or why there is none: what one element of solariv-fit --json holds.
 struct FitAnswer {
   std::vector<std::string> files;
@@ -140,7 +144,7 @@ FitAnswer fitOne(const std::string* path, const fit::MeasuredCurve* curve, doubl
   return answer;
 }
 
-FitAnswer fitArguments(py::object V, py::object I, double area, double temperature,
+FitAnswer fitArguments(const py::object& V, const py::object& I, double area, double temperature,
                        const std::string& unit, const std::string& sign, const std::string& name) {
   checkGiven(area, temperature);
   std::vector<fit::MeasuredCurve> curves;
@@ -181,7 +185,7 @@ FitAnswer fitArguments(py::object V, py::object I, double area, double temperatu
 }
 
 py::list fitMany(const py::sequence& items, double area, double temperature,
-                 const std::string& unit, const std::string& sign, py::object threads) {
+                 const std::string& unit, const std::string& sign, const py::object& threads) {
   checkGiven(area, temperature);
   const fit::ReadOptions options = readOptions(unit, sign);
   const unsigned threadsToUse = threadCount(threads);
@@ -278,7 +282,7 @@ as_dict() gives them all as one dict, as the JSON element holds them.
 
   module.def(
       "read_curve",
-      [](py::object path, const std::string& unit, const std::string& sign) {
+      [](const py::object& path, const std::string& unit, const std::string& sign) {
         const fit::ReadOptions options = readOptions(unit, sign);
         const std::string bytes = pathBytes(path);
         std::optional<fit::MeasuredCurve> curve;
@@ -307,7 +311,7 @@ Raises solariv.FitError with solariv-fit's message ("NAME: 行 N: ..." for a bad
 )");
   module.def(
       "curve",
-      [](py::object V, py::object I, const std::string& unit, const std::string& sign,
+      [](const py::object& V, const py::object& I, const std::string& unit, const std::string& sign,
          const std::string& name) {
         const fit::ReadOptions options = readOptions(unit, sign);
         std::vector<double> voltages = oneDimensional(V, "V"), currents = oneDimensional(I, "I");
@@ -326,8 +330,9 @@ read_curve). Raises solariv.FitError "NAME: ..." for no points, a number that is
 or a current that is zero throughout.
 )");
   module.def(
-      "fit", &fitArguments, "V"_a, "I"_a = py::none(), py::kw_only(), "area"_a = 1.0,
-      "temperature"_a = 300.0, "current_unit"_a = "A", "sign"_a = "auto", "name"_a = "curve",
+      "fit", &fitArguments, "V"_a, "I"_a = py::none(), py::kw_only(), "area"_a = defaultArea,
+      "temperature"_a = defaultTemperature, "current_unit"_a = "A", "sign"_a = "auto",
+      "name"_a = "curve",
       R"(fit(V, I, *, area=1.0, temperature=300.0, current_unit="A", sign="auto", name="curve") -> FitResult
 fit(curve_or_curves, *, area=1.0, temperature=300.0) -> FitResult
 
@@ -344,8 +349,9 @@ Raises solariv.FitError with solariv-fit's message for a curve that cannot be fi
 ValueError for an area or temperature that is not a positive finite number.
 )");
   module.def(
-      "fit_many", &fitMany, "curves"_a, py::kw_only(), "area"_a = 1.0, "temperature"_a = 300.0,
-      "current_unit"_a = "mA", "sign"_a = "auto", "threads"_a = py::none(),
+      "fit_many", &fitMany, "curves"_a, py::kw_only(), "area"_a = defaultArea,
+      "temperature"_a = defaultTemperature, "current_unit"_a = "mA", "sign"_a = "auto",
+      "threads"_a = py::none(),
       R"(fit_many(curves, *, area=1.0, temperature=300.0, current_unit="mA", sign="auto", threads=None) -> list
 
 Fits each of `curves` on its own, as fit does, side by side on `threads` threads (None: one

@@ -1,8 +1,9 @@
 #include "model_bindings.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -84,6 +85,17 @@ std::vector<py::object> cellArguments(py::object cell) {
   return parameters;
 }
 
+/// Whether two cells are the same doubles, bit for bit (a zero's sign included).
+bool sameBits(const model::CellParameters& a, const model::CellParameters& b) {
+  const double left[] = {a.S, a.Jph, a.Rs, a.Rsh, a.Jo, a.n, a.T};
+  const double right[] = {b.S, b.Jph, b.Rs, b.Rsh, b.Jo, b.n, b.T};
+  for (std::size_t k = 0; k < std::size(left); ++k) {
+    if (std::bit_cast<std::uint64_t>(left[k]) != std::bit_cast<std::uint64_t>(right[k]))
+      return false;
+  }
+  return true;
+}
+
 std::string shortest(double value) {
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, value);
@@ -111,7 +123,7 @@ py::object solveCurve(py::object given, py::object cell, const char* known, bool
             const model::CellParameters parameters = cellAt(broadcast, 1, i);
             const double x = broadcast.value(0, i);
             try {
-              if (!diode || std::memcmp(&parameters, &built, sizeof built) != 0) {
+              if (!diode || !sameBits(parameters, built)) {
                 diode.reset();
                 built = parameters;
                 diode.emplace(parameters);
@@ -146,8 +158,9 @@ const FigureColumn figureColumns[] = {
 };
 constexpr std::size_t figureCount = std::size(figureColumns);
 
-py::dict exact(py::object S, py::object Jph, py::object Rs, py::object Rsh, py::object Jo,
-               py::object n, py::object T, const std::string& errors, py::object threads) {
+py::dict exact(const py::object& S, const py::object& Jph, const py::object& Rs,
+               const py::object& Rsh, const py::object& Jo, const py::object& n,
+               const py::object& T, const std::string& errors, const py::object& threads) {
   const bool raising = raisesErrors(errors);
   const unsigned threadsToUse = threadCount(threads);
   const Broadcast broadcast({S, Jph, Rs, Rsh, Jo, n, T});
@@ -224,12 +237,12 @@ for the first such element (its `index`); with errors="nan" its figures are NaN 
 threads: None for one a core; the work is done without the GIL.
 
 >>> f = solariv.exact(0.5, 0.01, 10, 50000, 1e-13, 1, 300)
->>> float(f["Voc"])
-0.654961561655695
+>>> f["Voc"], f["FF"]
+(0.6549615616556946, 0.7672817004116607)
 )");
   module.def(
       "current",
-      [](py::object V, py::object cell, const std::string& errors, py::object threads) {
+      [](py::object V, py::object cell, const std::string& errors, const py::object& threads) {
         return solveCurve(std::move(V), std::move(cell), "V", raisesErrors(errors),
                           threadCount(threads));
       },
@@ -253,10 +266,11 @@ raises solariv.ModelError (the first such element, its `index`); with errors="na
 element is NaN. threads: None for one a core; the work is done without the GIL.
 
 >>> solariv.current(0.5, (0.5, 0.01, 10, 50000, 1e-13, 1, 300))
+-0.004905956546451383
 )");
   module.def(
       "voltage",
-      [](py::object I, py::object cell, const std::string& errors, py::object threads) {
+      [](py::object I, py::object cell, const std::string& errors, const py::object& threads) {
         return solveCurve(std::move(I), std::move(cell), "I", raisesErrors(errors),
                           threadCount(threads));
       },

@@ -33,12 +33,16 @@ solariv.ModelError (a cell outside the model's domain, a result beyond a double)
 solariv.FitError (a curve that cannot be read or fitted), both ValueError, with the commands'
 messages; exact, current and voltage give NaN instead with errors="nan".
 
->>> import solariv
->>> cell = (0.5, 0.01, 10, 50000, 1e-13, 1, 300)
->>> solariv.exact(*cell)["Pmax"]         # W
->>> solariv.current([0, 0.3, 0.6], cell) # A
->>> r = solariv.fit(V, I, area=0.5)      # V [V], I [A]
->>> r.parameters, r.standard_errors, r.rmse, r.figures
+>>> import solariv, numpy as np
+>>> cell = (0.5, 0.01, 10, 50000, 1e-13, 1, 300)   # S Jph Rs Rsh Jo n T
+>>> solariv.exact(*cell)["Pmax"]                  # W
+0.0025121976639759904
+>>> solariv.current([0, 0.3, 0.6], cell)          # A at 0, 0.3 and 0.6 V
+array([-0.004999  , -0.00499296, -0.00305044])
+>>> V = np.linspace(0, 0.65, 30)
+>>> r = solariv.fit(V, solariv.current(V, cell), area=0.5)
+>>> r.parameters["Rs"], r.rmse                    # ohm, A
+(10.000000000013255, 2.7526701678418247e-16)
 )";
   python::addExceptions(module);
   python::addModelFunctions(module);

@@ -1,4 +1,6 @@
 """solariv.exact, current and voltage: the commands' numbers to the bit, broadcasting, errors."""
+import doctest
+
 import numpy as np
 import pytest
 
@@ -143,3 +145,8 @@ def test_help_reads_like_the_readme():
     for name in ["exact", "current", "voltage", "read_curve", "curve", "fit", "fit_many"]:
         assert getattr(solariv, name).__doc__.startswith(name + "("), name
     assert issubclass(solariv.ModelError, ValueError) and issubclass(solariv.FitError, ValueError)
+
+
+def test_the_docstrings_examples_hold():
+    failed, tried = doctest.testmod(solariv, extraglobs={"solariv": solariv}, verbose=False)
+    assert tried >= 8 and failed == 0
