@@ -144,6 +144,18 @@ FitAnswer fitOne(const std::string* path, const fit::MeasuredCurve* curve, doubl
   return answer;
 }
 
+/// The curve of arrays V [V] and I (`unit`) by the reader's rules; solariv.FitError otherwise.
+fit::MeasuredCurve curveOfArrays(const py::object& V, const py::object& I, const std::string& unit,
+                                 const std::string& sign, const std::string& name) {
+  const fit::ReadOptions options = readOptions(unit, sign);
+  std::vector<double> voltages = oneDimensional(V, "V"), currents = oneDimensional(I, "I");
+  try {
+    return fit::measuredCurve(name, std::move(voltages), std::move(currents), options);
+  } catch (const fit::FitError& e) {
+    raiseFitError(e.what());
+  }
+}
+
 FitAnswer fitArguments(const py::object& V, const py::object& I, double area, double temperature,
                        const std::string& unit, const std::string& sign, const std::string& name) {
   checkGiven(area, temperature);
@@ -162,13 +174,7 @@ FitAnswer fitArguments(const py::object& V, const py::object& I, double area, do
       throw py::type_error("fit takes V and I, a Curve, or a list of Curves");
     }
   } else {
-    const fit::ReadOptions options = readOptions(unit, sign);
-    std::vector<double> voltages = oneDimensional(V, "V"), currents = oneDimensional(I, "I");
-    try {
-      curves.push_back(fit::measuredCurve(name, std::move(voltages), std::move(currents), options));
-    } catch (const fit::FitError& e) {
-      raiseFitError(e.what());
-    }
+    curves.push_back(curveOfArrays(V, I, unit, sign, name));
   }
   FitAnswer answer;
   for (const fit::MeasuredCurve& curve : curves) answer.files.push_back(curve.name);
@@ -309,20 +315,9 @@ counted; at most 64 MiB. sign "auto" finds the convention from the slope (a curr
 with the voltage is the generator convention, and is flipped); "load" or "generator" forces it.
 Raises solariv.FitError with solariv-fit's message ("NAME: 行 N: ..." for a bad line).
 )");
-  module.def(
-      "curve",
-      [](const py::object& V, const py::object& I, const std::string& unit, const std::string& sign,
-         const std::string& name) {
-        const fit::ReadOptions options = readOptions(unit, sign);
-        std::vector<double> voltages = oneDimensional(V, "V"), currents = oneDimensional(I, "I");
-        try {
-          return fit::measuredCurve(name, std::move(voltages), std::move(currents), options);
-        } catch (const fit::FitError& e) {
-          raiseFitError(e.what());
-        }
-      },
-      "V"_a, "I"_a, py::kw_only(), "current_unit"_a = "A", "sign"_a = "auto", "name"_a = "curve",
-      R"(curve(V, I, *, current_unit="A", sign="auto", name="curve") -> Curve
+  module.def("curve", &curveOfArrays, "V"_a, "I"_a, py::kw_only(), "current_unit"_a = "A",
+             "sign"_a = "auto", "name"_a = "curve",
+             R"(curve(V, I, *, current_unit="A", sign="auto", name="curve") -> Curve
 
 A curve from arrays: V [V] and I (current_unit "A", the default, or "mA", divided by 1000 as
 the reader does), one-dimensional and of one length, by the reader's rules for the sign (see

@@ -102,7 +102,8 @@ std::string shortest(double value) {
   return std::string(text, result.ptr);
 }
 
-/// The curve's current or voltage at each element: `unknown` is "V" for I(V), "I" for V(I).
+/// The curve's current or voltage at each element; `known` names what is given: "V" for
+/// I(V), "I" for V(I).
 py::object solveCurve(py::object given, py::object cell, const char* known, bool raising,
                       unsigned threads) {
   std::vector<py::object> arguments = cellArguments(std::move(cell));
