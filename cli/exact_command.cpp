@@ -1,5 +1,6 @@
 #include "exact_command.h"
 
+#include <charconv>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -7,6 +8,7 @@
 #include "calc/errors.h"
 #include "calc/number_text.h"
 #include "cell_output.h"
+#include "command_call.h"
 #include "input_groups.h"
 #include "json_text.h"
 #include "model/model_error.h"
@@ -17,9 +19,7 @@ namespace {
 
 constexpr int largestPointCount = 1000000;
 
-struct ExactOptions {
-  bool help = false;
-  bool json = false;
+struct ExactOptions : CommonOptions {
   int points = 0;  ///< 0: no curve
   std::vector<InputGroup> groups;
 };
@@ -27,37 +27,20 @@ struct ExactOptions {
 std::optional<ExactOptions> parseOptions(const std::vector<std::string>& arguments,
                                          std::string& problem) {
   ExactOptions options;
-  std::vector<std::string> texts;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (optionsEnded || !argument.starts_with("--")) {
-      texts.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--help") {
-      options.help = true;
-    } else if (argument == "--json") {
-      options.json = true;
-    } else if (argument == "--points") {
-      const std::string count = i + 1 < arguments.size() ? arguments[++i] : "";
-      std::size_t used = 0;
-      try {
-        options.points = std::stoi(count, &used);
-      } catch (const std::exception&) {
-        used = 0;
-      }
-      if (used == 0 || used != count.size() || options.points < 2 ||
-          options.points > largestPointCount) {
-        problem = "--points needs a whole number from 2 to 1000000";
-        return std::nullopt;
-      }
-    } else {
-      problem = "unknown option " + argument;
-      return std::nullopt;
+  auto own = [&](const std::string& option, ArgumentCursor& values, std::string& why) {
+    if (option != "--points") return false;
+    // Decimal digits alone: no "+", no blanks, no exponent (" 5", "+5" and "5 " alike refused).
+    const std::string count = values.value().value_or("");
+    const auto read = std::from_chars(count.data(), count.data() + count.size(), options.points);
+    if (read.ec != std::errc() || read.ptr != count.data() + count.size() || options.points < 2 ||
+        options.points > largestPointCount) {
+      why = "--points needs a whole number from 2 to 1000000";
+      return false;
     }
-  }
-  std::optional<std::vector<InputGroup>> groups = inputGroups(texts, problem);
+    return true;
+  };
+  if (!readArguments(arguments, options, own, problem)) return std::nullopt;
+  std::optional<std::vector<InputGroup>> groups = inputGroups(options.operands, problem);
   if (!groups) return std::nullopt;
   options.groups = std::move(*groups);
   if (options.groups.empty()) options.groups.push_back(defaultInputGroup());
@@ -122,16 +105,11 @@ int runExactCommand(const std::vector<std::string>& arguments, std::ostream& out
                     std::ostream& err) {
   std::string problem;
   const std::optional<ExactOptions> options = parseOptions(arguments, problem);
-  if (!options) {
-    err << "solariv-exact: " << problem << "\n" << exactUsageText();
-    return 2;
+  if (const auto status = earlyExit("solariv-exact", options ? &*options : nullptr, problem,
+                                    exactUsageText(), out, err)) {
+    return *status;
   }
-  if (options->help) {
-    out << exactUsageText();
-    return 0;
-  }
-  int status = 0;
-  if (options->json) out << "{\"cells\": [";
+  AnswerList answers(out, options->json, "cells", "\n");
   for (std::size_t k = 0; k < options->groups.size(); ++k) {
     const InputGroup& texts = options->groups[k];
     std::optional<CellAnswer> answered;
@@ -143,18 +121,12 @@ int runExactCommand(const std::vector<std::string>& arguments, std::ostream& out
     } catch (const model::ModelError& e) {
       error = e.what();
     }
-    if (error) {
-      err << "solariv-exact: セル " << k + 1 << ": " << *error << '\n';
-      status = 1;
-    }
-    if (options->json) {
-      out << (k ? ", " : "") << jsonCell(texts, answered, options->points, error);
-    } else if (answered) {
-      out << (k ? "\n" : "") << textCell(k + 1, texts, *answered);
-    }
+    if (error) err << "solariv-exact: セル " << k + 1 << ": " << *error << '\n';
+    answers.add(
+        error.has_value(), [&] { return jsonCell(texts, answered, options->points, error); },
+        [&] { return answered ? textCell(k + 1, texts, *answered) : std::string(); });
   }
-  if (options->json) out << "]}\n";
-  return status;
+  return answers.close();
 }
 
 std::string exactUsageText() {

@@ -9,6 +9,7 @@
 #include "calc/errors.h"
 #include "calc/number_text.h"
 #include "cell_output.h"
+#include "command_call.h"
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "json_text.h"
@@ -16,75 +17,77 @@
 namespace cli {
 namespace {
 
-struct FitOptions {
-  bool help = false;
-  bool json = false;
+struct FitOptions : CommonOptions {
   bool joint = false;
   double area = 1;           ///< S [cm²]
   double temperature = 300;  ///< T [K]
   fit::ReadOptions reading;
-  std::vector<std::string> files;
 };
+
+/// The options of solariv-fit's own; see fitUsageText.
+bool readFitOption(const std::string& argument, ArgumentCursor& values, FitOptions& options,
+                   std::string& problem) {
+  const bool takesValue = argument == "--area" || argument == "--temperature" ||
+                          argument == "--current-unit" || argument == "--sign" ||
+                          argument == "--columns";
+  std::string value;
+  if (takesValue) {
+    std::optional<std::string> next = values.value();
+    if (!next) {
+      problem = argument + " needs a value";
+      return false;
+    }
+    value = std::move(*next);
+  }
+  if (argument == "--joint") {
+    options.joint = true;
+  } else if (argument == "--area" || argument == "--temperature") {
+    double number = 0;
+    try {
+      number = calc::parseNumber(value);
+    } catch (const calc::Error& e) {
+      problem = argument + ": " + e.what();
+      return false;
+    }
+    if (!(number > 0)) {
+      problem = argument + " must be positive";
+      return false;
+    }
+    (argument == "--area" ? options.area : options.temperature) = number;
+  } else if (argument == "--current-unit") {
+    if (value != "mA" && value != "A") {
+      problem = "--current-unit is mA or A";
+      return false;
+    }
+    options.reading.unit = value == "A" ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
+  } else if (argument == "--sign") {
+    if (value != "load" && value != "generator") {
+      problem = "--sign is load or generator";
+      return false;
+    }
+    options.reading.sign =
+        value == "load" ? fit::SignConvention::load : fit::SignConvention::generator;
+  } else if (argument == "--columns") {
+    options.reading.columns = fit::parseColumnChoice(value);
+    if (!options.reading.columns) {
+      problem =
+          "--columns is VOLTAGE,CURRENT, each a column number (1 = the first) or a header name";
+      return false;
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
 
 std::optional<FitOptions> parseOptions(const std::vector<std::string>& arguments,
                                        std::string& problem) {
   FitOptions options;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (optionsEnded || !argument.starts_with("--")) {
-      options.files.push_back(argument);
-      continue;
-    }
-    const bool takesValue = argument == "--area" || argument == "--temperature" ||
-                            argument == "--current-unit" || argument == "--sign";
-    if (takesValue && i + 1 == arguments.size()) {
-      problem = argument + " needs a value";
-      return std::nullopt;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--help") {
-      options.help = true;
-    } else if (argument == "--json") {
-      options.json = true;
-    } else if (argument == "--joint") {
-      options.joint = true;
-    } else if (argument == "--area" || argument == "--temperature") {
-      const std::string& text = arguments[++i];
-      double value = 0;
-      try {
-        value = calc::parseNumber(text);
-      } catch (const calc::Error& e) {
-        problem = argument + ": " + e.what();
-        return std::nullopt;
-      }
-      if (!(value > 0)) {
-        problem = argument + " must be positive";
-        return std::nullopt;
-      }
-      (argument == "--area" ? options.area : options.temperature) = value;
-    } else if (argument == "--current-unit") {
-      const std::string& unit = arguments[++i];
-      if (unit != "mA" && unit != "A") {
-        problem = "--current-unit is mA or A";
-        return std::nullopt;
-      }
-      options.reading.unit = unit == "A" ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
-    } else if (argument == "--sign") {
-      const std::string& sign = arguments[++i];
-      if (sign != "load" && sign != "generator") {
-        problem = "--sign is load or generator";
-        return std::nullopt;
-      }
-      options.reading.sign =
-          sign == "load" ? fit::SignConvention::load : fit::SignConvention::generator;
-    } else {
-      problem = "unknown option " + argument;
-      return std::nullopt;
-    }
-  }
-  if (!options.help && options.files.empty()) {
+  auto own = [&](const std::string& argument, ArgumentCursor& values, std::string& why) {
+    return readFitOption(argument, values, options, why);
+  };
+  if (!readArguments(arguments, options, own, problem)) return std::nullopt;
+  if (!options.help && options.operands.empty()) {
     problem = "no file given";
     return std::nullopt;
   }
@@ -188,50 +191,40 @@ std::string textFit(const fit::FitResult& r) {
 int runFitCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   std::string problem;
   const std::optional<FitOptions> options = parseOptions(arguments, problem);
-  if (!options) {
-    err << "solariv-fit: " << problem << "\n" << fitUsageText();
-    return 2;
+  if (const auto status = earlyExit("solariv-fit", options ? &*options : nullptr, problem,
+                                    fitUsageText(), out, err)) {
+    return *status;
   }
-  if (options->help) {
-    out << fitUsageText();
-    return 0;
-  }
+  const std::vector<std::string>& files = options->operands;
   std::vector<std::vector<std::string>> jobs;
   if (options->joint) {
-    jobs.push_back(options->files);
+    jobs.push_back(files);
   } else {
-    for (const std::string& file : options->files) jobs.push_back({file});
+    for (const std::string& file : files) jobs.push_back({file});
   }
-  const std::vector<Outcome> outcomes = fitAll(jobs, *options);
-  int status = 0;
-  if (options->json) out << "{\"fits\": [";
-  for (std::size_t k = 0; k < outcomes.size(); ++k) {
-    const Outcome& outcome = outcomes[k];
-    if (!outcome.result) {
-      err << "solariv-fit: " << outcome.error << '\n';
-      status = 1;
-    }
-    if (options->json) {
-      out << (k ? ", " : "") << jsonFit(outcome);
-    } else if (outcome.result) {
-      out << (k ? "\n" : "") << textFit(*outcome.result);
-    }
+  AnswerList answers(out, options->json, "fits", "\n");
+  for (const Outcome& outcome : fitAll(jobs, *options)) {
+    if (!outcome.result) err << "solariv-fit: " << outcome.error << '\n';
+    answers.add(
+        !outcome.result, [&] { return jsonFit(outcome); },
+        [&] { return outcome.result ? textFit(*outcome.result) : std::string(); });
   }
-  if (options->json) out << "]}\n";
-  return status;
+  return answers.close();
 }
 
 std::string fitUsageText() {
   return "usage: solariv-fit [--json] [--joint] [--area S] [--temperature T]\n"
-         "                   [--current-unit mA|A] [--sign load|generator] [--] FILE...\n"
+         "                   [--current-unit mA|A] [--sign load|generator] [--columns V,I]\n"
+         "                   [--] FILE...\n"
          "\n"
          "Fits the single-diode model's Jph, Rs, Rsh, Jo and n to measured I-V curves, the area\n"
          "S [cm^2, default 1] and the temperature T [K, default 300] given. Each FILE holds one\n"
          "point a line, voltage [V] then current, separated by blanks, a tab, a comma or a\n"
          "semicolon (decimal commas are accepted with a semicolon or between blanks); lines\n"
          "starting with # and header lines are skipped. The program's own saved listing is such\n"
-         "a file. Each file is fitted on its own; the summary's last line holds the seven\n"
-         "parameter texts S Jph Rs Rsh Jo n T for solariv-sweep or solariv-exact.\n"
+         "a file; FILE - is standard input. Each file is fitted on its own; the summary's last\n"
+         "line holds the seven parameter texts S Jph Rs Rsh Jo n T for solariv-sweep or\n"
+         "solariv-exact.\n"
          "\n"
          "Exit status 0 when every file was fitted, 1 when some failed (its message on stderr;\n"
          "the others are still answered), 2 for a wrong call.\n"
@@ -240,6 +233,10 @@ std::string fitUsageText() {
          "  --current-unit U  the files' current unit: mA (default, as the listing) or A\n"
          "  --sign S          the files' sign convention: load (current negative where the cell\n"
          "                    delivers power) or generator; by default found from the slope\n"
+         "  --columns V,I     the columns that hold the voltage and the current in files with\n"
+         "                    more than two, each a number (1 = the first) or a header name;\n"
+         "                    by default those the header line names V (U, Voltage, 電圧) and\n"
+         "                    I (Current, 電流), where it names them without doubt\n"
          "  --json            print one JSON object: {\"fits\": [{\"files\", \"points\",\n"
          "                    \"skipped_lines\", \"sign\", \"parameters\", \"standard_errors\",\n"
          "                    \"rmse\", \"figures\", \"error\"}]}, SI units, null where absent\n"

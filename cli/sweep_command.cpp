@@ -8,6 +8,7 @@
 #include "calc/working_values.h"
 #include "chart/draw_graph.h"
 #include "chart/raster_canvas.h"
+#include "command_call.h"
 #include "json_output.h"
 #include "recording_sink.h"
 #include "sweep_options.h"
@@ -23,13 +24,9 @@ int runSweepCommand(const std::vector<std::string>& arguments, std::ostream& out
                     const ChartOutput* chartOutput) {
   std::string problem;
   std::optional<SweepOptions> options = parseSweepOptions(arguments, problem);
-  if (!options) {
-    err << "solariv-sweep: " << problem << "\n" << usageText();
-    return 2;
-  }
-  if (options->help) {
-    out << usageText();
-    return 0;
+  if (const auto status = earlyExit("solariv-sweep", options ? &*options : nullptr, problem,
+                                    usageText(), out, err)) {
+    return *status;
   }
   if (options->plotFile && !(chartOutput && chartOutput->writePng)) {
     err << "solariv-sweep: --plot is not available here\n";
@@ -44,9 +41,9 @@ int runSweepCommand(const std::vector<std::string>& arguments, std::ostream& out
   chart::storeGeometry(geometry, state);
 
   RecordingSink sink(chart);
-  int status = 0;
-  if (options->json) out << "{\"runs\": [";
-  for (size_t run = 0; run < options->groups.size() && status == 0; ++run) {
+  AnswerList answers(out, options->json, "runs", "");
+  bool failed = false;
+  for (size_t run = 0; run < options->groups.size() && !failed; ++run) {
     sink.startRun(options->groups[run]);
     std::optional<std::string> error;
     try {
@@ -57,16 +54,18 @@ int runSweepCommand(const std::vector<std::string>& arguments, std::ostream& out
       }
     } catch (const calc::Error& e) {
       error = calc::displayText(e.what());
-      status = 1;
+      failed = true;
     }
-    if (options->json) {
-      out << (run > 0 ? ", " : "") << jsonRun(sink, error);
-    } else {
-      for (const std::string& line : sink.listing()) out << line << '\n';
-    }
+    answers.add(
+        failed, [&] { return jsonRun(sink, error); },
+        [&] {
+          std::string lines;
+          for (const std::string& line : sink.listing()) lines.append(line).append("\n");
+          return lines;
+        });
     if (error) err << *error << '\n';
   }
-  if (options->json) out << "]}\n";
+  int status = answers.close();
   if (options->plotFile && !chartOutput->writePng(chart, *options->plotFile)) {
     err << "solariv-sweep: cannot write " << *options->plotFile << '\n';
     status = 1;

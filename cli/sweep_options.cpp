@@ -5,34 +5,20 @@ namespace cli {
 std::optional<SweepOptions> parseSweepOptions(const std::vector<std::string>& arguments,
                                               std::string& problem) {
   SweepOptions options;
-  std::vector<std::string> texts;
-  bool optionsEnded = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (!optionsEnded && argument.starts_with("--")) {
-      if (argument == "--") {
-        optionsEnded = true;
-      } else if (argument == "--help") {
-        options.help = true;
-      } else if (argument == "--json") {
-        options.json = true;
-      } else if (argument == "--literal") {
-        options.literal = true;
-      } else if (argument == "--plot") {
-        if (i + 1 == arguments.size()) {
-          problem = "--plot needs a file name";
-          return std::nullopt;
-        }
-        options.plotFile = arguments[++i];
-      } else {
-        problem = "unknown option " + argument;
-        return std::nullopt;
-      }
+  auto own = [&](const std::string& option, ArgumentCursor& values, std::string& why) {
+    if (option == "--literal") {
+      options.literal = true;
+    } else if (option == "--plot") {
+      options.plotFile = values.value();
+      if (!options.plotFile) why = "--plot needs a file name";
+      return options.plotFile.has_value();
     } else {
-      texts.push_back(argument);
+      return false;
     }
-  }
-  std::optional<std::vector<InputGroup>> groups = inputGroups(texts, problem);
+    return true;
+  };
+  if (!readArguments(arguments, options, own, problem)) return std::nullopt;
+  std::optional<std::vector<InputGroup>> groups = inputGroups(options.operands, problem);
   if (!groups) return std::nullopt;
   options.groups = std::move(*groups);
   return options;

@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "command_call.h"
 #include "input_groups.h"
 
 namespace cli {
 
 /// @brief What one call of solariv-sweep asks for.
-struct SweepOptions {
-  bool help = false;
-  bool json = false;
+struct SweepOptions : CommonOptions {
   bool literal = false;                 ///< --literal: run the literal sweep, every trial evaluated
   std::optional<std::string> plotFile;  ///< --plot FILE.png: write the chart there at the end
   std::vector<InputGroup> groups;       ///< in order; empty means one run on the default texts

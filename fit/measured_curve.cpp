@@ -1,14 +1,18 @@
 #include "measured_curve.h"
 
-#include <cctype>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "calc/errors.h"
-#include "calc/number_text.h"
+#include "field_number.h"
 #include "fit_error.h"
+#include "text_encoding.h"
 
 namespace fit {
 namespace {
@@ -16,6 +20,7 @@ namespace {
 constexpr std::size_t largestFile = 64u << 20;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
@@ -23,85 +28,139 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-bool startsWithWord(std::string_view text, std::string_view word) {
-  if (text.size() < word.size()) return false;
-  for (std::size_t k = 0; k < word.size(); ++k) {
-    if (std::tolower(static_cast<unsigned char>(text[k])) != word[k]) return false;
+/// Whether `word` is wholly one of the spellings of an infinity or NaN, in any case.
+bool nonFiniteSpelling(std::string_view word) {
+  for (const std::string_view spelling : {"inf", "infinity", "nan"}) {
+    bool same = word.size() == spelling.size();
+    for (std::size_t k = 0; same && k < word.size(); ++k) {
+      same = (word[k] | 0x20) == spelling[k];
+    }
+    if (same) return true;
   }
-  return true;
+  return false;
 }
 
-/// A line is meant as a point when it starts like a number: a sign, a digit, a decimal mark
-/// before a digit, or the spelling of an infinity or NaN (so that those are reported, not
-/// skipped as a header).
+/// A line is meant as a point when its first field starts like a number: a sign, a digit, a
+/// decimal mark before a digit, or when that field is wholly an infinity or NaN ("-inf",
+/// "NaN"; so that those are reported, not skipped as a header: "Info: sample 3" is one).
 bool numberLike(std::string_view line) {
   if (!line.empty() && (line.front() == '+' || line.front() == '-')) line.remove_prefix(1);
   if (line.empty()) return false;
-  if (std::isdigit(static_cast<unsigned char>(line.front()))) return true;
-  if ((line.front() == '.' || line.front() == ',') && line.size() > 1 &&
-      std::isdigit(static_cast<unsigned char>(line[1]))) {
+  if (isDigit(line.front())) return true;
+  if ((line.front() == '.' || line.front() == ',') && line.size() > 1 && isDigit(line[1])) {
     return true;
   }
-  return startsWithWord(line, "inf") || startsWithWord(line, "nan");
+  std::size_t end = 0;
+  while (end < line.size() && !isBlank(line[end]) && line[end] != ',' && line[end] != ';') ++end;
+  return nonFiniteSpelling(line.substr(0, end));
 }
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
+/// A line's fields and the decimal mark they may use: ";"-separated (decimal commas allowed),
+/// ","-separated where no field holds a blank ("0.1,-4.9", "1, 0.1, -4.9"), else
+/// blank-separated (decimal commas allowed: "-0,2     -5,003").
+struct LineFields {
   std::vector<std::string_view> fields;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = text.find(separator, start);
-    fields.push_back(trimmed(text.substr(start, end - start)));
-    if (end == std::string_view::npos) return fields;
-    start = end + 1;
+  bool commaAllowed = false;
+  bool hasComma = false;  ///< whether the line holds a comma at all
+
+  void split(std::string_view line) {
+    bool semicolon = false;
+    splitAtBlanks(line, semicolon, hasComma);
+    commaAllowed = true;
+    if (!semicolon && !hasComma) return;
+    fields.clear();
+    if (semicolon) return splitAt(line, ';');
+    splitAt(line, ',');
+    bool blankInside = false;
+    for (const std::string_view field : fields) {
+      blankInside = blankInside || field.find_first_of(" \t") != std::string_view::npos;
+    }
+    commaAllowed = blankInside;
+    if (!blankInside) return;
+    fields.clear();
+    splitAtBlanks(line, semicolon, hasComma);
   }
-}
 
-std::vector<std::string_view> splitAtBlanks(std::string_view text) {
-  std::vector<std::string_view> fields;
-  std::size_t k = 0;
-  while (k < text.size()) {
-    while (k < text.size() && isBlank(text[k])) ++k;
-    const std::size_t start = k;
-    while (k < text.size() && !isBlank(text[k])) ++k;
-    if (k > start) fields.push_back(text.substr(start, k - start));
+  /// The number in field `k`: a decimal comma where allowed and the field has one.
+  double number(std::size_t k) const {
+    const bool comma = commaAllowed && hasComma && fields[k].find(',') != std::string_view::npos;
+    return fieldNumber(fields[k], comma ? ',' : '.');
   }
-  return fields;
-}
 
-/// A field with a decimal point or, where `commaAllowed`, a decimal comma.
-double parseField(std::string_view field, bool commaAllowed) {
-  const bool comma = commaAllowed && field.find(',') != std::string_view::npos;
-  return calc::parseNumber(field, comma ? "," : ".");
-}
-
-struct Point {
-  double voltage, current;
-};
-
-std::optional<Point> pointOf(const std::vector<std::string_view>& fields, bool commaAllowed) {
-  if (fields.size() != 2) return std::nullopt;
-  return Point{parseField(fields[0], commaAllowed), parseField(fields[1], commaAllowed)};
-}
-
-/// The point of a number-like line; calc's errors for a malformed number, nullopt for a line
-/// that does not hold exactly two fields.
-std::optional<Point> parsePoint(std::string_view line) {
-  if (line.find(';') != std::string_view::npos) return pointOf(split(line, ';'), true);
-  if (line.find(',') != std::string_view::npos) {
-    // "0.1,-4.9" or "0.1, -4.9"; otherwise decimal commas between blanks ("-0,2     -5,003").
-    const std::vector<std::string_view> fields = split(line, ',');
-    if (fields.size() == 2 && fields[0].find(' ') == std::string_view::npos &&
-        fields[1].find(' ') == std::string_view::npos) {
-      try {
-        return pointOf(fields, false);
-      } catch (const calc::Error&) {
-      }
+ private:
+  void splitAt(std::string_view line, char separator) {
+    for (std::size_t start = 0;;) {
+      const std::size_t end = line.find(separator, start);
+      fields.push_back(trimmed(line.substr(start, end - start)));
+      if (end == std::string_view::npos) return;
+      start = end + 1;
     }
   }
-  return pointOf(splitAtBlanks(line), true);
-}
+
+  /// Also notes whether the line holds a semicolon or a comma.
+  void splitAtBlanks(std::string_view line, bool& semicolon, bool& comma) {
+    fields.clear();
+    semicolon = comma = false;
+    std::size_t k = 0;
+    while (k < line.size()) {
+      while (k < line.size() && isBlank(line[k])) ++k;
+      const std::size_t start = k;
+      for (; k < line.size() && !isBlank(line[k]); ++k) {
+        semicolon = semicolon || line[k] == ';';
+        comma = comma || line[k] == ',';
+      }
+      if (k > start) fields.push_back(line.substr(start, k - start));
+    }
+  }
+};
 
 std::string lineMessage(const std::string& name, int line, const std::string& problem) {
   return name + ": 行 " + std::to_string(line) + ": " + problem;
+}
+
+/// The 0-based index of `column`, found by number or in the header's names.
+std::size_t columnIndex(const Column& column, std::string_view header, const std::string& name) {
+  if (column.number > 0) return std::size_t(column.number - 1);
+  bool ambiguous = false;
+  if (const auto index = headerColumn(headerNames(header), column.name, ambiguous)) return *index;
+  throw FitError(name + ": 見出しに列 '" + column.name + "' が" +
+                 (ambiguous ? "いくつもあります" : "ありません"));
+}
+
+/// The voltage's and the current's 0-based field indexes, decided at the first point line:
+/// the options' choice; else the two columns the header names, where it names them without
+/// doubt and has as many columns as the line; else the first two of a two-field line.
+struct ColumnIndexes {
+  std::size_t voltage = 0, current = 1;
+  bool chosen = false;  ///< false: the line must hold exactly the two fields
+};
+
+ColumnIndexes columnIndexes(const ReadOptions& options, std::string_view header,
+                            std::size_t fieldCount, const std::string& name) {
+  if (options.columns) {
+    return {columnIndex(options.columns->voltage, header, name),
+            columnIndex(options.columns->current, header, name), true};
+  }
+  const std::vector<std::string_view> names = headerNames(header);
+  if (names.size() == fieldCount) {
+    if (const std::optional<ColumnChoice> named = columnsNamedBy(names)) {
+      return {std::size_t(named->voltage.number - 1), std::size_t(named->current.number - 1), true};
+    }
+  }
+  return {};
+}
+
+/// What is wrong with a point line of `count` fields, or nothing.
+std::optional<std::string> fieldCountProblem(const ColumnIndexes& columns, std::size_t count) {
+  const std::size_t needed = std::max(columns.voltage, columns.current) + 1;
+  if (columns.chosen ? count >= needed : count == 2) return std::nullopt;
+  const std::string counted = " (" + std::to_string(count) + " 列";
+  if (columns.chosen) {
+    return "列 " + std::to_string(needed) + " がありません" + counted + ")";
+  }
+  std::string problem = "電圧と電流の 2 つの数が必要です";
+  if (count > 2) problem += counted + ": 電圧と電流の列を選んでください)";
+  return problem;
 }
 
 /// Whether the file's currents are in the generator convention: current falling with voltage.
@@ -121,42 +180,57 @@ bool fallsWithVoltage(const MeasuredCurve& curve) {
 
 }  // namespace
 
-MeasuredCurve parseCurve(std::string_view text, const std::string& name,
+MeasuredCurve parseCurve(std::string_view bytes, const std::string& name,
                          const ReadOptions& options) {
+  std::string converted;
+  const std::string_view text = utf8Text(bytes, converted);
   if (text.find('\0') != std::string_view::npos) {
     throw FitError(name + ": テキストファイルではありません");
   }
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // LF or CR LF ends a line; a text without any LF has its lines ended by CR alone.
+  const char lineEnd = text.find('\n') == std::string_view::npos ? '\r' : '\n';
   std::vector<double> voltages, currents;
+  const auto lineCount = std::size_t(std::count(text.begin(), text.end(), lineEnd)) + 1;
+  voltages.reserve(lineCount);
+  currents.reserve(lineCount);
   int skippedLines = 0;
+  std::string_view header;  ///< the last skipped line before the first point
+  std::optional<ColumnIndexes> columns;
+  LineFields line;
   int lineNumber = 0;
   for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
+    std::size_t end = text.find(lineEnd, start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
+    std::string_view content = text.substr(start, end - start);
     start = end + 1;
     ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = trimmed(line);
-    if (line.empty()) continue;
-    if (line.front() == '#' || !numberLike(line)) {
+    if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+    content = trimmed(content);
+    if (content.empty()) continue;
+    if (content.front() == '#' || !numberLike(content)) {
       ++skippedLines;
+      if (!columns) header = content;
       continue;
     }
-    std::optional<Point> point;
+    line.split(content);
+    if (!columns) columns = columnIndexes(options, header, line.fields.size(), name);
+    if (const std::optional<std::string> problem =
+            fieldCountProblem(*columns, line.fields.size())) {
+      throw FitError(lineMessage(name, lineNumber, *problem));
+    }
     try {
-      point = parsePoint(line);
+      const double voltage = line.number(columns->voltage);
+      const double current = line.number(columns->current);
+      voltages.push_back(voltage);
+      currents.push_back(current);
     } catch (const calc::Error& e) {
       throw FitError(lineMessage(name, lineNumber, e.what()));
     }
-    if (!point) {
-      throw FitError(lineMessage(name, lineNumber, "電圧と電流の 2 つの数が必要です"));
-    }
-    voltages.push_back(point->voltage);
-    currents.push_back(point->current);
   }
   MeasuredCurve curve = measuredCurve(name, std::move(voltages), std::move(currents), options);
   curve.skippedLines = skippedLines;
+  curve.voltageColumn = int(columns->voltage) + 1;
+  curve.currentColumn = int(columns->current) + 1;
   return curve;
 }
 
@@ -177,6 +251,7 @@ MeasuredCurve measuredCurve(const std::string& name, std::vector<double> voltage
   curve.name = name;
   curve.voltages = std::move(voltages);
   curve.currents = std::move(currents);
+  // mA are divided by 1000, which rounds once, where multiplying by 0.001 (not exact) would not.
   if (options.unit == CurrentUnit::milliampere) {
     for (double& current : curve.currents) current /= 1000;
   }
@@ -195,18 +270,36 @@ MeasuredCurve measuredCurve(const std::string& name, std::vector<double> voltage
 }
 
 std::string readCurveText(const std::string& path) {
-  std::error_code ignored;
-  std::ifstream file;
-  if (!std::filesystem::is_directory(path, ignored)) file.open(path, std::ios::binary);
-  if (!file.is_open()) throw FitError(path + ": ファイルを開けません");
+  const bool standardInput = path == "-";
+  // Opened without waiting, so that a FIFO without a writer is refused, not waited on.
+  const int file =
+      standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) throw FitError(path + ": ファイルを開けません");
+  struct Closer {
+    int file;
+    bool owned;
+    ~Closer() {
+      if (owned) ::close(file);
+    }
+  } closer{file, !standardInput};
+  struct stat status {};
+  if (!standardInput) {
+    if (::fstat(file, &status) != 0 || S_ISDIR(status.st_mode)) {
+      throw FitError(path + ": ファイルを開けません");
+    }
+    if (!S_ISREG(status.st_mode)) throw FitError(path + ": 通常のファイルではありません");
+    ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
+  }
   std::string text;
   char buffer[1 << 16];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-    text.append(buffer, std::size_t(file.gcount()));
+  for (;;) {
+    const ssize_t count = ::read(file, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) throw FitError(path + ": ファイルを読めません");
+    if (count == 0) return text;
+    text.append(buffer, std::size_t(count));
     if (text.size() > largestFile) throw FitError(path + ": ファイルが大きすぎます (64 MiB まで)");
   }
-  if (file.bad()) throw FitError(path + ": ファイルを読めません");
-  return text;
 }
 
 MeasuredCurve readCurveFile(const std::string& path, const ReadOptions& options) {

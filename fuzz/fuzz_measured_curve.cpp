@@ -1,6 +1,7 @@
 // The measured-curve reader and the fit on arbitrary bytes: either a FitError with a message
 // that names the file, or a fitted cell whose every number is finite. The first byte picks the
-// reading options; at most 300 points go to the fit, so that one input stays fast.
+// reading options (unit, sign, and automatic or chosen columns); at most 300 points go to the fit,
+// so that one input stays fast.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fit::ReadOptions options;
   options.unit = data[0] & 1 ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
   options.sign = static_cast<fit::SignConvention>((data[0] >> 1) % 3);
+  const char* choices[] = {nullptr, "2,3", "V,I", "3,1"};
+  if (const char* choice = choices[(data[0] >> 3) & 3])
+    options.columns = fit::parseColumnChoice(choice);
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   try {
     const fit::MeasuredCurve curve = fit::parseCurve(text, "fuzz.txt", options);

@@ -1,6 +1,7 @@
 #include "fit_bindings.h"
 
 #include <pybind11/numpy.h>
+#include <pybind11/stl.h>
 
 #include <cmath>
 #include <optional>
@@ -30,8 +31,16 @@ struct FitAnswer {
   std::string error;
 };
 
-fit::ReadOptions readOptions(const std::string& unit, const std::string& sign) {
+fit::ReadOptions readOptions(const std::string& unit, const std::string& sign,
+                             const std::optional<std::string>& columns = std::nullopt) {
   fit::ReadOptions options;
+  if (columns) {
+    options.columns = fit::parseColumnChoice(*columns);
+    if (!options.columns) {
+      throw py::value_error(
+          "columns is VOLTAGE,CURRENT, each a column number (1 = the first) or a header name");
+    }
+  }
   if (unit != "mA" && unit != "A") throw py::value_error("current_unit is mA or A");
   options.unit = unit == "A" ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
   if (sign == "auto") {
@@ -191,9 +200,10 @@ FitAnswer fitArguments(const py::object& V, const py::object& I, double area, do
 }
 
 py::list fitMany(const py::sequence& items, double area, double temperature,
-                 const std::string& unit, const std::string& sign, const py::object& threads) {
+                 const std::string& unit, const std::string& sign,
+                 const std::optional<std::string>& columns, const py::object& threads) {
   checkGiven(area, temperature);
-  const fit::ReadOptions options = readOptions(unit, sign);
+  const fit::ReadOptions options = readOptions(unit, sign, columns);
   const unsigned threadsToUse = threadCount(threads);
   // Paths are read, and curves fitted, on the threads; the curves' Python objects are held
   // here meanwhile, so that their C++ curves stay where they are.
@@ -288,8 +298,9 @@ as_dict() gives them all as one dict, as the JSON element holds them.
 
   module.def(
       "read_curve",
-      [](const py::object& path, const std::string& unit, const std::string& sign) {
-        const fit::ReadOptions options = readOptions(unit, sign);
+      [](const py::object& path, const std::string& unit, const std::string& sign,
+         const std::optional<std::string>& columns) {
+        const fit::ReadOptions options = readOptions(unit, sign, columns);
         const std::string bytes = pathBytes(path);
         std::optional<fit::MeasuredCurve> curve;
         std::string error;
@@ -304,16 +315,20 @@ as_dict() gives them all as one dict, as the JSON element holds them.
         if (!curve) raiseFitError(error);
         return std::move(*curve);
       },
-      "path"_a, py::kw_only(), "current_unit"_a = "mA", "sign"_a = "auto",
-      R"(read_curve(path, *, current_unit="mA", sign="auto") -> Curve
+      "path"_a, py::kw_only(), "current_unit"_a = "mA", "sign"_a = "auto", "columns"_a = py::none(),
+      R"(read_curve(path, *, current_unit="mA", sign="auto", columns=None) -> Curve
 
 Reads a measured curve file by solariv-fit's rules: one point a line, voltage [V] then current
 (current_unit "mA", the default as in the program's listing, or "A"), separated by blanks or
-tabs, a comma or a semicolon (a decimal comma with a semicolon or between blanks); LF or CR LF;
-a UTF-8 byte-order mark is ignored; lines starting with # and header lines are skipped and
-counted; at most 64 MiB. sign "auto" finds the convention from the slope (a current falling
-with the voltage is the generator convention, and is flipped); "load" or "generator" forces it.
-Raises solariv.FitError with solariv-fit's message ("NAME: 行 N: ..." for a bad line).
+tabs, a comma or a semicolon (a decimal comma with a semicolon or between blanks); LF, CR LF or
+CR; UTF-8 or UTF-16 with its byte-order mark; lines starting with # and header lines are
+skipped and counted; at most 64 MiB, a regular file ("-" reads standard input). Files of more
+columns ("No., V, I") are read in the columns the header names as voltage and current, or in
+those that columns chooses: "VOLTAGE,CURRENT", each a column number (1 = the first) or a header
+name, as solariv-fit --columns. sign "auto" finds the convention from the slope (a current
+falling with the voltage is the generator convention, and is flipped); "load" or "generator"
+forces it. Raises solariv.FitError with solariv-fit's message ("NAME: 行 N: ..." for a bad
+line).
 )");
   module.def("curve", &curveOfArrays, "V"_a, "I"_a, py::kw_only(), "current_unit"_a = "A",
              "sign"_a = "auto", "name"_a = "curve",
@@ -346,13 +361,13 @@ ValueError for an area or temperature that is not a positive finite number.
   module.def(
       "fit_many", &fitMany, "curves"_a, py::kw_only(), "area"_a = defaultArea,
       "temperature"_a = defaultTemperature, "current_unit"_a = "mA", "sign"_a = "auto",
-      "threads"_a = py::none(),
-      R"(fit_many(curves, *, area=1.0, temperature=300.0, current_unit="mA", sign="auto", threads=None) -> list
+      "columns"_a = py::none(), "threads"_a = py::none(),
+      R"(fit_many(curves, *, area=1.0, temperature=300.0, current_unit="mA", sign="auto", columns=None, threads=None) -> list
 
 Fits each of `curves` on its own, as fit does, side by side on `threads` threads (None: one
 a core) without the GIL, and returns their FitResults in the same order; the results do not
 depend on the number of threads. Each item is a Curve or a curve file's path (str, bytes or
-os.PathLike), read by read_curve's rules with current_unit and sign. A file that cannot be
+os.PathLike), read by read_curve's rules with current_unit, sign and columns. A file that cannot be
 read or fitted gives a FitResult whose error holds solariv-fit's message; the others are still
 fitted.
 )");

@@ -89,8 +89,16 @@ TEST(SolarivExact, AbsentFiguresAndFailedCells) {
 }
 
 TEST(SolarivExact, WrongCalls) {
-  for (const std::vector<std::string>& call : std::vector<std::vector<std::string>>{
-           {"--points"}, {"--points", "1"}, {"--points", "2x"}, {"--frobnicate"}, {"1", "2"}}) {
+  for (const std::vector<std::string>& call :
+       std::vector<std::vector<std::string>>{{"--points"},
+                                             {"--points", "1"},
+                                             {"--points", "2x"},
+                                             {"--points", " 5"},
+                                             {"--points", "+5"},
+                                             {"--points", "5 "},
+                                             {"--points", "1e1"},
+                                             {"--frobnicate"},
+                                             {"1", "2"}}) {
     EXPECT_EQ(exact(call).status, 2) << call[0];
   }
   EXPECT_EQ(exact({"--help"}).status, 0);
@@ -157,6 +165,36 @@ TEST(SolarivFit, EachFileOnItsOwnInOrderAndBadFilesReported) {
   std::remove(bad.c_str());
 }
 
+/// The listing's points in a tracer's export of four columns: No., I [mA], P [mW], V [V].
+std::string tracerExport(const std::string& listing) {
+  std::istringstream lines(listing);
+  std::string out = "No.;I [mA];P [mW];V [V]\n";
+  int number = 0;
+  for (std::string V, I; lines >> V >> I;) {
+    out += std::to_string(++number) + ";" + I + ";0;" + V + "\n";
+  }
+  return out;
+}
+
+TEST(SolarivFit, ColumnsOfATracerExportAsNamedOrChosen) {
+  const std::string listing = writeFile("columns_listing.txt", savedListing('.'));
+  const std::string exported = writeFile("columns_export.csv", tracerExport(savedListing('.')));
+  const std::string plain = lastLine(fitFiles({"--area", "0.5", listing}).out);
+  for (const std::vector<std::string>& call :
+       std::vector<std::vector<std::string>>{{"--area", "0.5", exported},
+                                             {"--columns", "V,I", "--area", "0.5", exported},
+                                             {"--columns", "4,2", "--area", "0.5", exported}}) {
+    const CommandRun run = fitFiles(call);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(lastLine(run.out), plain) << call[0];
+  }
+  const CommandRun wrong = fitFiles({"--columns", "5,2", "--area", "0.5", exported});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.err, "solariv-fit: " + exported + ": 行 2: 列 5 がありません (4 列)\n");
+  std::remove(listing.c_str());
+  std::remove(exported.c_str());
+}
+
 TEST(SolarivFit, WrongCalls) {
   for (const std::vector<std::string>& call :
        std::vector<std::vector<std::string>>{{},
@@ -165,6 +203,8 @@ TEST(SolarivFit, WrongCalls) {
                                              {"--area", "x", "f"},
                                              {"--current-unit", "uA", "f"},
                                              {"--sign", "up", "f"},
+                                             {"--columns", "V", "f"},
+                                             {"--columns", "0,2", "f"},
                                              {"--bogus", "f"}}) {
     EXPECT_EQ(fitFiles(call).status, 2) << (call.empty() ? "" : call[0]);
   }

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "fit/fit_error.h"
@@ -35,6 +41,29 @@ const Format formats[] = {
     {"anyOrderRepeatedVoltages", "0.6 2\n0.1 -4.9\n0.1 -4.8\n", 3, 0.6, 2e-3, 0},
     {"exponentsAndSigns", "+1.59594559789866E-16 -9.99999995533373E-5\n.5 1\n", 2,
      1.59594559789866e-16, -9.99999995533373e-8, 0},
+    // Headers whose first word only starts like "inf" or "nan".
+    {"headersStartingLikeInfOrNan",
+     "Info: sample 3\nNanowire cell A\nInfrared filter on\n0 -1\n0.5 1\n", 2, 0, -1e-3, 3},
+    {"carriageReturnsAlone", "V I\r0 -1\r0.5 1\r", 2, 0, -1e-3, 1},
+    {"utf16LittleEndian",
+     std::string("\xFF\xFE\xFB\x96\x27\x57 \0I\0\n\0"
+                 "0\0 \0-\0"
+                 "1\0\n\0",
+                 22),
+     1, 0, -1e-3, 1},
+    {"utf16BigEndian",
+     std::string("\xFE\xFF\0"
+                 "0\0 \0-\0"
+                 ".\0"
+                 "5\0\r\0\n",
+                 16),
+     1, 0, -0.5e-3, 0},
+    // Tracer exports with more columns: the header names the voltage and the current.
+    {"numberedColumns", "No.,V,I\n1,0.1,-4.9\n2,0.2,-4.8\n", 2, 0.1, -4.9e-3, 1},
+    {"powerColumn", "V [V]  I [mA]  P [mW]\n0.1 -4.9 -0.49\n0.6 1 0.6\n", 2, 0.1, -4.9e-3, 1},
+    {"commentedHeaderDecimalCommas", "# Zeit;U/V;I/mA\n0,5;0,1;-4,9\n1;0,2;-4,8\n", 2, 0.1, -4.9e-3,
+     1},
+    {"currentFirst", "Current (mA)\tVoltage (V)\n-4.9\t0.1\n1\t0.6\n", 2, 0.1, -4.9e-3, 1},
 };
 
 class CurveFormats : public testing::TestWithParam<Format> {};
@@ -64,6 +93,12 @@ TEST(MeasuredCurve, SignIsFoundOrForced) {
   EXPECT_EQ(amperes.currents[0], -0.5);
 }
 
+TEST(MeasuredCurve, MilliamperesAreConvertedWithOneRounding) {
+  // -0.9 / 1000 and -0.9 * 0.001 differ in the last bit.
+  const fit::MeasuredCurve curve = fit::parseCurve("0 -0.9\n0.5 1\n", "f", {});
+  EXPECT_EQ(curve.currents[0], -0.9 / 1000);
+}
+
 struct BadFile {
   const char* name;
   std::string text;
@@ -82,6 +117,16 @@ const BadFile badFiles[] = {
     {"threeFields", "0 -1 7\n", "f.txt: 行 1: 電圧と電流の 2 つの数が必要です"},
     {"oneField", "0.5\n", "f.txt: 行 1: 電圧と電流の 2 つの数が必要です"},
     {"allZeroCurrent", "0 0\n0.1 0\n0.2 -0\n", "f.txt: 電流がすべて 0 です"},
+    {"infinityVoltage", "Infinity 1\n", "f.txt: 行 1: 'Infinity'"},
+    {"signedNotANumber", "0 -1\n-NaN;1\n", "f.txt: 行 2: '-NaN'"},
+    {"utf16Binary",
+     std::string("\xFF\xFE"
+                 "0\0 \0\0\0",
+                 8),
+     "f.txt: テキストファイルではありません"},
+    {"threeUnnamedColumns", "a b c\n0 -1 7\n",
+     "f.txt: 行 2: 電圧と電流の 2 つの数が必要です (3 列"},
+    {"twoVoltageColumns", "V I V\n0 -1 7\n", "f.txt: 行 2: 電圧と電流の 2 つの数が必要です (3 列"},
 };
 
 class BadFiles : public testing::TestWithParam<BadFile> {};
@@ -97,6 +142,71 @@ TEST_P(BadFiles, AreReportedWithFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BadFiles, testing::ValuesIn(badFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct ChosenColumns {
+  const char* name;
+  const char* choice;  ///< as --columns takes it
+  std::string text;
+  double firstVoltage, firstCurrent;  ///< [V], [A]; NAN where `message` is expected
+  const char* message;
+};
+
+const ChosenColumns chosenColumns[] = {
+    {"byNumber", "2,3", "1 0.1 -4.9\n2 0.6 1\n", 0.1, -4.9e-3, ""},
+    {"byNumberInAnyOrder", "3,1", "-4.9 x 0.1\n1 y 0.6\n", 0.1, -4.9e-3, ""},
+    {"byName", "V,I", "No. V I\n1 0.1 -4.9\n", 0.1, -4.9e-3, ""},
+    {"byNameWithUnit", "Voltage, current", "Time;Voltage (V);Current (mA)\n0;0,1;-4,9\n", 0.1,
+     -4.9e-3, ""},
+    {"byNameAndNumber", "U,3", "U;P;I\n0,1;0;-4,9\n", 0.1, -4.9e-3, ""},
+    {"overridesTheHeader", "2,1", "V I\n-4.9 0.1\n1 0.6\n", 0.1, -4.9e-3, ""},
+    {"nameWithoutHeader", "V,I", "0.1 -4.9\n", NAN, NAN, "f.txt: 見出しに列 'V' がありません"},
+    {"nameTwice", "V,I", "V V I\n0.1 0 -4.9\n", NAN, NAN,
+     "f.txt: 見出しに列 'V' がいくつもあります"},
+    {"missingColumn", "4,2", "0.1 -4.9 1\n", NAN, NAN, "f.txt: 行 1: 列 4 がありません (3 列)"},
+};
+
+class ChosenColumnFiles : public testing::TestWithParam<ChosenColumns> {};
+
+TEST_P(ChosenColumnFiles, AreReadInThoseColumns) {
+  const ChosenColumns& c = GetParam();
+  const std::optional<fit::ColumnChoice> choice = fit::parseColumnChoice(c.choice);
+  ASSERT_TRUE(choice);
+  const ReadOptions options(fit::CurrentUnit::milliampere, SignConvention::load, choice);
+  try {
+    const fit::MeasuredCurve curve = fit::parseCurve(c.text, "f.txt", options);
+    EXPECT_EQ(curve.voltages[0], c.firstVoltage);
+    EXPECT_DOUBLE_EQ(curve.currents[0], c.firstCurrent);
+    EXPECT_STREQ(c.message, "");
+  } catch (const fit::FitError& e) {
+    EXPECT_EQ(std::string(e.what()), c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ChosenColumnFiles, testing::ValuesIn(chosenColumns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MeasuredCurve, ColumnChoiceTexts) {
+  const auto chosen = [](std::string_view text) -> std::string {
+    const std::optional<fit::ColumnChoice> choice = fit::parseColumnChoice(text);
+    if (!choice) return "none";
+    const auto column = [](const fit::Column& c) {
+      return c.number ? std::to_string(c.number) : "'" + c.name + "'";
+    };
+    return column(choice->voltage) + " " + column(choice->current);
+  };
+  EXPECT_EQ(chosen("V,I"), "'V' 'I'");
+  EXPECT_EQ(chosen(" 2 , 3 "), "2 3");
+  EXPECT_EQ(chosen("Voltage (V),3"), "'Voltage (V)' 3");
+  for (const char* refused : {"0,1", "V", "V,I,P", ",I", "V, ", ""}) {
+    EXPECT_EQ(chosen(refused), "none") << refused;
+  }
+}
+
+TEST(MeasuredCurve, ReadsTheColumnsItFound) {
+  const fit::MeasuredCurve curve = fit::parseCurve("No.,V,I\n1,0.1,-4.9\n", "f", {});
+  EXPECT_EQ(curve.voltageColumn, 2);
+  EXPECT_EQ(curve.currentColumn, 3);
+}
 
 TEST(MeasuredCurve, FilesThatCannotBeReadAreNamed) {
   for (const std::string path : {"/nonexistent/curve.txt", "/tmp"}) {
@@ -137,6 +247,35 @@ TEST(MeasuredCurve, PointsGivenAsNumbersFollowTheReadersRules) {
       EXPECT_EQ(std::string(e.what()), bad.message);
     }
   }
+}
+
+TEST(MeasuredCurve, OnlyRegularFilesAndStandardInputAreRead) {
+  // A FIFO without a writer would block the reader forever if it were opened for reading.
+  const std::string fifo = testing::TempDir() + "curve_fifo_test";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    try {
+      fit::readCurveText(path);
+      ADD_FAILURE() << path;
+    } catch (const fit::FitError& e) {
+      EXPECT_EQ(std::string(e.what()), path + ": 通常のファイルではありません");
+    }
+  }
+  std::remove(fifo.c_str());
+
+  const std::string path = testing::TempDir() + "curve_stdin_test.txt";
+  std::ofstream(path) << "0 -5\n0.6 1\n";
+  const int savedInput = dup(STDIN_FILENO);
+  const int file = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(file, 0);
+  dup2(file, STDIN_FILENO);
+  close(file);
+  const std::string text = fit::readCurveText("-");
+  dup2(savedInput, STDIN_FILENO);
+  close(savedInput);
+  EXPECT_EQ(text, "0 -5\n0.6 1\n");
+  std::remove(path.c_str());
 }
 
 }  // namespace

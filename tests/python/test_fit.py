@@ -1,7 +1,7 @@
 """solariv.read_curve, curve, fit and fit_many: solariv-fit's results and messages, to the bit."""
 import os
 import subprocess
-import threading
+import sys
 
 import numpy as np
 import pytest
@@ -128,17 +128,42 @@ def test_fit_many_does_not_depend_on_the_threads(tmp_path):
 
 
 def test_reading_and_fitting_leave_the_interpreter_free(tmp_path):
-    # fit_many reads a named pipe that only this thread writes, after the call has begun: it
-    # completes only if the call gave up the GIL while reading.
-    pipe = tmp_path / "pipe"
-    os.mkfifo(pipe)
+    # In a process of its own: fit_many reads standard input, a pipe that this process's main
+    # thread fills with more than the pipe holds and then closes. The read ends only once the
+    # pipe is closed, and the main thread needs the interpreter to get there: the call ends
+    # only if it gave up the GIL while reading; holding it, the process would hang.
     paths, _ = write_curves(str(tmp_path), 1, seed=5)
-    with open(paths[0], encoding="ascii") as curve_file:
-        text = curve_file.read()
-    results = []
-    reader = threading.Thread(target=lambda: results.extend(solariv.fit_many([str(pipe)])))
-    reader.start()
-    with open(pipe, "w", encoding="ascii") as out:
-        out.write(text)
-    reader.join()
-    assert same_bits(results[0].parameters, solariv.fit_many(paths)[0].parameters)
+    script = f"""
+import os, threading, solariv
+with open({paths[0]!r}, encoding="ascii") as curve_file:
+    text = "#" * 200000 + "\\n" + curve_file.read()
+read, write = os.pipe()
+os.dup2(read, 0)
+os.close(read)
+results = []
+reader = threading.Thread(target=lambda: results.extend(solariv.fit_many(["-"])))
+reader.start()
+with os.fdopen(write, "w") as out:
+    out.write(text)
+reader.join()
+print(repr(results[0].parameters["Rs"]))
+"""
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          timeout=300, check=True)
+    assert float(done.stdout) == solariv.fit_many(paths)[0].parameters["Rs"]
+
+
+def test_columns_are_chosen_as_the_command_chooses_them(tmp_path):
+    path = tmp_path / "tracer.csv"
+    V = np.linspace(0, 0.66, 30)
+    I = solariv.current(V, CELL) * 1000
+    path.write_text("No.,P,V,I\n" + "".join(f"{k},{v * i!r},{v!r},{i!r}\n"
+                                           for k, (v, i) in enumerate(zip(V, I))))
+    for columns in [None, "V,I", "3,4"]:
+        options = ["--columns", columns] if columns else []
+        expected, status = run_json(command("SOLARIV_FIT"), *options, str(path))
+        assert status == 0
+        result = solariv.fit_many([path], columns=columns)[0]
+        assert same_bits(result.as_dict(), expected["fits"][0])
+    with pytest.raises(ValueError, match="columns is VOLTAGE,CURRENT"):
+        solariv.read_curve(path, columns="V")
