@@ -102,16 +102,19 @@ def main(argv=None):
     parser.add_argument("--temperature", type=float, default=300.0, help="T [K]")
     parser.add_argument("--current-unit", choices=["mA", "A"], default="mA")
     parser.add_argument("--sign", choices=["auto", "load", "generator"], default="auto")
+    parser.add_argument("--columns", help="VOLTAGE,CURRENT: the columns to read (as solariv-fit)")
     parser.add_argument("--no-progress", action="store_true", help="no progress bar")
     arguments = parser.parse_args(argv)
     if arguments.workers < 1 or arguments.threads_per_worker < 1 or arguments.chunk < 1:
         parser.error("--workers, --threads-per-worker and --chunk must be positive")
-    if not (arguments.area > 0 and arguments.temperature > 0):
-        parser.error("--area and --temperature must be positive")
     files = curve_files(arguments.inputs)
     options = {"area": arguments.area, "temperature": arguments.temperature,
                "current_unit": arguments.current_unit, "sign": arguments.sign,
-               "threads": arguments.threads_per_worker}
+               "columns": arguments.columns, "threads": arguments.threads_per_worker}
+    try:  # the options checked here, before any cluster is started
+        solariv.fit_many([], **options)
+    except ValueError as error:
+        parser.error(str(error))
     if arguments.scheduler:
         cluster = None
         client = distributed.Client(arguments.scheduler)
