@@ -24,9 +24,15 @@ until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done
 openbox >/dev/null 2>&1 &
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.1; done
 
+# shown_window NAME: the window of that title, once it is shown (a minute at most).
+shown_window() {
+  timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1 | grep . ||
+    { echo "no window \"$1\" appeared" >&2; exit 1; }
+}
+
 "$root/build/app/solariv" &
 app=$!
-window=$(xdotool search --sync --onlyvisible --name "sayuno" | head -n 1)
+window=$(shown_window "sayuno")
 xdotool windowactivate --sync "$window"
 # The client area's place on the screen (xdotool's own position counts the frame's title bar).
 read -r X Y HEIGHT < <(xwininfo -id "$window" |
@@ -34,14 +40,15 @@ read -r X Y HEIGHT < <(xwininfo -id "$window" |
 menu=$((HEIGHT - client_height))
 click() { xdotool mousemove --sync $((X + $1)) $((Y + menu + $2)) click 1; }
 shot() { import -window root "$root/docs/$1"; }
-about_box() { xdotool search --sync --onlyvisible --name "バージョン情報" | head -n 1; }
+about_box() { shown_window "バージョン情報"; }
 active() { [ "$(xdotool getactivewindow)" = "$1" ]; }
 hidden() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
-# expect MESSAGE CHECK...: waits up to three seconds for the check to hold, else fails.
+# expect MESSAGE CHECK...: waits for the check to hold, else fails after a minute: a bound
+# against hanging on a busy machine, not a time the session relies on.
 expect() {
   local message=$1
   shift
-  for _ in $(seq 30); do "$@" && return 0; sleep 0.1; done
+  for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
   echo "$message" >&2
   exit 1
 }
@@ -83,12 +90,13 @@ expect "focus not back after the close button" active "$window"
 # Save As: Alt+F, A, type the name, Enter. The listing holds the one run above (the Rs typed
 # since changes nothing already listed).
 xdotool key alt+f a
-dialog=$(xdotool search --sync --onlyvisible --name "名前を付けて保存" | head -n 1)
+dialog=$(shown_window "名前を付けて保存")
 expect "the save dialog has no focus" active "$dialog"
 shot save_dialog.png
 xdotool type --delay 20 "$work/listing.txt"
 xdotool key Return
-until [ -s "$work/listing.txt" ]; do sleep 0.1; done
+# The save replaces the file in one rename, so a file that is there is whole.
+expect "listing not saved" test -s "$work/listing.txt"
 expect "focus not back after Save As" active "$window"
 "$root/build/cli/solariv-sweep" | sed 's/$/\r/' > "$work/expected.txt"
 cmp "$work/listing.txt" "$work/expected.txt"
@@ -98,18 +106,18 @@ echo "saved listing: $(wc -l < "$work/listing.txt") lines, byte for byte as expe
 # listing saved above (Rs 10 Ω) is opened with Alt+O, fitted with Alt+F, and its curves saved
 # with Alt+C: the fitted cell's column is filled.
 xdotool key alt+t a
-analysis=$(xdotool search --sync --onlyvisible --name "I-V 解析" | head -n 1)
+analysis=$(shown_window "I-V 解析")
 expect "the analysis window is not in front" active "$analysis"
 save_curves() {
   xdotool key alt+c
-  xdotool search --sync --onlyvisible --name "曲線を保存" >/dev/null
+  expect "the curves dialog has no focus" active "$(shown_window "曲線を保存")"
   xdotool type --delay 20 "$work/$1"
   xdotool key Return
   expect "curves not saved" test -s "$work/$1"
   expect "focus not back in the analysis window" active "$analysis"
 }
 xdotool key alt+o
-xdotool search --sync --onlyvisible --name "実測データを開く" >/dev/null
+expect "the open dialog has no focus" active "$(shown_window "実測データを開く")"
 xdotool type --delay 20 "$work/listing.txt"
 xdotool key Return
 expect "focus not back after opening the curve" active "$analysis"
@@ -117,7 +125,7 @@ xdotool key alt+f
 save_curves fitted.csv
 # The saved curves: "V,I exact,I fit" with CR LF line ends.
 column() { tr -d '\r' < "$work/$1" | awk -F, -v c="$2" 'NR > 1 { print $c }'; }
-[ -n "$(column fitted.csv 3 | head -n 1)" ] || { echo "no fit" >&2; exit 1; }
+[ -n "$(column fitted.csv 3)" ] || { echo "no fit" >&2; exit 1; }
 import -frame -window "$analysis" "$root/docs/analysis_fit.png"
 # Alt+P writes the fitted cell into the input boxes: the exact curve is the fitted one.
 xdotool key alt+p
@@ -130,12 +138,6 @@ shot analysis.png
 # Exit from the main window's menu, Alt+F, X, closes both windows.
 xdotool windowactivate --sync "$window"
 xdotool key alt+f x
-for _ in $(seq 50); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app" 2>/dev/null; then
-  echo "the window did not end on Exit" >&2
-  exit 1
-fi
+ended() { ! kill -0 "$app" 2>/dev/null; }
+expect "the window did not end on Exit" ended
 wait "$app" && echo "ended on Exit with status 0"

@@ -5,18 +5,12 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/chart_content.h"
 #include "chart/plot_axes.h"
-#include "model/curve_samples.h"
 
 namespace app {
 
-/// @brief What the analysis chart shows, in V and A (drawn in V and mA).
-struct AnalysisChartContent {
-  std::vector<model::CurvePoint> exact;     ///< the input boxes' cell, red line
-  std::vector<model::CurvePoint> measured;  ///< the loaded curve, black markers
-  std::vector<model::CurvePoint> fitted;    ///< the fitted cell, blue line
-  std::optional<model::CurvePoint> exactMaximumPower, fittedMaximumPower;
-};
+using AnalysisChartContent = analysis::ChartContent;
 
 /// Paints `content` into `area`: round axes scaled to every point shown, V to the right and I
 /// upward (a lit cell's curve below the V axis), grid, axis titles, a legend of what is shown.

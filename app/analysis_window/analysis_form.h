@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -15,14 +13,14 @@
 #include <optional>
 #include <string>
 
+#include "analysis/analysis_state.h"
 #include "app/analysis_window/analysis_chart.h"
+#include "app/analysis_window/figures_table.h"
+#include "app/analysis_window/fit_panel.h"
 #include "app/analysis_window/fit_runner.h"
 #include "app/shared/file_dialog.h"
 #include "calc/working_values.h"
-#include "fit/cell_fit.h"
 #include "fit/measured_curve.h"
-#include "model/figures.h"
-#include "model/single_diode.h"
 
 namespace app {
 
@@ -47,10 +45,8 @@ class TAnalysisForm : public QWidget {
   ~TAnalysisForm() override;
 
   TAnalysisChart* Chart;
-  QTableWidget* FiguresTable;  ///< rows Voc … Rsc; columns 走査, 厳密, 走査の誤差, 実測フィット
-  QGroupBox* FitPanel;
-  QLabel *FileName, *PointsUsed, *LinesSkipped, *SignFound, *Rmse;
-  std::array<QLabel*, 5> FittedParameters;  ///< Jph Rs Rsh Jo n, each with its standard error
+  TFiguresTable* FiguresTable;
+  TFitPanel* FitPanel;
   QLabel* UnitLabel;
   QComboBox* UnitBox;  ///< the measured current's unit: mA or A
   QPushButton *OpenButton, *FitButton, *ApplyButton, *SaveImageButton, *SaveCurvesButton,
@@ -86,19 +82,6 @@ class TAnalysisForm : public QWidget {
   FitRunner& fitRunner() { return fitRunner_; }
 
  private:
-  /// A cell with its solved curve and exact figures.
-  struct SolvedCell {
-    model::CellParameters cell;
-    model::SingleDiode diode;
-    model::CellFigures figures;
-    explicit SolvedCell(const model::CellParameters& c);
-  };
-  struct LoadedCurve {
-    QString fileName;
-    std::string text;  ///< kept, to read again in another unit
-    fit::MeasuredCurve curve;
-  };
-
   void createControls();
   void bindHandlers();
   fit::ReadOptions readOptions() const;
@@ -106,23 +89,16 @@ class TAnalysisForm : public QWidget {
   double readInput(int k) const;
   model::CellParameters readInputs() const;
   void curveChanged();
-  void fitFinished(std::optional<fit::FitResult> result, const std::string& error);
+  void fitFinished(int generation, std::optional<fit::FitResult> result, const std::string& error);
   void setBusy(bool busy);
   void updateFitButton();
-  model::VoltageSpan shownSpan() const;
   void refreshChart();
   void refreshScanColumn();
-  void refreshFitColumns();
-  void refreshFitPanel();
-  void setFigureCell(int row, int column, const QString& text);
+  void refreshFit();
 
   MainWindowView main_;
-  std::optional<SolvedCell> exact_;  ///< the input boxes' cell, as last converted
-  std::optional<LoadedCurve> loaded_;
-  std::optional<fit::FitResult> fitResult_;
-  std::optional<SolvedCell> fitted_;
+  analysis::AnalysisState state_;
   FitRunner fitRunner_;
-  int curveGeneration_ = 0;  ///< counts loaded curves, to drop a fit of one replaced meanwhile
   QTimer busyTimer_;
   bool scanRefreshQueued_ = false;
   bool placed_ = false;

@@ -1,9 +1,5 @@
 #include "app/main_window/save_dialog.h"
 
-#include <unistd.h>
-#include <QFile>
-#include <QFileInfo>
-
 #include "app/shared/file_dialog.h"
 
 namespace app {
@@ -32,20 +28,6 @@ TSaveDialog::TSaveDialog(QWidget* parent, const QString& filter) : dialog_(paren
 
 QFileSystemModel* fileListModel(QFileDialog& dialog) {
   return dialog.findChild<QFileSystemModel*>();
-}
-
-void TSaveDialog::FileDialog::accept() {
-  const QStringList chosen = selectedFiles();
-  if (chosen.size() == 1) {
-    const QFileInfo info(chosen.first());
-    const long longest = pathconf(QFile::encodeName(info.path()).constData(), _PC_NAME_MAX);
-    if (!info.exists() && longest >= 0 && info.fileName().size() > longest) {
-      // Past QFileDialog::accept(), which would stay open without a word.
-      QDialog::accept();  // NOLINT(bugprone-parent-virtual-call)
-      return;
-    }
-  }
-  QFileDialog::accept();
 }
 
 void TSaveDialog::applyFilterEntry(int index) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "app/shared/name_only_icon_provider.h"
+#include "app/shared/typed_name_dialog.h"
 
 namespace app {
 
@@ -27,16 +28,8 @@ class TSaveDialog {
  private:
   void applyFilterEntry(int index);
 
-  /// Qt's dialog, except that a name too long for its folder is confirmed rather than
-  /// silently refused, so that the user hears why it cannot be written.
-  class FileDialog : public QFileDialog {
-   public:
-    using QFileDialog::QFileDialog;
-    void accept() override;
-  };
-
   NameOnlyIconProvider iconProvider_;  ///< outlives the dialog, which uses it
-  FileDialog dialog_;
+  TTypedNameDialog dialog_;
   QStringList entries_;          ///< the texts shown
   QList<QStringList> patterns_;  ///< each entry's patterns
   QString fileName_;

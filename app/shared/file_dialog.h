@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "app/shared/name_only_icon_provider.h"
+#include "app/shared/typed_name_dialog.h"
 
 namespace app {
 
@@ -26,7 +27,7 @@ class TFileDialog {
   void useSuffixOf(const QString& filter);
 
   NameOnlyIconProvider iconProvider_;  ///< outlives the dialog, which uses it
-  QFileDialog dialog_;
+  TTypedNameDialog dialog_;
 };
 
 /// Closes the completion list of a dialog's name box that is still open after the dialog: Enter

@@ -20,7 +20,7 @@
 #include "app/shared/file_writing.h"
 #include "calc/number_text.h"
 #include "fit/fit_error.h"
-#include "support/next_modal.h"
+#include "support/file_dialog_answer.h"
 
 using app::TAnalysisForm;
 using app::TForm1;
@@ -30,18 +30,9 @@ namespace {
 enum Row { Voc, Isc, Pmax, Vmax, Imax, FF, Eta, Roc, Rsc };
 enum Column { scan, exact, scanError, fitted };
 
-/// Answers the next modal file dialog with `path`, put into its name box (or typed key by key,
-/// so that the box offers its completions) and confirmed with Enter.
-void answerFileDialog(const QString& path, bool typed = false) {
-  onNextModal([path, typed](QWidget* modal) {
-    auto* name = modal->findChild<QLineEdit*>("fileNameEdit");
-    QVERIFY(name);
-    if (typed)
-      QTest::keyClicks(name, path);
-    else
-      name->setText(path);
-    QTest::keyClick(name, Qt::Key_Return);
-  });
+/// Answers the next modal file dialog with `path` and Enter.
+void answerFileDialog(const QString& path, NameEntry entry = NameEntry::Put) {
+  answerNextFileDialog(path, entry);
 }
 
 /// The share of the chart's plot, from its left to its right edge, over which the red curve
@@ -83,7 +74,8 @@ class AnalysisWindowTest : public QObject {
   QString savedListing() {
     form().Button1->click();
     // The scan column follows once the event loop is back.
-    if (!QTest::qWaitFor([this] { return cell(Voc, scan) == form().Edit8->text(); }))
+    if (!QTest::qWaitFor([this] { return cell(Voc, scan) == form().Edit8->text(); },
+                         stateTimeoutMs))
       qWarning("the scan column did not follow START");
     QString path = folder_.filePath("listing.txt");
     app::writeWholeFile(path, form().Memo1->text().toLocal8Bit());
@@ -99,7 +91,7 @@ class AnalysisWindowTest : public QObject {
   /// Fits the loaded curve and waits for the outcome.
   void fitAndWait() {
     analysis().FitButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!analysis().fitRunner().busy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!analysis().fitRunner().busy(), stateTimeoutMs);
   }
 
   /// Everything the window shows of a curve and its fit, to see that it did not change.
@@ -162,7 +154,7 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(analysis().geometry(), placed);
     // The main window stays usable: START runs and the scan column follows it.
     form().Button1->click();
-    QTRY_COMPARE(cell(Voc, scan), form().Edit8->text());
+    QTRY_COMPARE_WITH_TIMEOUT(cell(Voc, scan), form().Edit8->text(), stateTimeoutMs);
     QVERIFY(!form().Edit8->text().isEmpty());
   }
 
@@ -207,7 +199,7 @@ class AnalysisWindowTest : public QObject {
 
   void scanColumnWithItsError() {
     form().Button1->click();
-    QTRY_COMPARE(cell(Roc, scan), form().Edit15->text());
+    QTRY_COMPARE_WITH_TIMEOUT(cell(Roc, scan), form().Edit15->text(), stateTimeoutMs);
     for (int r = 0; r < 9; ++r) QCOMPARE(cell(r, scan), form().edit(8 + r)->text());
     // The grid's chord slope near open circuit against the true dV/dI: 12.864 Ω against
     // 15.185 Ω, 15 % low; its Voc to the millivolt.
@@ -219,15 +211,15 @@ class AnalysisWindowTest : public QObject {
     form().Edit3->setText("10");
     QCOMPARE(cell(Roc, scanError), QString("-15 %"));
     form().Button2->click();  // CLEAR
-    QTRY_COMPARE(cell(Voc, scan), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(cell(Voc, scan), QString(), stateTimeoutMs);
     QCOMPARE(cell(Voc, scanError), QString());
   }
 
   void savedListingFitsBackAndApplies() {
     analysis().openCurveFile(savedListing());
-    QCOMPARE(analysis().PointsUsed->text(), QString("850"));
-    QCOMPARE(analysis().LinesSkipped->text(), QString("0"));
-    QVERIFY(analysis().SignFound->text().startsWith("load"));
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("850"));
+    QCOMPARE(analysis().FitPanel->LinesSkipped->text(), QString("0"));
+    QVERIFY(analysis().FitPanel->SignFound->text().startsWith("load"));
     QVERIFY(!analysis().ApplyButton->isEnabled());
     fitAndWait();
     QVERIFY(shown_.empty());
@@ -298,9 +290,9 @@ class AnalysisWindowTest : public QObject {
     // With the file's name typed, the name box lists it as a completion when Enter confirms;
     // left open, that list would take the next click or key.
     const QString listing = savedListing();
-    answerFileDialog(listing, true);
+    answerFileDialog(listing, NameEntry::Typed);
     analysis().OpenButton->click();
-    QCOMPARE(analysis().PointsUsed->text(), QString("850"));
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("850"));
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
   }
 
@@ -336,14 +328,14 @@ class AnalysisWindowTest : public QObject {
     };
     analysis().FitButton->click();
     QVERIFY(!analysis().BusyBar->isVisible());  // a short fit shows nothing
-    QTRY_VERIFY(analysis().BusyBar->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(analysis().BusyBar->isVisible(), stateTimeoutMs);
     QCOMPARE(analysis().StatusBar->currentMessage(), QString("当てはめ中…"));
     QVERIFY(!analysis().FitButton->isEnabled());
     // The window answers meanwhile.
     form().Edit3->setText("1");
     QCOMPARE(cell(Rsc, exact), QString("50001"));
     *release = true;
-    QTRY_VERIFY(!analysis().BusyBar->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!analysis().BusyBar->isVisible(), stateTimeoutMs);
     QVERIFY(analysis().FitButton->isEnabled());
     QVERIFY(!cell(Voc, fitted).isEmpty());
     QCOMPARE(analysis().StatusBar->currentMessage(), QString());
@@ -351,12 +343,12 @@ class AnalysisWindowTest : public QObject {
     // A curve opened while a fit runs: the fit, of the curve before, is dropped when it ends.
     *release = false;
     analysis().FitButton->click();
-    QTRY_VERIFY(analysis().BusyBar->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(analysis().BusyBar->isVisible(), stateTimeoutMs);
     analysis().openCurveFile(writeFile("other.txt", "0 -5\n0.2 -4.9\n0.4 -4.5\n0.5 -3\n0.6 0\n"));
-    QCOMPARE(analysis().PointsUsed->text(), QString("5"));
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("5"));
     QVERIFY(!analysis().FitButton->isEnabled());  // still one fit at a time
     *release = true;
-    QTRY_VERIFY(!analysis().BusyBar->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!analysis().BusyBar->isVisible(), stateTimeoutMs);
     QCOMPARE(cell(Voc, fitted), QString());
     QVERIFY(!analysis().ApplyButton->isEnabled());
     QVERIFY(analysis().FitButton->isEnabled());
@@ -384,7 +376,7 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(redShareOfThePlot(*analysis().Chart) > 0.75);  // Voc 45 V on a 50 V axis
     const QSize before = analysis().Chart->size();
     analysis().resize(analysis().width() + 200, analysis().height() + 100);
-    QTRY_COMPARE(analysis().Chart->size(), before + QSize(200, 100));
+    QTRY_COMPARE_WITH_TIMEOUT(analysis().Chart->size(), before + QSize(200, 100), stateTimeoutMs);
   }
 
   void savesTheChartAndTheCurves() {
@@ -423,6 +415,37 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(shown_[0], "ファイル " + unwritable + " を作成できません.");
   }
 
+  void aSaveThatFailsPartWayKeepsTheFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addRow("PNG image") << "chart.png";
+    QTest::addRow("SVG image") << "chart.svg";
+    QTest::addRow("curves") << "curves.csv";
+  }
+
+  void aSaveThatFailsPartWayKeepsTheFile() {
+    QFETCH(QString, name);
+    const QString path = folder_.filePath(name);
+    const auto save = [&] {
+      if (name.endsWith(".csv"))
+        analysis().saveCurves(path);
+      else
+        analysis().saveChartImage(path);
+    };
+    save();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    QVERIFY(saved.size() > 100);
+    form().Edit3->setText("1");  // another curve, so that the next save differs
+    {
+      const app::SaveFailureForTesting fullDisk(saved.size() / 2);
+      QVERIFY_THROWS_EXCEPTION(app::StreamWriteError, save());
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), saved);
+  }
+
   void keyboardReachesEveryControl() {
     analysis().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&analysis()));
@@ -438,16 +461,17 @@ class AnalysisWindowTest : public QObject {
     // The access keys press their buttons.
     analysis().openCurveFile(savedListing());
     QTest::keyClick(&analysis(), Qt::Key_F, Qt::AltModifier);
-    QTRY_VERIFY(analysis().ApplyButton->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(analysis().ApplyButton->isEnabled(), stateTimeoutMs);
     QTest::keyClick(&analysis(), Qt::Key_P, Qt::AltModifier);
-    QTRY_VERIFY(form().Edit2->text() != "0.01");  // an access key clicks after a moment
+    QTRY_VERIFY_WITH_TIMEOUT(form().Edit2->text() != "0.01",
+                             stateTimeoutMs);  // an access key clicks after a moment
     QTest::keyClick(&analysis(), Qt::Key_U, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), analysis().UnitBox);
   }
 
   void exitClosesBoth() {
     QTimer::singleShot(0, [this] { form().Exit1->trigger(); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(stateTimeoutMs, [] { QCoreApplication::exit(1); });
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(!form().isVisible());
     QVERIFY(!analysis().isVisible());

@@ -2,12 +2,12 @@
 // Save As writes all of it.
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include "app/main_window/form1.h"
 #include "app/shared/application_setup.h"
 #include "app/shared/exception_display.h"
+#include "support/file_dialog_answer.h"
 
 class LongSessionTest : public QObject {
   Q_OBJECT
@@ -41,12 +41,7 @@ class LongSessionTest : public QObject {
 
     QTemporaryDir folder;
     const QString name = folder.filePath("session.txt");
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      QVERIFY(dialog);
-      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
-      QTest::keyClick(dialog->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
-    });
+    answerNextFileDialog(name);
     form.N2->trigger();
     QFile saved(name);
     QVERIFY(saved.open(QIODevice::ReadOnly));

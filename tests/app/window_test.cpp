@@ -24,9 +24,10 @@
 #include "app/shared/application_title.h"
 #include "app/shared/exception_display.h"
 #include "app/shared/file_writing.h"
+#include "app/shared/typed_name_dialog.h"
 #include "chart/colour.h"
 #include "qtchart/fonts.h"
-#include "support/next_modal.h"
+#include "support/file_dialog_answer.h"
 
 using app::TAboutBox;
 using app::TForm1;
@@ -40,24 +41,18 @@ void chooseEntry(QComboBox* box, int index) {
   while (box->currentIndex() > index) QTest::keyClick(box, Qt::Key_Up);
 }
 
-/// Types `name` into the Save As dialog and presses Enter (or cancels when name is empty).
+/// Answers the Save As dialog with `name` (or cancels it when name is empty), after reading the
+/// name and filter entry it offers and choosing the filter entry `chooseFilter`.
 void answerSaveDialog(const QString& name, QString* offeredName = nullptr,
-                      QString* offeredFilter = nullptr, const QString& chooseFilter = {}) {
-  onNextModal([=](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    QVERIFY(dialog);
-    auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
-    auto* filterCombo = dialog->findChild<QComboBox*>("fileTypeCombo");
+                      QString* offeredFilter = nullptr, const QString& chooseFilter = {},
+                      NameEntry entry = NameEntry::Put) {
+  answerNextFileDialog(name, entry, [=](QFileDialog& dialog) {
+    auto* nameEdit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    auto* filterCombo = dialog.findChild<QComboBox*>("fileTypeCombo");
     QVERIFY(nameEdit && filterCombo);
-    if (offeredName) *offeredName = dialog->directory().absoluteFilePath(nameEdit->text());
+    if (offeredName) *offeredName = dialog.directory().absoluteFilePath(nameEdit->text());
     if (offeredFilter) *offeredFilter = filterCombo->currentText();
     if (!chooseFilter.isEmpty()) chooseEntry(filterCombo, filterCombo->findText(chooseFilter));
-    if (name.isEmpty()) {
-      dialog->reject();
-      return;
-    }
-    nameEdit->setText(name);
-    QTest::keyClick(nameEdit, Qt::Key_Return);
   });
 }
 
@@ -263,15 +258,24 @@ class WindowTest : public QObject {
         return names;
       };
       // The folder is read in the background: wait until it shows the expected list.
-      (void)QTest::qWaitFor([&] { return visibleFiles() == QStringList({"a.cpp", "c.h", "d.c"}); });
+      (void)QTest::qWaitFor(
+          [&] {
+            return visibleFiles() == QStringList({"a.cpp", "c.h", "d.c"});
+          },
+          stateTimeoutMs);
       sourceFiles = visibleFiles();
       chooseEntry(combo, 1);
-      (void)QTest::qWaitFor([&] { return visibleFiles() == QStringList({"b.txt"}); });
+      (void)QTest::qWaitFor([&] { return visibleFiles() == QStringList({"b.txt"}); },
+                            stateTimeoutMs);
       textFiles = visibleFiles();
       // Back to the entry of several patterns, which Qt alone would read as one that matches
       // nothing.
       chooseEntry(combo, 0);
-      (void)QTest::qWaitFor([&] { return visibleFiles() == QStringList({"a.cpp", "c.h", "d.c"}); });
+      (void)QTest::qWaitFor(
+          [&] {
+            return visibleFiles() == QStringList({"a.cpp", "c.h", "d.c"});
+          },
+          stateTimeoutMs);
       sourceFilesAgain = visibleFiles();
       dialog->reject();
     });
@@ -336,25 +340,12 @@ class WindowTest : public QObject {
   void typedNameLeavesNoCompletionListBehind() {
     // Enter on a typed name that the name box offers as a completion confirms the dialog; the
     // completion list must not stay open and take the next click or key.
-    const QString name = folder_.filePath("existing.txt");
+    // A folder the dialog has not shown yet, so that it reads it while the name is typed.
+    QVERIFY(QDir(folder_.path()).mkpath("typed"));
+    const QString name = folder_.filePath("typed/existing.txt");
     app::writeWholeFile(name, "old");
-    onNextModal([=](QWidget* modal) {
-      // Whatever happens below, the dialog does not stay open and hang the test: the checks
-      // after it then fail.
-      auto* guard = new QTimer(modal);
-      guard->setSingleShot(true);
-      QObject::connect(guard, &QTimer::timeout, modal, &QWidget::close);
-      guard->start(10000);
-      auto* edit = modal->findChild<QLineEdit*>("fileNameEdit");
-      QVERIFY(edit);
-      edit->clear();
-      QTest::keyClicks(edit, name);
-      QTest::keyClick(edit, Qt::Key_Return);
-      // The completion list fills from a thread that reads the folder; where it was open with
-      // a row chosen, it took that Enter to complete the name, and the next one confirms.
-      if (modal->isVisible()) QTest::keyClick(edit, Qt::Key_Return);
-      guard->stop();
-    });
+    // The text files' entry, so that the file list, and the completions with it, show the file.
+    answerSaveDialog(name, nullptr, nullptr, "テキストファイル(*.txt)", NameEntry::Typed);
     form().N2->trigger();
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     QCOMPARE(readFile(name), QByteArray());  // the empty listing replaced it
@@ -403,6 +394,51 @@ class WindowTest : public QObject {
       QCOMPARE(QString::fromStdString(form().state.SaveFileName), c.name);
       QCOMPARE(form().Memo1->lines(), QStringList{"a line"});
     }
+  }
+
+  void aSaveThatFailsPartWayKeepsTheFile() {
+    const QString name = folder_.filePath("kept listing.txt");
+    form().Memo1->addLine("0.1     1");
+    answerSaveDialog(name);
+    form().N2->trigger();
+    const QByteArray saved = readFile(name);
+    QCOMPARE(saved, QByteArray("0.1     1\r\n"));
+    start();  // a longer listing, whose save the "disk" cuts short
+    {
+      const app::SaveFailureForTesting fullDisk(100);
+      answerSaveDialog(name);
+      form().N2->trigger();
+    }
+    QCOMPARE(shown_.size(), size_t(1));
+    QCOMPARE(shown_[0].message, QString("ストリームへの書き込みエラー."));
+    QCOMPARE(readFile(name), saved);
+  }
+
+  void theNameInTheBoxIsTheAnswer() {
+    // Qt's dialog answers with the row chosen in its list, if any, and drops the row only when
+    // the name box had the keyboard as its text changed. A row chosen, then another name put
+    // into the box without the keyboard (dropped onto it, or typed by a test before the
+    // window was active): the answer is the name the box shows.
+    const QString chosen = folder_.filePath("chosen.txt");
+    const QString boxed = folder_.filePath("boxed.txt");
+    app::writeWholeFile(chosen, "old");
+    app::TTypedNameDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);  // no question to answer
+    dialog.setDirectory(folder_.path());
+    auto* model = app::fileListModel(dialog);
+    QVERIFY(QTest::qWaitFor([&] { return model->index(chosen).isValid(); }, stateTimeoutMs));
+    auto* list = dialog.findChild<QAbstractItemView*>("listView");
+    auto* proxy = list->model();
+    const QModelIndex row = proxy->index(model->index(chosen).row(), 0, list->rootIndex());
+    QCOMPARE(row.data().toString(), QString("chosen.txt"));
+    list->selectionModel()->select(row,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    dialog.findChild<QLineEdit*>("fileNameEdit")->setText(boxed);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.selectedFiles(), QStringList{boxed});
   }
 
   void hostileFileNames() {
@@ -467,7 +503,7 @@ class WindowTest : public QObject {
       endedByExit = false;
       QCoreApplication::exit(1);
     });
-    guard.start(5000);
+    guard.start(stateTimeoutMs);
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(endedByExit);
     QVERIFY(!form().isVisible());

@@ -1,0 +1,88 @@
+#include "analysis/analysis_state.h"
+
+#include <algorithm>
+
+#include "model/model_error.h"
+
+namespace analysis {
+
+void AnalysisState::setInputCell(const model::CellParameters& cell) {
+  if (const std::string problem = model::checkDomain(cell); !problem.empty())
+    throw model::ModelError(problem);
+  input_ = SolvedCell(cell);  // solved first: a figure beyond a double keeps the last cell
+}
+
+void AnalysisState::loadCurve(std::string fileName, std::string text,
+                              const fit::ReadOptions& options) {
+  LoadedCurve loaded{std::move(fileName), std::move(text), {}};
+  loaded.curve = fit::parseCurve(loaded.text, loaded.fileName, options);
+  replaceCurve(std::move(loaded));
+}
+
+void AnalysisState::rereadCurve(const fit::ReadOptions& options) {
+  if (!loaded_) return;
+  LoadedCurve loaded = *loaded_;
+  loaded.curve = fit::parseCurve(loaded.text, loaded.fileName, options);
+  replaceCurve(std::move(loaded));
+}
+
+void AnalysisState::replaceCurve(LoadedCurve loaded) {
+  // A fit of the last points, finished or still running, no longer applies.
+  loaded_ = std::move(loaded);
+  fitted_.reset();
+  ++generation_;
+}
+
+bool AnalysisState::acceptFit(int generation, fit::FitResult result) {
+  if (generation != generation_ || !loaded_) return false;
+  SolvedCell solved(result.cell, result.figures);
+  fitted_ = FittedCell{std::move(result), std::move(solved)};
+  return true;
+}
+
+model::VoltageSpan AnalysisState::shownSpan() const {
+  model::VoltageSpan span{0, 0};
+  bool any = false;
+  const auto widen = [&](double from, double to) {
+    span = any ? model::VoltageSpan{std::min(span.from, from), std::max(span.to, to)}
+               : model::VoltageSpan{from, to};
+    any = true;
+  };
+  for (const SolvedCell* solved :
+       {input_ ? &*input_ : nullptr, fitted_ ? &fitted_->solved : nullptr}) {
+    if (solved) {
+      const model::VoltageSpan own = model::workingSpan(solved->diode, solved->figures);
+      widen(own.from, own.to);
+    }
+  }
+  if (loaded_) {
+    for (double V : loaded_->curve.voltages) widen(V, V);
+  }
+  return span;
+}
+
+ChartContent AnalysisState::chartContent(int curvePoints) const {
+  ChartContent content;
+  const model::VoltageSpan span = shownSpan();
+  const auto maximumPower = [](const SolvedCell& solved) -> std::optional<model::CurvePoint> {
+    if (!solved.figures.Vmax || !solved.figures.Imax) return std::nullopt;
+    return model::CurvePoint{*solved.figures.Vmax, *solved.figures.Imax};
+  };
+  if (input_) {
+    content.exact = model::drawingCurve(input_->diode, span, curvePoints);
+    content.exactMaximumPower = maximumPower(*input_);
+  }
+  if (fitted_) {
+    content.fitted = model::drawingCurve(fitted_->solved.diode, span, curvePoints);
+    content.fittedMaximumPower = maximumPower(fitted_->solved);
+  }
+  if (loaded_) {
+    const fit::MeasuredCurve& curve = loaded_->curve;
+    content.measured.reserve(curve.voltages.size());
+    for (std::size_t k = 0; k < curve.voltages.size(); ++k)
+      content.measured.push_back({curve.voltages[k], curve.currents[k]});
+  }
+  return content;
+}
+
+}  // namespace analysis
