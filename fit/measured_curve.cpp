@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <optional>
 
 #include "calc/errors.h"
@@ -190,13 +191,11 @@ MeasuredCurve parseCurve(std::string_view bytes, const std::string& name,
   }
   // LF or CR LF ends a line; a text without any LF has its lines ended by CR alone.
   const char lineEnd = text.find('\n') == std::string_view::npos ? '\r' : '\n';
-  // mA are divided by 1000, which rounds once, where multiplying by 0.001 (not exact) would not.
-  const double currentDivisor = options.unit == CurrentUnit::milliampere ? 1000 : 1;
-  MeasuredCurve curve;
-  curve.name = name;
+  std::vector<double> voltages, currents;
   const auto lineCount = std::size_t(std::count(text.begin(), text.end(), lineEnd)) + 1;
-  curve.voltages.reserve(lineCount);
-  curve.currents.reserve(lineCount);
+  voltages.reserve(lineCount);
+  currents.reserve(lineCount);
+  int skippedLines = 0;
   std::string_view header;  ///< the last skipped line before the first point
   std::optional<ColumnIndexes> columns;
   LineFields line;
@@ -211,7 +210,7 @@ MeasuredCurve parseCurve(std::string_view bytes, const std::string& name,
     content = trimmed(content);
     if (content.empty()) continue;
     if (content.front() == '#' || !numberLike(content)) {
-      ++curve.skippedLines;
+      ++skippedLines;
       if (!columns) header = content;
       continue;
     }
@@ -224,18 +223,43 @@ MeasuredCurve parseCurve(std::string_view bytes, const std::string& name,
     try {
       const double voltage = line.number(columns->voltage);
       const double current = line.number(columns->current);
-      curve.voltages.push_back(voltage);
-      curve.currents.push_back(current / currentDivisor);
+      voltages.push_back(voltage);
+      currents.push_back(current);
     } catch (const calc::Error& e) {
       throw FitError(lineMessage(name, lineNumber, e.what()));
     }
   }
-  if (curve.voltages.empty()) throw FitError(name + ": 測定点がありません");
+  MeasuredCurve curve = measuredCurve(name, std::move(voltages), std::move(currents), options);
+  curve.skippedLines = skippedLines;
+  curve.voltageColumn = int(columns->voltage) + 1;
+  curve.currentColumn = int(columns->current) + 1;
+  return curve;
+}
+
+MeasuredCurve measuredCurve(const std::string& name, std::vector<double> voltages,
+                            std::vector<double> currents, const ReadOptions& options) {
+  if (voltages.size() != currents.size()) {
+    throw FitError(name + ": 電圧と電流の数が違います (" + std::to_string(voltages.size()) + ", " +
+                   std::to_string(currents.size()) + ")");
+  }
+  if (voltages.empty()) throw FitError(name + ": 測定点がありません");
+  // The parser has rejected these already; numbers from elsewhere need not have passed it.
+  for (std::size_t k = 0; k < voltages.size(); ++k) {
+    if (!std::isfinite(voltages[k]) || !std::isfinite(currents[k])) {
+      throw FitError(name + ": 点 " + std::to_string(k + 1) + ": 有限の数ではありません");
+    }
+  }
+  MeasuredCurve curve;
+  curve.name = name;
+  curve.voltages = std::move(voltages);
+  curve.currents = std::move(currents);
+  // mA are divided by 1000, which rounds once, where multiplying by 0.001 (not exact) would not.
+  if (options.unit == CurrentUnit::milliampere) {
+    for (double& current : curve.currents) current /= 1000;
+  }
   bool allZero = true;
   for (double current : curve.currents) allZero = allZero && current == 0;
   if (allZero) throw FitError(name + ": 電流がすべて 0 です");
-  curve.voltageColumn = int(columns->voltage) + 1;
-  curve.currentColumn = int(columns->current) + 1;
 
   curve.sign = options.sign;
   if (curve.sign == SignConvention::automatic) {

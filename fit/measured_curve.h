@@ -58,6 +58,15 @@ struct MeasuredCurve {
 MeasuredCurve parseCurve(std::string_view text, const std::string& name,
                          const ReadOptions& options);
 
+/// The points of a curve given as numbers, V [V] and I (`options.unit`), into the load
+/// convention by the reader's rules: the unit, then the sign (found from the slope where
+/// `options.sign` is automatic). This is what parseCurve does with the points it reads.
+///   measuredCurve("c", {0, 0.5}, {4.9, 1}, {}) -> currents {-0.0049, -0.001}, sign generator
+/// Throws FitError "NAME: …" for counts that differ, no points, a number that is not finite
+/// ("NAME: 点 K: …", K from 1), or a current that is zero throughout.
+MeasuredCurve measuredCurve(const std::string& name, std::vector<double> voltages,
+                            std::vector<double> currents, const ReadOptions& options);
+
 /// The whole text of the regular file at `path` (at most 64 MiB), or of standard input for
 /// "-"; FitError "PATH: …" when it cannot be opened or read, is larger, or is no regular file
 /// (a FIFO or a device, which are refused without waiting for a writer).

@@ -12,6 +12,9 @@ packages=(
   qt6-translations-l10n
   xvfb xauth x11-utils xdotool imagemagick openbox
   clang libclang-rt-14-dev clang-tidy cppcheck
+  # the Python module, its tests, the fleet example on Dask and the benchmark's comparison
+  pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-hypothesis
+  python3-dask python3-distributed python3-scipy python3-mpmath
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -222,6 +223,32 @@ TEST(MeasuredCurve, FilesThatCannotBeReadAreNamed) {
   std::ofstream(path) << "0 -5\n0.6 1\n";
   EXPECT_EQ(fit::readCurveFile(path, {}).voltages.size(), 2u);
   std::remove(path.c_str());
+}
+
+TEST(MeasuredCurve, PointsGivenAsNumbersFollowTheReadersRules) {
+  const fit::MeasuredCurve curve = fit::measuredCurve("c", {0, 0.5}, {4.9, 1}, {});
+  EXPECT_EQ(curve.currents, (std::vector<double>{-4.9 / 1000, -1.0 / 1000}));
+  EXPECT_EQ(curve.sign, SignConvention::generator);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Bad {
+    std::vector<double> voltages, currents;
+    const char* message;
+  };
+  const Bad bads[] = {
+      {{0, 1}, {1}, "c: 電圧と電流の数が違います (2, 1)"},
+      {{}, {}, "c: 測定点がありません"},
+      {{0, nan}, {1, 2}, "c: 点 2: 有限の数ではありません"},
+      {{0, 1}, {1, -std::numeric_limits<double>::infinity()}, "c: 点 2: 有限の数ではありません"},
+      {{0, 1}, {0, -0.0}, "c: 電流がすべて 0 です"},
+  };
+  for (const Bad& bad : bads) {
+    try {
+      fit::measuredCurve("c", bad.voltages, bad.currents, {});
+      ADD_FAILURE() << bad.message;
+    } catch (const fit::FitError& e) {
+      EXPECT_EQ(std::string(e.what()), bad.message);
+    }
+  }
 }
 
 TEST(MeasuredCurve, OnlyRegularFilesAndStandardInputAreRead) {

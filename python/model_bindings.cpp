@@ -1,0 +1,287 @@
+#include "model_bindings.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "broadcast.h"
+#include "errors.h"
+#include "model/figures.h"
+#include "model/model_error.h"
+#include "model/single_diode.h"
+#include "parallel_for.h"
+
+namespace python {
+namespace {
+
+namespace py = pybind11;
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+/// Elements a thread takes at a time: enough to make handing them out cheap.
+constexpr std::size_t elementsPerChunk = 256;
+const char* const parameterNames[] = {"S", "Jph", "Rs", "Rsh", "Jo", "n", "T"};
+
+/// errors="raise" or errors="nan".
+bool raisesErrors(const std::string& errors) {
+  if (errors != "raise" && errors != "nan") throw py::value_error("errors is 'raise' or 'nan'");
+  return errors == "raise";
+}
+
+/// The failure at the lowest index, whichever thread met it.
+class FirstFailure {
+ public:
+  void note(std::size_t index, const char* message) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!index_ || index < *index_) {
+      index_ = index;
+      message_ = message;
+    }
+  }
+  /// Raises solariv.ModelError for it, if there was one and errors are raised.
+  void raiseIf(bool raising, const Broadcast& arguments) const {
+    if (raising && index_) raiseModelError(message_, arguments.index(*index_));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<std::size_t> index_;
+  std::string message_;
+};
+
+model::CellParameters cellAt(const Broadcast& arguments, std::size_t first, std::size_t i) {
+  return {arguments.value(first, i),     arguments.value(first + 1, i),
+          arguments.value(first + 2, i), arguments.value(first + 3, i),
+          arguments.value(first + 4, i), arguments.value(first + 5, i),
+          arguments.value(first + 6, i)};
+}
+
+/// The seven parameters of `cell`: a mapping with the keys S … T (a FitResult's parameters),
+/// an object with such `parameters` (a FitResult), or a sequence of seven in that order.
+std::vector<py::object> cellArguments(py::object cell) {
+  if (py::hasattr(cell, "parameters") && !py::isinstance<py::dict>(cell)) {
+    cell = cell.attr("parameters");
+  }
+  std::vector<py::object> parameters;
+  if (PyMapping_Check(cell.ptr()) && !PySequence_Check(cell.ptr())) {
+    for (const char* name : parameterNames) {
+      if (!PyMapping_HasKeyString(cell.ptr(), name)) {
+        throw py::key_error(std::string("cell has no ") + name);
+      }
+      parameters.push_back(cell[name]);
+    }
+  } else if (PySequence_Check(cell.ptr()) && PySequence_Size(cell.ptr()) == 7) {
+    for (py::handle parameter : cell)
+      parameters.push_back(py::reinterpret_borrow<py::object>(parameter));
+  } else {
+    throw py::type_error(
+        "cell is a mapping with the keys S, Jph, Rs, Rsh, Jo, n and T, a FitResult, or a "
+        "sequence of those seven");
+  }
+  return parameters;
+}
+
+/// Whether two cells are the same doubles, bit for bit (a zero's sign included).
+bool sameBits(const model::CellParameters& a, const model::CellParameters& b) {
+  const double left[] = {a.S, a.Jph, a.Rs, a.Rsh, a.Jo, a.n, a.T};
+  const double right[] = {b.S, b.Jph, b.Rs, b.Rsh, b.Jo, b.n, b.T};
+  for (std::size_t k = 0; k < std::size(left); ++k) {
+    if (std::bit_cast<std::uint64_t>(left[k]) != std::bit_cast<std::uint64_t>(right[k]))
+      return false;
+  }
+  return true;
+}
+
+std::string shortest(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+/// The curve's current or voltage at each element; `known` names what is given: "V" for
+/// I(V), "I" for V(I).
+py::object solveCurve(py::object given, py::object cell, const char* known, bool raising,
+                      unsigned threads) {
+  std::vector<py::object> arguments = cellArguments(std::move(cell));
+  arguments.insert(arguments.begin(), std::move(given));
+  const Broadcast broadcast(arguments);
+  py::array_t<double> solutions = broadcast.newArray<double>();
+  double* const out = solutions.mutable_data();
+  const bool currentOfVoltage = known[0] == 'V';
+  FirstFailure failure;
+  {
+    py::gil_scoped_release released;
+    parallelFor(
+        broadcast.size(), elementsPerChunk, threads, [&](std::size_t begin, std::size_t end) {
+          // Neighbouring elements mostly share a cell: its diode is built once for them.
+          std::optional<model::SingleDiode> diode;
+          model::CellParameters built;
+          for (std::size_t i = begin; i < end; ++i) {
+            const model::CellParameters parameters = cellAt(broadcast, 1, i);
+            const double x = broadcast.value(0, i);
+            try {
+              if (!diode || !sameBits(parameters, built)) {
+                diode.reset();
+                built = parameters;
+                diode.emplace(parameters);
+              }
+              if (!std::isfinite(x)) {
+                throw model::ModelError(std::string(known) + " は有限の数でなければなりません (" +
+                                        shortest(x) + ")");
+              }
+              out[i] = currentOfVoltage ? diode->current(x) : diode->voltage(x);
+            } catch (const model::ModelError& e) {
+              out[i] = notANumber;
+              failure.note(i, e.what());
+            }
+          }
+        });
+  }
+  failure.raiseIf(raising, broadcast);
+  return broadcast.returned(solutions);
+}
+
+using Figure = std::optional<double> model::CellFigures::*;
+struct FigureColumn {
+  const char* name;
+  Figure figure;
+};
+const FigureColumn figureColumns[] = {
+    {"Voc", &model::CellFigures::Voc},   {"Isc", &model::CellFigures::Isc},
+    {"Pmax", &model::CellFigures::Pmax}, {"Vmax", &model::CellFigures::Vmax},
+    {"Imax", &model::CellFigures::Imax}, {"FF", &model::CellFigures::FF},
+    {"Eta", &model::CellFigures::Eta},   {"Roc", &model::CellFigures::Roc},
+    {"Rsc", &model::CellFigures::Rsc},
+};
+constexpr std::size_t figureCount = std::size(figureColumns);
+
+py::dict exact(const py::object& S, const py::object& Jph, const py::object& Rs,
+               const py::object& Rsh, const py::object& Jo, const py::object& n,
+               const py::object& T, const std::string& errors, const py::object& threads) {
+  const bool raising = raisesErrors(errors);
+  const unsigned threadsToUse = threadCount(threads);
+  const Broadcast broadcast({S, Jph, Rs, Rsh, Jo, n, T});
+  std::vector<py::array_t<double>> columns;
+  double* out[figureCount];
+  for (std::size_t k = 0; k < figureCount; ++k) {
+    columns.push_back(broadcast.newArray<double>());
+    out[k] = columns.back().mutable_data();
+  }
+  py::array_t<bool> answered = broadcast.newArray<bool>();
+  bool* const ok = answered.mutable_data();
+  FirstFailure failure;
+  {
+    py::gil_scoped_release released;
+    parallelFor(
+        broadcast.size(), elementsPerChunk, threadsToUse, [&](std::size_t begin, std::size_t end) {
+          for (std::size_t i = begin; i < end; ++i) {
+            try {
+              const model::CellFigures figures = model::exactFigures(cellAt(broadcast, 0, i));
+              for (std::size_t k = 0; k < figureCount; ++k) {
+                out[k][i] = (figures.*figureColumns[k].figure).value_or(notANumber);
+              }
+              ok[i] = true;
+            } catch (const model::ModelError& e) {
+              for (double* column : out) column[i] = notANumber;
+              ok[i] = false;
+              failure.note(i, e.what());
+            }
+          }
+        });
+  }
+  failure.raiseIf(raising, broadcast);
+  py::dict result;
+  for (std::size_t k = 0; k < figureCount; ++k) {
+    result[figureColumns[k].name] = broadcast.returned(columns[k]);
+  }
+  result["ok"] = broadcast.returned(answered);
+  return result;
+}
+
+}  // namespace
+
+void addModelFunctions(py::module_& module) {
+  using namespace py::literals;
+  module.def("exact", &exact, "S"_a, "Jph"_a, "Rs"_a, "Rsh"_a, "Jo"_a, "n"_a, "T"_a, py::kw_only(),
+             "errors"_a = "raise", "threads"_a = py::none(),
+             R"(exact(S, Jph, Rs, Rsh, Jo, n, T, *, errors="raise", threads=None) -> dict
+
+The cell's nine figures, exact: each within one ulp of the true value of the model
+
+    I = Io*(exp((V - Rs*I)/a) - 1) - IL + (V - Rs*I)/Rsh,
+    IL = Jph*S,  Io = Jo*S,  a = n*k*T/q,  q = 1.602e-19 C,  k = 1.381e-23 J/K
+
+(V [V], I [A], negative where the cell delivers power), the same numbers, to the bit, as
+solariv-exact --json.
+
+Arguments: S area [cm^2], Jph photocurrent density [A/cm^2], Rs and Rsh resistances [ohm],
+Jo saturation current density [A/cm^2], n ideality factor, T temperature [K]; each a number
+or an array, broadcast against each other as numpy does.
+
+Returns a dict of arrays in the broadcast shape (numpy scalars for scalar arguments):
+  Voc [V]     V(0)
+  Isc [A]     I(0), negative for a lit cell
+  Pmax [W]    the largest -V*I between short and open circuit; Vmax [V], Imax [A] its point
+  FF          Pmax / (|Isc|*Voc)
+  Eta         Pmax / (0.1 W/cm^2 * S), a fraction
+  Roc, Rsc    dV/dI [ohm] at open and at short circuit
+  ok          True where the cell was answered
+A cell without a power quadrant (Jph*S <= 0) has only Isc and Rsc; its other figures are NaN.
+
+Errors: a cell outside the domain (Rs >= 0, Rsh > 0, Jo >= 0, n > 0, T > 0, S > 0, all
+finite) or a figure beyond a double raises solariv.ModelError with solariv-exact's message,
+for the first such element (its `index`); with errors="nan" its figures are NaN and ok False.
+threads: None for one a core; the work is done without the GIL.
+
+>>> f = solariv.exact(0.5, 0.01, 10, 50000, 1e-13, 1, 300)
+>>> f["Voc"], f["FF"]
+(0.6549615616556946, 0.7672817004116607)
+)");
+  module.def(
+      "current",
+      [](py::object V, py::object cell, const std::string& errors, const py::object& threads) {
+        return solveCurve(std::move(V), std::move(cell), "V", raisesErrors(errors),
+                          threadCount(threads));
+      },
+      "V"_a, "cell"_a, py::kw_only(), "errors"_a = "raise", "threads"_a = py::none(),
+      R"(current(V, cell, *, errors="raise", threads=None) -> array
+
+The terminal current I [A] at the voltage V [V] on the exact curve of the model
+
+    I = Io*(exp((V - Rs*I)/a) - 1) - IL + (V - Rs*I)/Rsh
+
+(see exact), within one ulp: the Lambert W form, refined by Newton's method in binary128.
+The same numbers, to the bit, as the curve of solariv-exact --json --points.
+
+cell: a mapping with the keys S, Jph, Rs, Rsh, Jo, n, T (a FitResult's parameters), a
+FitResult, or a sequence of the seven in that order. V and each parameter may be numbers or
+arrays; all are broadcast together, so one curve at many voltages, many cells at one voltage,
+or a grid of both (V of shape (m,), parameters of shape (k, 1)) are one call.
+
+Errors: a cell outside the domain, a V that is not finite, or a current beyond a double
+raises solariv.ModelError (the first such element, its `index`); with errors="nan" that
+element is NaN. threads: None for one a core; the work is done without the GIL.
+
+>>> solariv.current(0.5, (0.5, 0.01, 10, 50000, 1e-13, 1, 300))
+-0.004905956546451383
+)");
+  module.def(
+      "voltage",
+      [](py::object I, py::object cell, const std::string& errors, const py::object& threads) {
+        return solveCurve(std::move(I), std::move(cell), "I", raisesErrors(errors),
+                          threadCount(threads));
+      },
+      "I"_a, "cell"_a, py::kw_only(), "errors"_a = "raise", "threads"_a = py::none(),
+      R"(voltage(I, cell, *, errors="raise", threads=None) -> array
+
+The terminal voltage V [V] at the current I [A] on the exact curve (see current), within one
+ulp; voltage(0, cell) is the cell's Voc. Arguments, broadcasting and errors as for current
+(an I that is not finite, or a voltage beyond a double, is an error).
+)");
+}
+
+}  // namespace python
