@@ -81,10 +81,18 @@ MeasuredFigures measuredFigures(const std::vector<double>& V, const std::vector<
       figures.Isc = MeasuredValue{line->c[0], std::sqrt(line->covariance(0, 0))};
     }
   }
-  // A curve that ends at I = 0, to the rounding of its currents, reaches Voc.
-  if (!(*lowI < 0 && *highI >= -1e-12 * std::fabs(*lowI))) return figures;
-  if (auto line = fitPolynomial(I, V, nearest(I, 0, few), 0, 1); line && line->c[0] > 0) {
-    figures.Voc = MeasuredValue{line->c[0], std::sqrt(line->covariance(0, 0))};
+  // A curve that delivers power and ends at I = 0, to the rounding of its currents, reaches
+  // Voc; a dark curve passes I = 0 at V = 0 and has none.
+  bool deliversPower = false;
+  for (std::size_t k = 0; k < V.size(); ++k)
+    deliversPower = deliversPower || (V[k] > 0 && I[k] < 0);
+  if (!deliversPower || !(*lowI < 0 && *highI >= -1e-12 * std::fabs(*lowI))) return figures;
+  // V(I) bends within a few thermal voltages of Voc, so a line through a tenth of the points
+  // there misses it by millivolts: a parabola through the nearest fortieth, six at the least.
+  const std::size_t nearOpenCircuit = std::max<std::size_t>(6, V.size() / 40);
+  if (auto parabola = fitPolynomial(I, V, nearest(I, 0, nearOpenCircuit), 0, 2);
+      parabola && parabola->c[0] > 0) {
+    figures.Voc = MeasuredValue{parabola->c[0], std::sqrt(parabola->covariance(0, 0))};
   }
   // The largest −V·I between short and open circuit, and a cubic through its neighbours.
   std::vector<double> power(V.size());

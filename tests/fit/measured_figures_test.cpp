@@ -57,6 +57,17 @@ TEST(MeasuredFigures, ComeCloseToTheExactFiguresAndTheirUncertaintiesCoverTheNoi
   }
 }
 
+TEST(MeasuredFigures, VocOfADenseCurveIsNotBentAway) {
+  // 2000 exact points from −0.2 V to 0.8 V: the tenth of them nearest I = 0 spans some 50 mV
+  // of a bending V(I), over which a line misses Voc by millivolts.
+  const model::CellParameters cell{0.5, 0.01, 10, 50000, 1e-13, 1, 300};
+  std::mt19937_64 random(9);
+  const Points p = curve(cell, -0.2, 0.8, 2000, 0, random);
+  const fit::MeasuredFigures m = fit::measuredFigures(p.V, p.I);
+  ASSERT_TRUE(m.Voc);
+  EXPECT_NEAR(m.Voc->value, *model::exactFigures(cell).Voc, 1e-5);
+}
+
 TEST(MeasuredFigures, ADarkCurveHasOnlyItsCurrentAtZero) {
   std::mt19937_64 random(7);
   const Points p = curve({1, 0, 1, 1e5, 1e-10, 1.5, 298.15}, -0.5, 0.75, 60, 0, random);
