@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fit/cell_bounds.h"
 #include "fit/current_residuals.h"
 #include "fit/fit_error.h"
 #include "fit/levenberg_marquardt.h"
@@ -81,7 +82,7 @@ fit::StandardErrors referenceErrors(const fit::Minimum& optimum, std::size_t cou
   using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
   const Square normal =
       Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(
-          optimum.normal.data());
+          optimum.normalMatrix.data());
   const Eigen::Matrix<double, kUnknowns, 1> scale = normal.diagonal().cwiseSqrt();
   if (!(scale.minCoeff() > 0) || !scale.allFinite()) return {};
   const Eigen::FullPivLU<Square> lu(scale.cwiseInverse().asDiagonal() * normal *
@@ -127,8 +128,9 @@ ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& cu
     const Unknowns x{start.Jph * S, start.Rs, 1 / start.Rsh, std::log(start.Jo * S), start.n};
     const fit::Minimum found =
         fit::levenbergMarquardt(residuals, x, fit::physicalBounds(), maxIterations);
-    if (!best || (found.converged && !best->converged) ||
-        (found.converged == best->converged && found.cost < best->cost)) {
+    const bool foundConverged = fit::converged(found.status);
+    if (!best || (foundConverged && !fit::converged(best->status)) ||
+        (foundConverged == fit::converged(best->status) && found.cost < best->cost)) {
       best = found;
     }
   }
@@ -143,7 +145,7 @@ ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& cu
                       x[fit::kN],
                       model::standardTemperature};
   result.standardErrors = referenceErrors(*best, residuals.size(), S);
-  result.converged = best->converged;
+  result.converged = fit::converged(best->status);
   result.rmse = std::sqrt(2 * best->cost / double(residuals.size()));
   result.curves.reserve(curves.size());
   for (const CurveAtConditions& c : curves) {
