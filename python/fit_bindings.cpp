@@ -72,6 +72,9 @@ fit::FitOptions fitOptions(const py::object& held, const py::object& range,
       if (parameter < 0) {
         throw py::value_error("held takes NAME: VALUE with NAME one of Jph, Rs, Rsh, Jo, n");
       }
+      if (!PyNumber_Check(value.ptr()) || py::isinstance<py::bool_>(value)) {
+        throw py::type_error("held's values are numbers");
+      }
       options.held[parameter] = value.cast<double>();
     }
   }
