@@ -53,6 +53,11 @@ fit::ReadOptions readOptions(const std::string& unit, const std::string& sign,
   return options;
 }
 
+/// The fields of solariv-fit --json's element after "figures", as FitResult's attributes.
+constexpr const char* detailFields[] = {"status",        "correlation", "warnings",
+                                        "solver_status", "held",        "range",
+                                        "residual",      "estimator",   "measured_figures"};
+
 /// held, range, residual and estimator as solariv-fit's --hold, --range, --residual and
 /// --estimator take them: held {"Jph": 0, "n": 1.2}, range (vmin, vmax) with None for no limit
 /// on that side.
@@ -213,10 +218,7 @@ py::dict answerDict(const FitAnswer& answer) {
   if (r) {
     addDetails(out, *r);
   } else {
-    for (const char* name : {"status", "correlation", "warnings", "solver_status", "held", "range",
-                             "residual", "estimator", "measured_figures"}) {
-      out[name] = py::none();
-    }
+    for (const char* name : detailFields) out[name] = py::none();
     out["warnings"] = py::list();
   }
   out["error"] = r ? py::object(py::none()) : py::object(pythonText(answer.error));
@@ -404,8 +406,7 @@ as_dict() gives them all as one dict, as the JSON element holds them.
                         : py::str("<solariv.FitResult {!r}: {}>")
                               .format(texts(a.files), pythonText(a.error));
       });
-  for (const char* name : {"status", "correlation", "warnings", "solver_status", "held", "range",
-                           "residual", "estimator", "measured_figures"}) {
+  for (const char* name : detailFields) {
     result.def_property_readonly(name, [name](const FitAnswer& a) { return field(a, name); });
   }
 

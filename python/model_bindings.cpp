@@ -163,6 +163,9 @@ py::tuple sampledCurve(const py::object& cell, int points, const py::object& spa
       voltages = model::workingSpan(diode, model::exactFigures(parameters));
     } else {
       const auto [from, to] = span.cast<std::pair<double, double>>();
+      if (!std::isfinite(from) || !std::isfinite(to)) {
+        throw py::value_error("span is (from, to), two finite voltages");
+      }
       voltages = {from, to};
     }
     curve = model::sampleCurve(diode, voltages, points);

@@ -63,6 +63,8 @@ def test_current_gives_the_commands_curve_to_the_bit():
     assert same_bits(I.tolist(), solariv.current(V, DEFAULT_CELL).tolist())
     with pytest.raises(ValueError, match="points must be at least 2"):
         solariv.sample_curve(DEFAULT_CELL, 1)
+    with pytest.raises(ValueError, match="two finite voltages"):
+        solariv.sample_curve(DEFAULT_CELL, 5, span=(0, np.inf))
     with pytest.raises(solariv.ModelError, match="Rs"):
         solariv.sample_curve(CELLS[6], 10)
 
