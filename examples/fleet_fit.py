@@ -12,7 +12,8 @@ solariv module installed and see the files at the same paths.
 
 One row a file, in the order given: the file, points, skipped lines, sign, the seven
 parameters, the five standard errors, the RMSE, the nine exact figures of the fitted cell
-(SI units: V, A, W, ohm, fractions) and, where the file could not be read or fitted, solariv-fit's
+(SI units: V, A, W, ohm, fractions), each fitted parameter's status (ok, at_bound,
+undetermined), the solver's status, the warnings (one a line within the field) and, where the file could not be read or fitted, solariv-fit's
 message in the error column (the other columns then empty). Numbers are written as the
 shortest text that reads back to the same double. Exit status 0 when every file was fitted,
 1 when some failed, 2 for a wrong call.
@@ -30,7 +31,8 @@ PARAMETERS = ["S", "Jph", "Rs", "Rsh", "Jo", "n", "T"]
 ERRORS = ["Jph", "Rs", "Rsh", "Jo", "n"]
 FIGURES = ["Voc", "Isc", "Pmax", "Vmax", "Imax", "FF", "Eta", "Roc", "Rsc"]
 COLUMNS = (["file", "points", "skipped_lines", "sign"] + PARAMETERS
-           + ["se_" + name for name in ERRORS] + ["rmse"] + FIGURES + ["error"])
+           + ["se_" + name for name in ERRORS] + ["rmse"] + FIGURES
+           + ["status_" + name for name in ERRORS] + ["solver_status", "warnings", "error"])
 
 
 def result_row(result):
@@ -38,9 +40,10 @@ def result_row(result):
     fields = result.as_dict()
     values = {"file": fields["files"][0], "points": fields["points"],
               "skipped_lines": fields["skipped_lines"], "sign": fields["sign"],
-              "rmse": fields["rmse"], "error": fields["error"]}
+              "rmse": fields["rmse"], "solver_status": fields["solver_status"],
+              "warnings": "\n".join(fields["warnings"]), "error": fields["error"]}
     for group, names, prefix in [("parameters", PARAMETERS, ""), ("standard_errors", ERRORS, "se_"),
-                                 ("figures", FIGURES, "")]:
+                                 ("figures", FIGURES, ""), ("status", ERRORS, "status_")]:
         for name in names:
             values[prefix + name] = (fields[group] or {}).get(name)
     return [("" if values[c] is None else repr(values[c]) if isinstance(values[c], float)

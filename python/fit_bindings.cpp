@@ -53,6 +53,54 @@ fit::ReadOptions readOptions(const std::string& unit, const std::string& sign,
   return options;
 }
 
+/// The fields of solariv-fit --json's element after "figures", as FitResult's attributes.
+constexpr const char* detailFields[] = {"status",        "correlation", "warnings",
+                                        "solver_status", "held",        "range",
+                                        "residual",      "estimator",   "measured_figures"};
+
+/// held, range, residual and estimator as solariv-fit's --hold, --range, --residual and
+/// --estimator take them: held {"Jph": 0, "n": 1.2}, range (vmin, vmax) with None for no limit
+/// on that side.
+fit::FitOptions fitOptions(const py::object& held, const py::object& range,
+                           const std::string& residual, const std::string& estimator) {
+  fit::FitOptions options;
+  if (!held.is_none()) {
+    if (!py::isinstance<py::dict>(held)) {
+      throw py::type_error("held is a dict of NAME: VALUE, NAME one of Jph, Rs, Rsh, Jo, n");
+    }
+    for (const auto& [key, value] : held.cast<py::dict>()) {
+      int parameter = -1;
+      for (int k = 0; k < fit::fitted::count; ++k) {
+        if (py::isinstance<py::str>(key) && key.cast<std::string>() == fit::fittedParameterName(k))
+          parameter = k;
+      }
+      if (parameter < 0) {
+        throw py::value_error("held takes NAME: VALUE with NAME one of Jph, Rs, Rsh, Jo, n");
+      }
+      if (!PyNumber_Check(value.ptr()) || py::isinstance<py::bool_>(value)) {
+        throw py::type_error("held's values are numbers");
+      }
+      options.held[parameter] = value.cast<double>();
+    }
+  }
+  if (!range.is_none()) {
+    const auto sides = range.cast<std::vector<std::optional<double>>>();
+    if (sides.size() != 2) throw py::value_error("range is (VMIN, VMAX)");
+    fit::VoltageRange given;
+    if (sides[0]) given.low = *sides[0];
+    if (sides[1]) given.high = *sides[1];
+    if (!(given.low <= given.high)) throw py::value_error("range: VMIN must not exceed VMAX");
+    options.range = given;
+  }
+  const auto choice = fit::residualChoiceNamed(residual);
+  if (!choice) throw py::value_error("residual is absolute, relative or auto");
+  options.residual = *choice;
+  const auto chosen = fit::estimatorNamed(estimator);
+  if (!chosen) throw py::value_error("estimator is ls or fgls");
+  options.estimator = *chosen;
+  return options;
+}
+
 /// The given S and T, as solariv-fit's --area and --temperature take them.
 void checkGiven(double area, double temperature) {
   if (!(area > 0) || !std::isfinite(area)) {
@@ -120,6 +168,40 @@ py::dict figures(const model::CellFigures& f) {
                   "Rsc"_a = optionalNumber(f.Rsc));
 }
 
+py::object measuredFigure(const std::optional<fit::MeasuredValue>& figure) {
+  if (!figure) return py::none();
+  return py::dict("value"_a = figure->value, "uncertainty"_a = figure->uncertainty);
+}
+
+py::dict measuredFigures(const fit::MeasuredFigures& m) {
+  return py::dict("Isc"_a = measuredFigure(m.Isc), "Voc"_a = measuredFigure(m.Voc),
+                  "Pmax"_a = measuredFigure(m.Pmax), "Vmax"_a = measuredFigure(m.Vmax),
+                  "Imax"_a = measuredFigure(m.Imax), "FF"_a = measuredFigure(m.FF));
+}
+
+/// The fields after "figures": each parameter's status and held value, the correlation
+/// ([i][j] in the order Jph, Rs, Rsh, Jo, n), the warnings, and what the fit used.
+void addDetails(py::dict& out, const fit::FitResult& r) {
+  py::dict status, held;
+  for (int k = 0; k < fit::fitted::count; ++k) {
+    status[fit::fittedParameterName(k)] = fit::parameterStatusName(r.status[k]);
+    held[fit::fittedParameterName(k)] = optionalNumber(r.held[k]);
+  }
+  out["status"] = status;
+  py::list correlation;
+  if (r.correlation) {
+    for (const auto& row : *r.correlation) correlation.append(py::cast(row));
+  }
+  out["correlation"] = r.correlation ? py::object(correlation) : py::object(py::none());
+  out["warnings"] = texts(r.warnings);
+  out["solver_status"] = fit::solveStatusName(r.solverStatus);
+  out["held"] = held;
+  out["range"] = py::dict("low"_a = r.rangeUsed.low, "high"_a = r.rangeUsed.high);
+  out["residual"] = fit::residualChoiceName(r.residual);
+  out["estimator"] = fit::estimatorName(r.estimator);
+  out["measured_figures"] = measuredFigures(r.measured);
+}
+
 /// The fields of solariv-fit --json's element, None where it has null.
 py::dict answerDict(const FitAnswer& answer) {
   py::dict out;
@@ -133,6 +215,12 @@ py::dict answerDict(const FitAnswer& answer) {
       r ? py::object(standardErrors(r->standardErrors)) : py::object(py::none());
   out["rmse"] = r ? py::object(py::float_(r->rmse)) : py::object(py::none());
   out["figures"] = r ? py::object(figures(r->figures)) : py::object(py::none());
+  if (r) {
+    addDetails(out, *r);
+  } else {
+    for (const char* name : detailFields) out[name] = py::none();
+    out["warnings"] = py::list();
+  }
   out["error"] = r ? py::object(py::none()) : py::object(pythonText(answer.error));
   return out;
 }
@@ -142,11 +230,13 @@ py::object field(const FitAnswer& answer, const char* name) { return answerDict(
 
 /// Reads (where `path` is set) and fits one curve; a FitError becomes the answer's error.
 FitAnswer fitOne(const std::string* path, const fit::MeasuredCurve* curve, double area,
-                 double temperature, const fit::ReadOptions& options) {
+                 double temperature, const fit::ReadOptions& options,
+                 const fit::FitOptions& fitting) {
   FitAnswer answer{{path ? *path : curve->name}, std::nullopt, {}};
   try {
-    answer.result = path ? fit::fitCurves({fit::readCurveFile(*path, options)}, area, temperature)
-                         : fit::fitCurves({*curve}, area, temperature);
+    answer.result =
+        path ? fit::fitCurves({fit::readCurveFile(*path, options)}, area, temperature, fitting)
+             : fit::fitCurves({*curve}, area, temperature, fitting);
   } catch (const fit::FitError& e) {
     answer.error = e.what();
   }
@@ -166,8 +256,11 @@ fit::MeasuredCurve curveOfArrays(const py::object& V, const py::object& I, const
 }
 
 FitAnswer fitArguments(const py::object& V, const py::object& I, double area, double temperature,
-                       const std::string& unit, const std::string& sign, const std::string& name) {
+                       const std::string& unit, const std::string& sign, const std::string& name,
+                       const py::object& held, const py::object& range, const std::string& residual,
+                       const std::string& estimator) {
   checkGiven(area, temperature);
+  const fit::FitOptions fitting = fitOptions(held, range, residual, estimator);
   std::vector<fit::MeasuredCurve> curves;
   if (I.is_none()) {
     if (py::isinstance<fit::MeasuredCurve>(V)) {
@@ -190,7 +283,7 @@ FitAnswer fitArguments(const py::object& V, const py::object& I, double area, do
   {
     py::gil_scoped_release released;
     try {
-      answer.result = fit::fitCurves(curves, area, temperature);
+      answer.result = fit::fitCurves(curves, area, temperature, fitting);
     } catch (const fit::FitError& e) {
       answer.error = e.what();
     }
@@ -201,34 +294,38 @@ FitAnswer fitArguments(const py::object& V, const py::object& I, double area, do
 
 py::list fitMany(const py::sequence& items, double area, double temperature,
                  const std::string& unit, const std::string& sign,
-                 const std::optional<std::string>& columns, const py::object& threads) {
+                 const std::optional<std::string>& columns, const py::object& held,
+                 const py::object& range, const std::string& residual, const std::string& estimator,
+                 const py::object& threads) {
   checkGiven(area, temperature);
+  const fit::FitOptions fitting = fitOptions(held, range, residual, estimator);
   const fit::ReadOptions options = readOptions(unit, sign, columns);
   const unsigned threadsToUse = threadCount(threads);
-  // Paths are read, and curves fitted, on the threads; the curves' Python objects are held
+  // Paths are read, and curves fitted, on the threads; the curves' Python objects are kept
   // here meanwhile, so that their C++ curves stay where they are.
-  std::vector<py::object> held;
+  std::vector<py::object> kept;
   std::vector<std::optional<std::string>> paths;
   std::vector<const fit::MeasuredCurve*> curves;
   for (py::handle item : items) {
-    held.push_back(py::reinterpret_borrow<py::object>(item));
+    kept.push_back(py::reinterpret_borrow<py::object>(item));
     if (py::isinstance<fit::MeasuredCurve>(item)) {
       paths.emplace_back();
       curves.push_back(&item.cast<const fit::MeasuredCurve&>());
     } else if (isPath(item)) {
-      paths.emplace_back(pathBytes(held.back()));
+      paths.emplace_back(pathBytes(kept.back()));
       curves.push_back(nullptr);
     } else {
       throw py::type_error("fit_many takes curve files' paths and Curves; item " +
-                           std::to_string(held.size() - 1) + " is neither");
+                           std::to_string(kept.size() - 1) + " is neither");
     }
   }
-  std::vector<FitAnswer> answers(held.size());
+  std::vector<FitAnswer> answers(kept.size());
   {
     py::gil_scoped_release released;
     parallelFor(answers.size(), 1, threadsToUse, [&](std::size_t begin, std::size_t end) {
       for (std::size_t k = begin; k < end; ++k) {
-        answers[k] = fitOne(paths[k] ? &*paths[k] : nullptr, curves[k], area, temperature, options);
+        answers[k] =
+            fitOne(paths[k] ? &*paths[k] : nullptr, curves[k], area, temperature, options, fitting);
       }
     });
   }
@@ -261,7 +358,8 @@ passed over) and sign ("load" or "generator": what the points were given in).
             .format(pythonText(c.name), c.voltages.size(), signName(c.sign));
       });
 
-  py::class_<FitAnswer>(module, "FitResult", R"(One curve's fit: the fields of solariv-fit --json.
+  py::class_<FitAnswer> result(module, "FitResult",
+                               R"(One curve's fit: the fields of solariv-fit --json.
 
 files             the files (or curve names) fitted together
 points            the points fitted
@@ -272,11 +370,24 @@ parameters        {"S", "Jph", "Rs", "Rsh", "Jo", "n", "T"}: the fitted cell, S 
 standard_errors   {"Jph", "Rs", "Rsh", "Jo", "n"}, each None where it cannot be given
 rmse              root mean square of the current residuals [A]
 figures           the fitted cell's exact figures, as exact gives them (None where absent)
+status            {"Jph", ...}: "ok" (with its standard error), "at_bound" (on a limit of the
+                  model), "undetermined" (its error exceeds its value) or "held"
+correlation       5 x 5 nested lists in the order Jph, Rs, Rsh, Jo, n; 1 on the diagonal, 0
+                  off it for a parameter that is not ok; None where it cannot be given
+warnings          one line per parameter that is not ok ([] for a failed curve)
+solver_status     "converged_on_gradient", "converged_on_step", "converged_on_cost",
+                  "iteration_limit", "stuck" or "start_failed"
+held              {"Jph", ...}: the value a parameter was held at, None where fitted
+range             {"low", "high"}: the lowest and highest voltage fitted [V]
+residual          "absolute" or "relative": the residual used
+estimator         "ls" or "fgls"
+measured_figures  {"Isc", "Voc", "Pmax", "Vmax", "Imax", "FF"} of the points themselves, each
+                  {"value", "uncertainty"} (V, A, W, fraction) or None
 error             None, or why the curve could not be read or fitted (fit_many only; fit
-                  raises solariv.FitError instead); every other field is then None
+                  raises solariv.FitError instead); every other field is then None ([] for warnings)
 as_dict() gives them all as one dict, as the JSON element holds them.
-)")
-      .def_property_readonly("files", [](const FitAnswer& a) { return texts(a.files); })
+)");
+  result.def_property_readonly("files", [](const FitAnswer& a) { return texts(a.files); })
       .def_property_readonly("points", [](const FitAnswer& a) { return field(a, "points"); })
       .def_property_readonly("skipped_lines",
                              [](const FitAnswer& a) { return field(a, "skipped_lines"); })
@@ -295,6 +406,9 @@ as_dict() gives them all as one dict, as the JSON element holds them.
                         : py::str("<solariv.FitResult {!r}: {}>")
                               .format(texts(a.files), pythonText(a.error));
       });
+  for (const char* name : detailFields) {
+    result.def_property_readonly(name, [name](const FitAnswer& a) { return field(a, name); });
+  }
 
   module.def(
       "read_curve",
@@ -342,9 +456,10 @@ or a current that is zero throughout.
   module.def(
       "fit", &fitArguments, "V"_a, "I"_a = py::none(), py::kw_only(), "area"_a = defaultArea,
       "temperature"_a = defaultTemperature, "current_unit"_a = "A", "sign"_a = "auto",
-      "name"_a = "curve",
-      R"(fit(V, I, *, area=1.0, temperature=300.0, current_unit="A", sign="auto", name="curve") -> FitResult
-fit(curve_or_curves, *, area=1.0, temperature=300.0) -> FitResult
+      "name"_a = "curve", "held"_a = py::none(), "range"_a = py::none(), "residual"_a = "auto",
+      "estimator"_a = "ls",
+      R"(fit(V, I, *, area=1.0, temperature=300.0, current_unit="A", sign="auto", name="curve", held=None, range=None, residual="auto", estimator="ls") -> FitResult
+fit(curve_or_curves, *, area=1.0, temperature=300.0, held=None, ...) -> FitResult
 
 Fits the single-diode model's Jph, Rs, Rsh, Jo and n to a measured curve, the area S [cm^2]
 and temperature T [K] given: least squares in the current,
@@ -355,19 +470,27 @@ by Levenberg-Marquardt with analytic Jacobians from several starts, Rs >= 0, Rsh
 n > 0. The same fit, to the bit, as solariv-fit. V [V] and I as curve() takes them (amperes by
 default); or a Curve, or a list of Curves fitted together as one cell (solariv-fit --joint).
 At least five distinct voltages. Runs without the GIL.
-Raises solariv.FitError with solariv-fit's message for a curve that cannot be fitted, and
-ValueError for an area or temperature that is not a positive finite number.
+The choices of solariv-fit: held {"Jph": 0, "n": 1.2} holds those parameters at those values
+(--hold; Jph and Jo in A/cm^2, Rs and Rsh in ohm); range (vmin, vmax) fits only the points from
+vmin to vmax volts, None for no limit on a side (--range); residual "absolute", "relative" (over
+each point's own current, for curves spanning decades) or "auto" (relative for a dark curve);
+estimator "ls" or "fgls" (refitted with the residuals whitened for their correlation).
+Raises solariv.FitError with solariv-fit's message for a curve that cannot be fitted (also a
+held value outside the model's domain, or too few voltages inside range), and ValueError for an
+area or temperature that is not a positive finite number or a choice that is not one.
 )");
   module.def(
       "fit_many", &fitMany, "curves"_a, py::kw_only(), "area"_a = defaultArea,
       "temperature"_a = defaultTemperature, "current_unit"_a = "mA", "sign"_a = "auto",
-      "columns"_a = py::none(), "threads"_a = py::none(),
-      R"(fit_many(curves, *, area=1.0, temperature=300.0, current_unit="mA", sign="auto", columns=None, threads=None) -> list
+      "columns"_a = py::none(), "held"_a = py::none(), "range"_a = py::none(),
+      "residual"_a = "auto", "estimator"_a = "ls", "threads"_a = py::none(),
+      R"(fit_many(curves, *, area=1.0, temperature=300.0, current_unit="mA", sign="auto", columns=None, held=None, range=None, residual="auto", estimator="ls", threads=None) -> list
 
 Fits each of `curves` on its own, as fit does, side by side on `threads` threads (None: one
 a core) without the GIL, and returns their FitResults in the same order; the results do not
 depend on the number of threads. Each item is a Curve or a curve file's path (str, bytes or
-os.PathLike), read by read_curve's rules with current_unit, sign and columns. A file that cannot be
+os.PathLike), read by read_curve's rules with current_unit, sign and columns, and fitted with
+held, range, residual and estimator as fit takes them. A file that cannot be
 read or fitted gives a FitResult whose error holds solariv-fit's message; the others are still
 fitted.
 )");

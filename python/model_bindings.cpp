@@ -11,6 +11,7 @@
 
 #include "broadcast.h"
 #include "errors.h"
+#include "model/curve_samples.h"
 #include "model/figures.h"
 #include "model/model_error.h"
 #include "model/single_diode.h"
@@ -145,6 +146,40 @@ py::object solveCurve(py::object given, py::object cell, const char* known, bool
   return broadcast.returned(solutions);
 }
 
+/// The exact curve at `points` even voltages of `span` ((from, to) [V]; None: the cell's working
+/// span, [0, Voc] for a lit cell), as solariv-exact --points samples it: (V, I) arrays.
+py::tuple sampledCurve(const py::object& cell, int points, const py::object& span) {
+  if (points < 2) throw py::value_error("points must be at least 2");
+  std::vector<double> values;
+  for (const py::object& parameter : cellArguments(cell))
+    values.push_back(parameter.cast<double>());
+  const model::CellParameters parameters{values[0], values[1], values[2], values[3],
+                                         values[4], values[5], values[6]};
+  std::vector<model::CurvePoint> curve;
+  try {
+    const model::SingleDiode diode(parameters);
+    model::VoltageSpan voltages;
+    if (span.is_none()) {
+      voltages = model::workingSpan(diode, model::exactFigures(parameters));
+    } else {
+      const auto [from, to] = span.cast<std::pair<double, double>>();
+      if (!std::isfinite(from) || !std::isfinite(to)) {
+        throw py::value_error("span is (from, to), two finite voltages");
+      }
+      voltages = {from, to};
+    }
+    curve = model::sampleCurve(diode, voltages, points);
+  } catch (const model::ModelError& e) {
+    raiseModelError(e.what(), py::none());
+  }
+  py::array_t<double> V(py::ssize_t(curve.size())), I(py::ssize_t(curve.size()));
+  for (std::size_t k = 0; k < curve.size(); ++k) {
+    V.mutable_data()[k] = curve[k].V;
+    I.mutable_data()[k] = curve[k].I;
+  }
+  return py::make_tuple(V, I);
+}
+
 using Figure = std::optional<double> model::CellFigures::*;
 struct FigureColumn {
   const char* name;
@@ -268,6 +303,19 @@ element is NaN. threads: None for one a core; the work is done without the GIL.
 
 >>> solariv.current(0.5, (0.5, 0.01, 10, 50000, 1e-13, 1, 300))
 -0.004905956546451383
+)");
+  module.def("sample_curve", &sampledCurve, "cell"_a, "points"_a, "span"_a = py::none(),
+             R"(sample_curve(cell, points, span=None) -> (V, I)
+
+The exact curve (see current) at `points` (>= 2) evenly spaced voltages of span = (from, to)
+[V], both ends included and the last one `to` exactly: the curve solariv-exact --json --points
+prints, to the bit. span None is the cell's working span: [0, Voc], or for a cell without a
+power quadrant [0, a*ln 101]. Voltages whose current is beyond a double are left out. cell as
+current takes it, one cell; raises solariv.ModelError for a cell outside the domain.
+
+>>> V, I = solariv.sample_curve((0.5, 0.01, 10, 50000, 1e-13, 1, 300), 3)
+>>> V[-1] == solariv.exact(0.5, 0.01, 10, 50000, 1e-13, 1, 300)["Voc"], I[0]
+(True, -0.004999000199664558)
 )");
   module.def(
       "voltage",

@@ -24,8 +24,10 @@ and the same, to the bit, as the commands solariv-exact and solariv-fit print.
     exact(S, Jph, Rs, Rsh, Jo, n, T)   the nine figures (Voc, Isc, Pmax, Vmax, Imax, FF, Eta,
                                        Roc, Rsc) of every cell, broadcast like numpy
     current(V, cell), voltage(I, cell) the exact curve, over voltages or currents and cells
+    sample_curve(cell, points)         the curve at even voltages, as solariv-exact --points
     read_curve(path), curve(V, I)      a measured curve, by solariv-fit's reading rules
-    fit(V, I, area=, temperature=)     Jph, Rs, Rsh, Jo and n fitted; a FitResult
+    fit(V, I, area=, temperature=)     Jph, Rs, Rsh, Jo and n fitted; a FitResult (held=,
+                                       range=, residual=, estimator= as solariv-fit's)
     fit_many(curves, threads=None)     many curves (Curves or files) fitted on every core
 
 Array work runs without the GIL, spread over the cores (threads=None). Errors are exceptions:
@@ -42,7 +44,7 @@ array([-0.004999  , -0.00499296, -0.00305044])
 >>> V = np.linspace(0, 0.65, 30)
 >>> r = solariv.fit(V, solariv.current(V, cell), area=0.5)
 >>> r.parameters["Rs"], r.rmse                    # ohm, A
-(10.000000000013255, 2.7526701678418247e-16)
+(10.00000000000878, 6.233798616638015e-16)
 )";
   python::addExceptions(module);
   python::addModelFunctions(module);

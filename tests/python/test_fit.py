@@ -167,3 +167,77 @@ def test_columns_are_chosen_as_the_command_chooses_them(tmp_path):
         assert same_bits(result.as_dict(), expected["fits"][0])
     with pytest.raises(ValueError, match="columns is VOLTAGE,CURRENT"):
         solariv.read_curve(path, columns="V")
+
+
+@pytest.fixture(name="lit_and_dark")
+def fixture_lit_and_dark(tmp_path):
+    """A lit curve file and a dark one (no photocurrent, decades of current), in mA."""
+    [lit], _ = write_curves(str(tmp_path), 1, seed=13)
+    V = np.linspace(0.05, 0.7, 40)
+    dark_cell = (1.0, 0.0, 0.5, 2000.0, 1e-11, 1.4, 300.0)
+    I = solariv.current(V, dark_cell) * (1 + 1e-3 * np.sin(53 * V))
+    dark = tmp_path / "dark.txt"
+    dark.write_text("".join(f"{v!r} {i * 1000!r}\n" for v, i in zip(V, I)))
+    return {"lit": lit, "dark": str(dark)}
+
+
+# solariv-fit's choices and the same as the module's arguments.
+CHOICES = [
+    ("lit", [], {}),
+    ("lit", ["--hold", "Jph=0.03,n=1.2"], dict(held={"Jph": 0.03, "n": 1.2})),
+    ("lit", ["--range", "0.1:0.5"], dict(range=(0.1, 0.5))),
+    ("lit", ["--range", "0.2:"], dict(range=(0.2, None))),
+    ("lit", ["--residual", "relative"], dict(residual="relative")),
+    ("lit", ["--estimator", "fgls"], dict(estimator="fgls")),
+    ("dark", [], {}),  # auto: relative for a dark curve
+    ("dark", ["--hold", "Jph=0", "--residual", "absolute"], dict(held={"Jph": 0},
+                                                                 residual="absolute")),
+]
+
+
+@pytest.mark.parametrize("curve, options, arguments", CHOICES)
+def test_the_fits_choices_give_the_commands_json(lit_and_dark, curve, options, arguments):
+    path = lit_and_dark[curve]
+    expected, status = run_json(command("SOLARIV_FIT"), *options, path)
+    assert status == 0, expected
+    [many] = solariv.fit_many([path], **arguments)
+    assert same_bits(many.as_dict(), expected["fits"][0])
+    one = solariv.fit(solariv.read_curve(path), **arguments)
+    assert same_bits(one.as_dict(), expected["fits"][0])
+    assert one.status == expected["fits"][0]["status"]
+    assert one.residual in ("absolute", "relative") and one.warnings == many.warnings
+
+
+# Choices that are none, and fits the choices make impossible.
+BAD_CHOICES = [
+    (dict(held={"Voc": 1}), ValueError, "held takes NAME: VALUE"),
+    (dict(held=[("Jph", 1)]), TypeError, "held is a dict"),
+    (dict(held={"Jph": "0.1"}), TypeError, "held's values are numbers"),
+    (dict(range=(0.5, 0.1)), ValueError, "range: VMIN must not exceed VMAX"),
+    (dict(range=(0.1,)), ValueError, r"range is \(VMIN, VMAX\)"),
+    (dict(residual="squared"), ValueError, "residual is absolute, relative or auto"),
+    (dict(estimator="ml"), ValueError, "estimator is ls or fgls"),
+]
+
+
+@pytest.mark.parametrize("arguments, error, message", BAD_CHOICES)
+def test_bad_choices_raise(lit_and_dark, arguments, error, message):
+    with pytest.raises(error, match=message):
+        solariv.fit(solariv.read_curve(lit_and_dark["lit"]), **arguments)
+    with pytest.raises(error, match=message):
+        solariv.fit_many([lit_and_dark["lit"]], **arguments)
+
+
+@pytest.mark.parametrize("options, arguments", [
+    (["--hold", "Rs=-1"], dict(held={"Rs": -1})),
+    (["--range", "0.30:0.31"], dict(range=(0.30, 0.31))),
+])
+def test_impossible_choices_give_the_commands_message(lit_and_dark, options, arguments):
+    path = lit_and_dark["lit"]
+    done = subprocess.run([command("SOLARIV_FIT"), *options, path], capture_output=True,
+                          check=False)
+    assert done.returncode == 1
+    with pytest.raises(solariv.FitError) as raised:
+        solariv.fit(solariv.read_curve(path), **arguments)
+    assert done.stderr.decode() == f"solariv-fit: {raised.value}\n"
+    assert solariv.fit_many([path], **arguments)[0].error == str(raised.value)

@@ -22,6 +22,10 @@ def row_fields(row):
               ("figures", ["Voc", "Isc", "Pmax", "Vmax", "Imax", "FF", "Eta", "Roc", "Rsc"], "")]
     for group, names, prefix in groups:
         fields[group] = None if row["error"] else {n: number(row[prefix + n]) for n in names}
+    fields["status"] = None if row["error"] else {
+        n: row["status_" + n] for n in ["Jph", "Rs", "Rsh", "Jo", "n"]}
+    fields["solver_status"] = row["solver_status"] or None
+    fields["warnings"] = row["warnings"].split("\n") if row["warnings"] else []
     fields["rmse"] = number(row["rmse"])
     fields["error"] = row["error"] or None
     return fields
@@ -44,7 +48,9 @@ def test_a_fleet_on_dask_gives_fit_manys_rows(tmp_path):
     with open(table, newline="", encoding="utf-8") as rows:
         got = [row_fields(row) for row in csv.DictReader(rows)]
     assert len(got) == len(files) == 2001
-    assert all(same_bits(g, e) for g, e in zip(got, expected))
+    assert all(same_bits(g, {key: e[key] for key in g}) for g, e in zip(got, expected))
+    # The table's statuses and warnings are the fits' own: some curve is not all ok.
+    assert any(g["warnings"] for g in got) and any(not g["warnings"] for g in got)
     [failed] = [row for row in got if row["error"]]
     assert failed["error"] == f"{bad}: 行 3: 'junk' は浮動小数点数ではありません"
     assert f"fleet_fit: {failed['error']}" in done.stderr

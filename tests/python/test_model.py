@@ -51,11 +51,22 @@ def test_current_gives_the_commands_curve_to_the_bit():
     points = 40
     for cell, answer in zip(CELLS[:3], command_cells(CELLS[:3], "--points", str(points))):
         voc = answer["figures"]["Voc"]
-        V = np.array([voc * k / (points - 1) for k in range(points)])
-        I = solariv.current(V, cell)
+        V, I = solariv.sample_curve(cell, points)
         assert same_bits(V.tolist(), [p[0] for p in answer["curve"]])
         assert same_bits(I.tolist(), [p[1] for p in answer["curve"]])
+        # The same points through current, and Voc through voltage.
+        assert same_bits(solariv.current(V, cell).tolist(), I.tolist())
         assert same_bits(float(solariv.voltage(0.0, cell)), voc)
+    # A span of one's own, and what sample_curve refuses.
+    V, I = solariv.sample_curve(DEFAULT_CELL, 5, span=(-0.25, 0.25))
+    assert V.tolist() == [-0.25, -0.125, 0.0, 0.125, 0.25]
+    assert same_bits(I.tolist(), solariv.current(V, DEFAULT_CELL).tolist())
+    with pytest.raises(ValueError, match="points must be at least 2"):
+        solariv.sample_curve(DEFAULT_CELL, 1)
+    with pytest.raises(ValueError, match="two finite voltages"):
+        solariv.sample_curve(DEFAULT_CELL, 5, span=(0, np.inf))
+    with pytest.raises(solariv.ModelError, match="Rs"):
+        solariv.sample_curve(CELLS[6], 10)
 
 
 def test_voltage_inverts_current():
@@ -142,7 +153,7 @@ def test_results_do_not_depend_on_the_threads():
 def test_help_reads_like_the_readme():
     text = solariv.__doc__
     assert "I = Io*(exp((V - Rs*I)/a) - 1) - IL + (V - Rs*I)/Rsh" in text
-    for name in ["exact", "current", "voltage", "read_curve", "curve", "fit", "fit_many"]:
+    for name in ["exact", "current", "voltage", "sample_curve", "read_curve", "curve", "fit", "fit_many"]:
         assert getattr(solariv, name).__doc__.startswith(name + "("), name
     assert issubclass(solariv.ModelError, ValueError) and issubclass(solariv.FitError, ValueError)
 

@@ -29,6 +29,11 @@ def test_the_model_answers_or_says_why(cell, values):
             assert np.isfinite(solve(np.array(values), cell)).all()
         except solariv.ModelError as error:
             assert np.isnan(solved[error.index])
+    try:
+        V, I = solariv.sample_curve(cell, len(values) + 1)
+        assert len(V) == len(I) <= len(values) + 1 and np.isfinite(I).all()
+    except solariv.ModelError as error:
+        assert str(error)
 
 
 @given(st.lists(odd_arguments, min_size=7, max_size=7))
@@ -71,3 +76,23 @@ def test_any_points_are_fitted_or_refused(points, unit, sign):
         assert str(error).startswith("curve: ")
         return
     assert result.error is None and np.isfinite(result.rmse)
+
+
+CURVE_V = np.linspace(0, 0.66, 30)
+CURVE_I = solariv.current(CURVE_V, (1.0, 0.03, 0.1, 1000.0, 1e-11, 1.3, 300.0))
+
+
+@given(st.dictionaries(st.sampled_from(["Jph", "Rs", "Rsh", "Jo", "n"]), any_double, max_size=5),
+       st.one_of(st.none(), st.tuples(st.one_of(st.none(), any_double),
+                                      st.one_of(st.none(), any_double))),
+       st.sampled_from(["absolute", "relative", "auto"]), st.sampled_from(["ls", "fgls"]))
+@settings(max_examples=300)
+def test_any_choices_are_fitted_or_refused(held, voltages, residual, estimator):
+    try:
+        result = solariv.fit(CURVE_V, CURVE_I, held=held, range=voltages, residual=residual,
+                             estimator=estimator)
+    except (solariv.FitError, ValueError) as error:
+        assert str(error)
+        return
+    assert np.isfinite(result.rmse) and result.residual in ("absolute", "relative")
+    assert all(result.status[name] == "held" for name in held)
