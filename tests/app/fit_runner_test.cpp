@@ -65,7 +65,7 @@ class FitRunnerTest : public QObject {
     double last = 0;
     runner.start({{}, 2, 300}, [&](std::optional<fit::FitResult> r, const std::string&) {
       ++delivered;
-      last = r->cell.Jph;
+      if (r) last = r->cell.Jph;
     });
     QTRY_VERIFY_WITH_TIMEOUT(!runner.busy(), stateTimeoutMs);
     QCOMPARE(delivered, 1);
