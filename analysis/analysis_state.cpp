@@ -36,7 +36,7 @@ void AnalysisState::replaceCurve(LoadedCurve loaded) {
 bool AnalysisState::acceptFit(int generation, fit::FitResult result) {
   if (generation != generation_ || !loaded_) return false;
   SolvedCell solved(result.cell, result.figures);
-  fitted_ = FittedCell{std::move(result), std::move(solved)};
+  fitted_ = FittedCell{std::move(result), solved};
   return true;
 }
 

@@ -64,6 +64,7 @@ void study(const Cell& cell, double rho) {
   const model::CellParameters& truth = cell.parameters;
   std::mt19937_64 random(20261216);
   std::vector<fit::MeasuredCurve> curves;
+  curves.reserve(50);
   for (int k = 0; k < 50; ++k) curves.push_back(correlatedCurve(truth, rho, random));
   for (fit::Estimator estimator : {fit::Estimator::leastSquares, fit::Estimator::whitened}) {
     fit::FitOptions options;

@@ -118,7 +118,7 @@ std::vector<std::pair<fit::MeasuredCurve, model::CellParameters>> variedSet() {
     } catch (const std::exception&) {
       continue;  // a cell without a power quadrant the generator cannot span
     }
-    set.push_back({exact, cell});
+    set.emplace_back(exact, cell);
     // The same cell without the noise.
     const model::SingleDiode diode(cell);
     fit::MeasuredCurve clean = exact;
@@ -127,7 +127,7 @@ std::vector<std::pair<fit::MeasuredCurve, model::CellParameters>> variedSet() {
       clean.voltages[k] = Voc * (-0.1 + 1.12 * double(k) / 99);
       clean.currents[k] = diode.current(clean.voltages[k]);
     }
-    set.push_back({clean, cell});
+    set.emplace_back(clean, cell);
   }
   return set;
 }

@@ -319,7 +319,7 @@ void warn(FitResult& result, bool dark, bool automaticResidual) {
     }
   }
   if (dark && automaticResidual) {
-    result.warnings.push_back("暗い曲線です: 各点の電流に対する相対残差で当てはめました");
+    result.warnings.emplace_back("暗い曲線です: 各点の電流に対する相対残差で当てはめました");
   }
 }
 

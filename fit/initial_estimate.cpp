@@ -225,6 +225,7 @@ std::vector<Unknowns> darkEstimates(const std::vector<double>& V, const std::vec
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const RankedStart& a, const RankedStart& b) { return a.misfit < b.misfit; });
   std::vector<Unknowns> starts;
+  starts.reserve(ranked.size());
   for (const RankedStart& start : ranked) starts.push_back(start.x);
   if (starts.empty()) starts.push_back({0, 0, 1e-6 / resistance, std::log(1e-12), 1.5});
   return starts;

@@ -19,7 +19,7 @@ struct FitRunner::Shared {
 };
 
 FitRunner::FitRunner()
-    : FitRunner([](const Request& request, std::stop_token) {
+    : FitRunner([](const Request& request, const std::stop_token&) {
         return fit::fitCurves(request.curves, request.S, request.T, request.options);
       }) {}
 
@@ -63,7 +63,7 @@ void FitRunner::cancel() {
   busy_ = false;
 }
 
-void FitRunner::work(std::shared_ptr<Shared> shared, Fitter fitter) {
+void FitRunner::work(std::shared_ptr<Shared> shared, const Fitter& fitter) {
   std::unique_lock lock(shared->mutex);
   for (;;) {
     shared->wake.wait(lock, [&] { return shared->waiting || !shared->owner; });

@@ -73,7 +73,7 @@ class FitRunner {
     int number;  ///< which start() asked for it
   };
   struct Shared;  ///< what the worker thread shares with the runner, kept while either lives
-  static void work(std::shared_ptr<Shared> shared, Fitter fitter);
+  static void work(std::shared_ptr<Shared> shared, const Fitter& fitter);
   void deliver(int number, const Finished& finished, std::optional<fit::FitResult> result,
                const std::string& error);
 

@@ -102,7 +102,7 @@ class AnalysisWindowTest : public QObject {
   /// and then fits as the window does.
   void useHeldFit(const std::shared_ptr<std::atomic<bool>>& release) {
     analysis().replaceFitRunner(std::make_unique<app::FitRunner>(
-        [release](const app::FitRunner::Request& request, std::stop_token stop) {
+        [release](const app::FitRunner::Request& request, const std::stop_token& stop) {
           while (!*release && !stop.stop_requested())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
           *release = true;
@@ -316,7 +316,7 @@ class AnalysisWindowTest : public QObject {
     analysis().openCurveFile(savedListing());
     const QStringList before = shownState();
     analysis().replaceFitRunner(std::make_unique<app::FitRunner>(
-        [](const app::FitRunner::Request&, std::stop_token) -> fit::FitResult {
+        [](const app::FitRunner::Request&, const std::stop_token&) -> fit::FitResult {
           throw fit::FitError("listing.txt: 当てはめが収束しません");
         }));
     fitAndWait();
@@ -686,7 +686,7 @@ class AnalysisWindowTest : public QObject {
     analysis().openCurveFile(savedListing());
     auto given = std::make_shared<std::optional<fit::FitOptions>>();
     analysis().replaceFitRunner(std::make_unique<app::FitRunner>(
-        [given](const app::FitRunner::Request& request, std::stop_token) {
+        [given](const app::FitRunner::Request& request, const std::stop_token&) {
           *given = request.options;
           return fit::fitCurves(request.curves, request.S, request.T, request.options);
         }));
@@ -714,7 +714,7 @@ class AnalysisWindowTest : public QObject {
   void undeterminedValuesAskBeforeTheyAreWritten() {
     analysis().openCurveFile(savedListing());
     analysis().replaceFitRunner(std::make_unique<app::FitRunner>(
-        [](const app::FitRunner::Request& request, std::stop_token) {
+        [](const app::FitRunner::Request& request, const std::stop_token&) {
           fit::FitResult result = fit::fitCurves(request.curves, request.S, request.T);
           result.status[fit::fitted::n] = fit::ParameterStatus::undetermined;
           result.standardErrors.n.reset();

@@ -17,9 +17,10 @@ std::atomic<bool> fitBegun = false;
 
 /// A stand-in fit: waits until `release` is set or it is asked to stop (if it heeds that),
 /// then returns a cell whose Jph is the request's S, so that each outcome tells its request.
-FitRunner::Fitter heldFit(std::shared_ptr<std::atomic<bool>> release, bool heedsStop = true) {
+FitRunner::Fitter heldFit(const std::shared_ptr<std::atomic<bool>>& release,
+                          bool heedsStop = true) {
   fitBegun = false;
-  return [release, heedsStop](const FitRunner::Request& request, std::stop_token stop) {
+  return [release, heedsStop](const FitRunner::Request& request, const std::stop_token& stop) {
     fitBegun = true;
     while (!*release && !(heedsStop && stop.stop_requested()))
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -73,14 +74,15 @@ class FitRunnerTest : public QObject {
   }
 
   void errorsAreDeliveredAsText() {
-    FitRunner runner([](const FitRunner::Request&, std::stop_token) -> fit::FitResult {
+    FitRunner runner([](const FitRunner::Request&, const std::stop_token&) -> fit::FitResult {
       throw std::runtime_error("当てはめが収束しません");
     });
     std::optional<std::string> error;
-    runner.start({{}, 1, 300}, [&](std::optional<fit::FitResult> result, const std::string& e) {
-      QVERIFY(!result);
-      error = e;
-    });
+    runner.start({{}, 1, 300},
+                 [&](const std::optional<fit::FitResult>& result, const std::string& e) {
+                   QVERIFY(!result);
+                   error = e;
+                 });
     QTRY_VERIFY_WITH_TIMEOUT(error, stateTimeoutMs);
     QCOMPARE(QString::fromStdString(*error), QString("当てはめが収束しません"));
   }

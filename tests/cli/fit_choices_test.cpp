@@ -28,7 +28,7 @@ CommandRun fitFiles(const std::vector<std::string>& arguments) {
 std::string curveFile(const std::string& name, const model::CellParameters& cell, double low,
                       double high, int count) {
   const model::SingleDiode diode(cell);
-  const std::string path = testing::TempDir() + name;
+  std::string path = testing::TempDir() + name;
   std::ofstream file(path);
   file.precision(17);
   for (int k = 0; k < count; ++k) {

@@ -97,7 +97,7 @@ TEST(SolarivExact, JsonStaysValidUtf8) {
   };
   for (const auto& row : rows) EXPECT_EQ(cli::jsonString(row.text), row.json) << row.text;
   const CommandRun run = exact({"--json", "--", "0.5", "0.01", "10", "5e4", "1e-13", "1",
-                                "3\xff"
+                                "3\xff"  // NOLINT(bugprone-suspicious-missing-comma): one text
                                 "00"});
   EXPECT_NE(run.out.find("\"3\xEF\xBF\xBD"
                          "00\"]"),
@@ -205,7 +205,8 @@ std::string tracerExport(const std::string& listing) {
   std::string out = "No.;I [mA];P [mW];V [V]\n";
   int number = 0;
   for (std::string V, I; lines >> V >> I;) {
-    out += std::to_string(++number) + ";" + I + ";0;" + V + "\n";
+    out += std::to_string(++number);
+    out += ";" + I + ";0;" + V + "\n";
   }
   return out;
 }

@@ -95,6 +95,7 @@ const std::vector<double> kirby2Y = {
 
 std::vector<double> mgh17X() {
   std::vector<double> x;
+  x.reserve(33);
   for (int k = 0; k < 33; ++k) x.push_back(10.0 * k);
   return x;
 }
