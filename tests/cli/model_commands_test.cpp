@@ -205,8 +205,7 @@ std::string tracerExport(const std::string& listing) {
   std::string out = "No.;I [mA];P [mW];V [V]\n";
   int number = 0;
   for (std::string V, I; lines >> V >> I;) {
-    out += std::to_string(++number);
-    out += ";" + I + ";0;" + V + "\n";
+    out.append(std::to_string(++number)).append(";").append(I).append(";0;").append(V).append("\n");
   }
   return out;
 }
