@@ -10,6 +10,7 @@
 #include "fit/fit_error.h"
 #include "fit/levenberg_marquardt.h"
 #include "support/reference_model.h"
+#include "support/span_curve.h"
 
 // Every fit is at the least-squares optimum: its RMSE is compared with a slow multi-start that
 // shares none of the fit's starts (the true cell and a grid of cells around it, each taken
@@ -17,18 +18,6 @@
 namespace {
 
 using model::CellParameters;
-
-fit::MeasuredCurve spanCurve(const CellParameters& cell, double low, double high, int count) {
-  const reference::Terms terms(cell);
-  fit::MeasuredCurve curve;
-  curve.name = "span";
-  for (int k = 0; k < count; ++k) {
-    const double V = low + (high - low) * k / (count - 1);
-    curve.voltages.push_back(V);
-    curve.currents.push_back(double(reference::current(terms, V)));
-  }
-  return curve;
-}
 
 double openCircuit(const CellParameters& cell) {
   return double(reference::voltage(reference::Terms(cell), 0));

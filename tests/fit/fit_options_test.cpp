@@ -6,25 +6,13 @@
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "support/reference_model.h"
+#include "support/span_curve.h"
 
 // Dark curves, held parameters, a voltage range, and what the fit says of each parameter.
 namespace {
 
 using model::CellParameters;
 namespace fitted = fit::fitted;
-
-/// `count` points from `low` to `high` volts, currents exact to the double (50-digit reference).
-fit::MeasuredCurve spanCurve(const CellParameters& cell, double low, double high, int count) {
-  const reference::Terms terms(cell);
-  fit::MeasuredCurve curve;
-  curve.name = "span";
-  for (int k = 0; k < count; ++k) {
-    const double V = low + (high - low) * k / (count - 1);
-    curve.voltages.push_back(V);
-    curve.currents.push_back(double(reference::current(terms, V)));
-  }
-  return curve;
-}
 
 double relative(double value, double truth) { return std::fabs(value - truth) / std::fabs(truth); }
 
