@@ -466,4 +466,10 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   return result;
 }
 
+FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T,
+                    const FitOptions& options, const StopCheck& stop) {
+  const StopCheckScope scope(stop);
+  return fitCurves(curves, S, T, options);
+}
+
 }  // namespace fit

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fit_options.h"
+#include "fit_stop.h"
 #include "measured_curve.h"
 #include "measured_figures.h"
 #include "model/cell.h"
@@ -87,5 +88,11 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
 ///   options.held[fitted::Jph] = 0 -> a dark curve's Jo, n, Rs and Rsh, Jph exactly 0
 FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T,
                     const FitOptions& options);
+
+/// As above, asking `stop` between the fit's steps; throws FitStopped once it says stop, so a
+/// fit asked to stop ends within one solver step.
+///   fitCurves(curves, S, T, options, [&token] { return token.stop_requested(); })
+FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T,
+                    const FitOptions& options, const StopCheck& stop);
 
 }  // namespace fit

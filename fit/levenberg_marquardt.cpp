@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fit_stop.h"
+
 namespace fit {
 namespace {
 
@@ -185,6 +187,7 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
   bool moved = true;                      // current is a new point, not yet factorised
   int lastFailure = -recentFailures - 1;  // the iteration whose step last failed to evaluate
   for (int iteration = 1; iteration <= maxIterations; ++iteration) {
+    stopIfAsked();  // a fit asked to stop goes no further (fit_stop.h)
     minimum.iterations = iteration;
     if (moved) {
       for (int k = 0; k < kUnknowns; ++k) {

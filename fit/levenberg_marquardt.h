@@ -54,6 +54,8 @@ struct SolveSettings {
 ///   iterationLimit       after `maxIterations`
 ///   startFailed          the residuals fail at the (clamped) start
 /// Only the first three are an optimum; the caller must read the status.
+/// Throws FitStopped before an iteration when the fit on this thread is asked to stop
+/// (fit_stop.h).
 Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& start,
                            const Bounds& bounds, int maxIterations,
                            const SolveSettings& settings = {});

@@ -19,8 +19,10 @@ struct FitRunner::Shared {
 };
 
 FitRunner::FitRunner()
-    : FitRunner([](const Request& request, const std::stop_token&) {
-        return fit::fitCurves(request.curves, request.S, request.T, request.options);
+    : FitRunner([](const Request& request, const std::stop_token& stop) {
+        // Stopped between its own steps: a superseded or cancelled fit ends at once.
+        return fit::fitCurves(request.curves, request.S, request.T, request.options,
+                              [&stop] { return stop.stop_requested(); });
       }) {}
 
 FitRunner::FitRunner(Fitter fitter)

@@ -20,8 +20,8 @@ namespace app {
 /// One fit runs at a time, and the newest request wins: start() while a fit runs asks that fit
 /// to stop and runs the new one after it; the older one's outcome is never delivered. cancel()
 /// asks the running fit to stop and drops its outcome. The fit reads only the copies it was
-/// given and is asked to stop through its stop token, which the runner also checks before the
-/// fit begins and before its outcome is delivered.
+/// given and is asked to stop through its stop token, which fit::fitCurves heeds between its
+/// own steps and the runner checks before the fit begins and before its outcome is delivered.
 ///
 /// Outcomes are delivered through a context object that the runner owns: once the runner is
 /// gone, nothing more is delivered, whatever its owner's lifetime. Its destructor cancels and
