@@ -13,6 +13,10 @@ struct ChartContent {
   std::vector<model::CurvePoint> measured;  ///< the loaded curve, black markers
   std::vector<model::CurvePoint> fitted;    ///< the fitted cell, blue line
   std::optional<model::CurvePoint> exactMaximumPower, fittedMaximumPower;
+  /// The view "STC に換算": the measured points and the fitted device at STC, empty when not
+  /// shown.
+  std::vector<model::CurvePoint> stcMeasured;  ///< green markers
+  std::vector<model::CurvePoint> stcFitted;    ///< green line
 };
 
 /// @brief How the chart shows its content: which of it, and what its axes are scaled to.

@@ -21,6 +21,7 @@ namespace app {
 namespace {
 
 const QColor exactColour(255, 0, 0), fittedColour(0, 0, 255), measuredColour(0, 0, 0);
+const QColor stcColour(0, 150, 60);  ///< the view "STC に換算"
 const QColor gridColour(225, 225, 225), zeroColour(150, 150, 150);
 
 /// Markers beyond this many are thinned evenly: a file of a million points would otherwise
@@ -115,7 +116,7 @@ void drawMaximumPower(QPainter& p, QPointF at, const QColor& colour) {
 
 struct LegendEntry {
   QString text;
-  enum { line, dashedLine, marker, diamond } kind;
+  enum { line, dashedLine, marker, diamond, filledMarker } kind;
   QColor colour;
 };
 
@@ -147,6 +148,9 @@ void drawLegend(QPainter& p, const QRectF& plot, const std::vector<LegendEntry>&
         break;
       case LegendEntry::diamond:
         drawMaximumPower(p, (left + right) / 2, e.colour);
+        break;
+      case LegendEntry::filledMarker:
+        drawMarker(p, (left + right) / 2, 3, e.colour);
         break;
     }
     p.setPen(measuredColour);
@@ -180,8 +184,9 @@ chart::PlotMapping paintAnalysisChart(QPainter& p, const QRectF& area,
   voltages.include(0);
   currents.include(0);
   const bool measuredOnly = view.scaleToMeasurement && !content.measured.empty();
-  for (const auto* series : {&content.exact, &content.measured, &content.fitted}) {
-    if (measuredOnly && series != &content.measured) continue;
+  for (const auto* series :
+       {&content.exact, &content.measured, &content.fitted, &whole.stcMeasured, &whole.stcFitted}) {
+    if (measuredOnly && series != &content.measured && series != &whole.stcMeasured) continue;
     for (const model::CurvePoint& point : *series) {
       voltages.include(point.V);
       currents.include(point.I * 1000);
@@ -250,7 +255,10 @@ chart::PlotMapping paintAnalysisChart(QPainter& p, const QRectF& area,
   drawCurve(p, map, content.exact, linePen(exactColour));
   // Dashed, so that the exact curve stays visible where the two coincide.
   drawCurve(p, map, content.fitted, linePen(fittedColour, Qt::DashLine));
+  drawCurve(p, map, whole.stcFitted, linePen(stcColour));
   p.setClipRect(plot.adjusted(-6, -6, 6, 6));
+  for (const model::CurvePoint& point : whole.stcMeasured)
+    drawMarker(p, {map.pixelX(point.V), map.pixelY(point.I * 1000)}, 3, stcColour);
   const std::size_t stride = content.measured.size() / markerLimit + 1;
   // On pixels, each marker is one stamp of a marker drawn once: a smooth circle per point
   // would cost about 6 µs each at every repaint. In an SVG file each stays a circle.
@@ -285,6 +293,10 @@ chart::PlotMapping paintAnalysisChart(QPainter& p, const QRectF& area,
     legend.push_back({QStringLiteral("実測データ"), LegendEntry::marker, measuredColour});
   if (!content.fitted.empty())
     legend.push_back({QStringLiteral("フィットしたセル"), LegendEntry::dashedLine, fittedColour});
+  if (!whole.stcMeasured.empty())
+    legend.push_back({QStringLiteral("実測 (STC に換算)"), LegendEntry::filledMarker, stcColour});
+  if (!whole.stcFitted.empty())
+    legend.push_back({QStringLiteral("フィット (STC)"), LegendEntry::line, stcColour});
   if (content.exactMaximumPower || content.fittedMaximumPower)
     legend.push_back({QStringLiteral("最大電力点"), LegendEntry::diamond,
                       content.exactMaximumPower ? exactColour : fittedColour});

@@ -22,7 +22,9 @@
 #include "app/shared/form_wiring.h"
 #include "calc/errors.h"
 #include "calc/number_text.h"
+#include "conditions/conditions_error.h"
 #include "fit/fit_error.h"
+#include "model/model_error.h"
 #include "model/quantity_table.h"
 
 namespace app {
@@ -85,6 +87,7 @@ void TAnalysisForm::createControls() {
   ScanNotice->hide();
   FiguresTable = new TFiguresTable(this);
   FitPanel = new TFitPanel(this);
+  ConditionsPanel = new TConditionsPanel(this);
 
   UnitLabel = new QLabel(QStringLiteral("電流の単位(&U):"), this);
   UnitBox = new QComboBox(this);
@@ -153,6 +156,7 @@ void TAnalysisForm::createControls() {
   side->addWidget(ScanNotice);
   side->addWidget(FiguresTable);
   side->addWidget(FitPanel);
+  side->addWidget(ConditionsPanel);
   side->addLayout(fitOptions);
   side->addStretch(1);
   side->addLayout(buttons);
@@ -187,11 +191,32 @@ void TAnalysisForm::createControls() {
   whole->addWidget(StatusBar);
 
   // Keyboard order: the open button first, then down the controls as they stand.
-  setTabChain({OpenButton,           UnitBox,          FitButton,     ApplyButton,
-               SaveImageButton,      SaveCurvesButton, CloseButton,   FiguresTable,
-               HoldBoxes[0],         HoldBoxes[1],     HoldBoxes[2],  HoldBoxes[3],
-               HoldBoxes[4],         RangeLowBox,      RangeHighBox,  ResidualBox,
-               ShowExactBox,         ShowMeasuredBox,  ShowFittedBox, ShowMaximumPowerBox,
+  setTabChain({OpenButton,
+               UnitBox,
+               FitButton,
+               ApplyButton,
+               SaveImageButton,
+               SaveCurvesButton,
+               CloseButton,
+               FiguresTable,
+               HoldBoxes[0],
+               HoldBoxes[1],
+               HoldBoxes[2],
+               HoldBoxes[3],
+               HoldBoxes[4],
+               RangeLowBox,
+               RangeHighBox,
+               ResidualBox,
+               ConditionsPanel->IrradianceBox,
+               ConditionsPanel->TemperatureBox,
+               ConditionsPanel->LawBox,
+               ConditionsPanel->AlphaBox,
+               ConditionsPanel->AdjustBox,
+               ConditionsPanel->StcBox,
+               ShowExactBox,
+               ShowMeasuredBox,
+               ShowFittedBox,
+               ShowMaximumPowerBox,
                ScaleToMeasurementBox});
   OpenButton->setFocus();
 }
@@ -207,6 +232,12 @@ void TAnalysisForm::bindHandlers() {
   bindHandler(this, CancelFitButton, &QPushButton::clicked, &TAnalysisForm::CancelFitButtonClick);
   for (QCheckBox* box : viewBoxes())
     bindHandler(this, box, &QCheckBox::toggled, &TAnalysisForm::ViewBoxClick);
+  for (QLineEdit* box : {ConditionsPanel->IrradianceBox, ConditionsPanel->TemperatureBox,
+                         ConditionsPanel->AlphaBox, ConditionsPanel->AdjustBox})
+    bindHandler(this, box, &QLineEdit::textChanged, &TAnalysisForm::ConditionsChange);
+  bindHandler(this, ConditionsPanel->LawBox, &QComboBox::currentIndexChanged,
+              &TAnalysisForm::ConditionsChange);
+  bindHandler(this, ConditionsPanel->StcBox, &QCheckBox::toggled, &TAnalysisForm::ConditionsChange);
   bindHandler(this, ApplyButton, &QPushButton::clicked, &TAnalysisForm::ApplyButtonClick);
   bindHandler(this, SaveImageButton, &QPushButton::clicked, &TAnalysisForm::SaveImageButtonClick);
   bindHandler(this, SaveCurvesButton, &QPushButton::clicked, &TAnalysisForm::SaveCurvesButtonClick);
@@ -297,12 +328,56 @@ void TAnalysisForm::refreshScanColumn() {
 }
 
 void TAnalysisForm::refreshChart() {
-  Chart->setContent(state_.chartContent(curvePoints, Chart->view().scaleToMeasurement));
+  analysis::ChartContent content =
+      state_.chartContent(curvePoints, Chart->view().scaleToMeasurement);
+  if (stc_ && ConditionsPanel->StcBox->isChecked()) {
+    content.stcMeasured = stc_->measured;
+    content.stcFitted = model::sampleCurve(
+        stc_->fitted.diode, model::workingSpan(stc_->fitted.diode, stc_->fitted.figures),
+        curvePoints);
+  }
+  Chart->setContent(std::move(content));
+}
+
+void TAnalysisForm::ConditionsChange(QObject*) {
+  refreshFit();
+  refreshChart();
+}
+
+QString TAnalysisForm::refreshStc() {
+  stc_.reset();
+  const std::optional<analysis::FittedCell>& fitted = state_.fitted();
+  try {
+    const std::optional<model::OperatingConditions> at = ConditionsPanel->measuredAt();
+    const model::DeSotoLaw coefficients = ConditionsPanel->coefficients();
+    if (!fitted || !at) return {};
+    stc_ = analysis::stcView(state_.loaded()->curve, fitted->result.cell, ConditionsPanel->law(),
+                             coefficients, *at);
+  } catch (const calc::Error& e) {
+    return QString::fromStdString(calc::displayText(e.what()));
+  } catch (const model::ModelError& e) {
+    return QStringLiteral("STC に換算できません: ") + QString::fromStdString(e.what());
+  }
+  return {};
 }
 
 void TAnalysisForm::refreshFit() {
   const std::optional<analysis::FittedCell>& fitted = state_.fitted();
-  FiguresTable->showFitted(fitted ? &fitted->solved : nullptr);
+  ConditionsPanel->showProblem(refreshStc());
+  FiguresTable->showStc(stc_ ? &stc_->fitted : nullptr);
+  // Where the measurement's G is known, η is the fitted device's under it.
+  std::optional<analysis::SolvedCell> shownFit;
+  if (fitted) {
+    shownFit = fitted->solved;
+    std::optional<double> G;
+    try {
+      G = ConditionsPanel->irradiance();
+    } catch (const calc::Error&) {
+      // Named in the panel's problem already.
+    }
+    if (G) shownFit->figures = analysis::withIrradiance(shownFit->figures, shownFit->cell.S, *G);
+  }
+  FiguresTable->showFitted(shownFit ? &*shownFit : nullptr);
   FiguresTable->showMeasured(fitted ? &fitted->result.measured : nullptr);
   const std::optional<analysis::SolvedCell>& inputs = state_.inputCell();
   FitPanel->showCurve(state_.loaded(), fitted, inputs ? &*inputs : nullptr);
@@ -347,7 +422,18 @@ void TAnalysisForm::openCurveFile(const QString& fileName) {
   if (std::filesystem::exists(path, ignored) && !std::filesystem::is_regular_file(path, ignored))
     throw fit::FitError(fileName.toStdString() + ": 通常のファイルではありません");
   state_.loadCurve(fileName.toStdString(), fit::readCurveText(path), readOptions());
+  // G and T from the file's header; a header line that cannot be read leaves them unknown and
+  // says why, while the points are still the curve.
+  QString headerProblem;
+  try {
+    ConditionsPanel->showHeader(
+        conditions::readMeasurementConditions(state_.loaded()->text, state_.loaded()->fileName));
+  } catch (const conditions::ConditionsError& e) {
+    ConditionsPanel->showHeader({});
+    headerProblem = QString::fromStdString(e.what());
+  }
   curveChanged();
+  if (!headerProblem.isEmpty()) ConditionsPanel->showProblem(headerProblem);
 }
 
 void TAnalysisForm::UnitBoxChange(QObject*) {

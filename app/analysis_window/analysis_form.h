@@ -17,6 +17,7 @@
 
 #include "analysis/analysis_state.h"
 #include "app/analysis_window/analysis_chart.h"
+#include "app/analysis_window/conditions_panel.h"
 #include "app/analysis_window/figures_table.h"
 #include "app/analysis_window/fit_panel.h"
 #include "app/analysis_window/fit_runner.h"
@@ -51,6 +52,7 @@ class TAnalysisForm : public QWidget {
   QLabel* ScanNotice;   ///< why START's scan cannot show the input boxes' cell, when it cannot
   TFiguresTable* FiguresTable;
   TFitPanel* FitPanel;
+  TConditionsPanel* ConditionsPanel;  ///< G and T of the measurement, the law, "STC に換算"
   QLabel* UnitLabel;
   QComboBox* UnitBox;  ///< the measured current's unit: mA or A
   QPushButton *OpenButton, *FitButton, *ApplyButton, *SaveImageButton, *SaveCurvesButton,
@@ -75,6 +77,7 @@ class TAnalysisForm : public QWidget {
   void FitButtonClick(QObject* Sender);         ///< 当てはめ
   void CancelFitButtonClick(QObject* Sender);   ///< 中止
   void ViewBoxClick(QObject* Sender);           ///< a 表示 box checked or cleared
+  void ConditionsChange(QObject* Sender);       ///< G, T, the law or "STC に換算" changed
   void ApplyButtonClick(QObject* Sender);       ///< 入力欄へ反映
   void SaveImageButtonClick(QObject* Sender);   ///< 画像を保存
   void SaveCurvesButtonClick(QObject* Sender);  ///< 曲線を保存
@@ -113,10 +116,14 @@ class TAnalysisForm : public QWidget {
   void refreshChart();
   void refreshScanColumn();
   void refreshFit();
+  /// The fitted device at STC from the conditions panel, or why there is none (empty: the
+  /// panel lacks G or T, or there is no fit).
+  QString refreshStc();
 
   MainWindowView main_;
   analysis::AnalysisState state_;
   std::unique_ptr<FitRunner> fitRunner_;
+  std::optional<analysis::StcView> stc_;  ///< the fit and the curve at STC, while known
   QTimer busyTimer_;
   bool scanRefreshQueued_ = false;
   bool placed_ = false;

@@ -31,10 +31,10 @@ bool sameCell(const calc::WorkingValues& w, const model::CellParameters& c) {
 }  // namespace
 
 TFiguresTable::TFiguresTable(QWidget* parent)
-    : QTableWidget(int(model::figureTable.size()), 5, parent) {
+    : QTableWidget(int(model::figureTable.size()), 6, parent) {
   setHorizontalHeaderLabels({QStringLiteral("走査"), QStringLiteral("厳密"),
                              QStringLiteral("走査の誤差"), QStringLiteral("実測フィット"),
-                             QStringLiteral("実測")});
+                             QStringLiteral("実測"), QStringLiteral("STC")});
   QStringList rowLabels;
   for (const model::FigureEntry& figure : model::figureTable)
     rowLabels << QString::fromStdString(model::rowLabel(figure));
@@ -58,6 +58,8 @@ TFiguresTable::TFiguresTable(QWidget* parent)
   horizontalHeaderItem(scanErrorColumn)
       ->setToolTip(
           QStringLiteral("走査の結果の厳密値からの相対誤差 (START 後に入力が変わると空欄)"));
+  horizontalHeaderItem(stcColumn)->setToolTip(
+      QStringLiteral("フィットした素子を 1000 W/m²、25 °C に換算した値"));
   setFixedHeight(horizontalHeader()->sizeHint().height() + rowHeight * rowCount() +
                  2 * frameWidth());
 }
@@ -95,6 +97,8 @@ void TFiguresTable::showExact(const analysis::SolvedCell& exact) {
 void TFiguresTable::showFitted(const analysis::SolvedCell* fitted) {
   showFigures(fitColumn, fitted);
 }
+
+void TFiguresTable::showStc(const analysis::SolvedCell* atStc) { showFigures(stcColumn, atStc); }
 
 void TFiguresTable::showMeasured(const fit::MeasuredFigures* measured) {
   for (int r = 0; r < int(model::figureTable.size()); ++r) {

@@ -11,28 +11,34 @@
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "analysis/value_text.h"
 #include "app/analysis_window/analysis_form.h"
+#include "app/analysis_window/number_display.h"
 #include "app/analysis_window/window_placement.h"
 #include "app/main_window/form1.h"
 #include "app/shared/application_setup.h"
 #include "app/shared/exception_display.h"
 #include "app/shared/file_writing.h"
 #include "calc/number_text.h"
+#include "cli/translate_command.h"
 #include "fit/fit_error.h"
 #include "model/figures.h"
+#include "model/single_diode.h"
 #include "support/file_dialog_answer.h"
 
 using app::TAnalysisForm;
+using app::TConditionsPanel;
 using app::TForm1;
 
 namespace {
 
 enum Row { Voc, Isc, Pmax, Vmax, Imax, FF, Eta, Roc, Rsc };
-enum Column { scan, exact, scanError, fitted, measured };
+enum Column { scan, exact, scanError, fitted, measured, stc };
 
 /// Answers the next modal file dialog with `path` and Enter.
 void answerFileDialog(const QString& path, NameEntry entry = NameEntry::Put) {
@@ -90,6 +96,19 @@ class AnalysisWindowTest : public QObject {
     QString path = folder_.filePath(name);
     app::writeWholeFile(path, bytes);
     return path;
+  }
+
+  /// A curve file of a lit cell (S = 1 cm², 318.15 K) measured at 800 W/m² and 45 °C, its
+  /// currents in mA, with `header` before the points.
+  QString conditionsFile(const QString& name, const QByteArray& header) {
+    const model::CellParameters cell{1, 0.02, 5, 3e4, 1e-12, 1.3, 318.15};
+    const model::SingleDiode diode(cell);
+    const double Voc = *model::exactFigures(cell).Voc;
+    QByteArray text = header;
+    for (const model::CurvePoint& p : model::sampleCurve(diode, {0, Voc}, 30))
+      text += QByteArray::fromStdString(calc::formatShortest(p.V) + " " +
+                                        calc::formatShortest(p.I * 1000) + "\n");
+    return writeFile(name, text);
   }
 
   /// Fits the loaded curve and waits for the outcome.
@@ -772,6 +791,107 @@ class AnalysisWindowTest : public QObject {
     QVERIFY2(voc.contains(" ± "), qPrintable(voc));
     QVERIFY(std::fabs(number(voc.section(' ', 0, 0)) - number(cell(Voc, exact))) < 1e-2);
     QCOMPARE(cell(Eta, measured), QString());  // not a figure of the points alone
+  }
+
+  void conditionsAreReadFromTheHeader() {
+    const struct {
+      const char* header;
+      const char *G, *T;  // as the boxes show them
+      bool problem;
+    } cases[] = {
+        {"# G = 800 W/m2\n# T = 45 C\n", "800", "45", false},
+        {"# irradiance: 80 mW/cm2\n# temperature: 298.15 K\n", "800", "25", false},
+        {"# T = 45 C\n", "", "45", false},  // G unknown
+        {"", "", "", false},
+        {"# G = bright W/m2\n# T = 45 C\n", "", "", true},  // named, the points still read
+    };
+    TConditionsPanel& panel = *analysis().ConditionsPanel;
+    for (const auto& c : cases) {
+      panel.IrradianceBox->setText("1");  // typed before: the file's header replaces it
+      analysis().openCurveFile(conditionsFile("header.txt", c.header));
+      QVERIFY(analysis().FitButton->isEnabled());
+      QCOMPARE(panel.IrradianceBox->text(), QString(c.G));
+      QCOMPARE(panel.TemperatureBox->text(), QString(c.T));
+      QCOMPARE(panel.Problem->isVisibleTo(&panel), c.problem);
+      if (c.problem)
+        QVERIFY2(panel.Problem->text().contains("行 1"), qPrintable(panel.Problem->text()));
+    }
+  }
+
+  void efficiencyUsesTheMeasuredIrradiance() {
+    form().Edit1->setText("1");
+    form().Edit7->setText("318.15");
+    analysis().openCurveFile(conditionsFile("lit.txt", "# T = 45 C\n"));
+    fitAndWait();
+    // Without G, η is under the fixed 100 mW/cm², as the exact column's.
+    const double fixed = number(cell(Eta, fitted));
+    const QString pmax = cell(Pmax, fitted);
+    TConditionsPanel& panel = *analysis().ConditionsPanel;
+    panel.IrradianceBox->setText("1000");
+    QCOMPARE(number(cell(Eta, fitted)), fixed);
+    panel.IrradianceBox->setText("500");
+    QVERIFY(std::fabs(number(cell(Eta, fitted)) / fixed - 2) < 1e-5);
+    QCOMPARE(cell(Pmax, fitted), pmax);  // the device's, whatever G
+    panel.IrradianceBox->setText("");
+    QCOMPARE(number(cell(Eta, fitted)), fixed);
+  }
+
+  void stcColumnIsWhatTheTranslateCommandGives() {
+    form().Edit1->setText("1");
+    form().Edit7->setText("318.15");
+    const QString path = conditionsFile("at800.txt", "# G = 800 W/m2\n# T = 45 C\n");
+    analysis().openCurveFile(path);
+    TConditionsPanel& panel = *analysis().ConditionsPanel;
+    panel.AlphaBox->setText("1e-4");
+    QCOMPARE(cell(Pmax, stc), QString());  // no fit yet
+    fitAndWait();
+    QVERIFY(!cell(Pmax, stc).isEmpty());
+    // The command's STC figures of the same file, in W, V, A.
+    std::ostringstream out, err;
+    QCOMPARE(cli::runTranslateCommand({"--alpha-sc", "1e-4", path.toStdString()}, out, err), 0);
+    std::map<QString, double> command;
+    for (const QString& line : QString::fromStdString(out.str()).split('\n')) {
+      const QStringList words = line.split(' ');
+      if (words.size() >= 4 && words[0] == "#" && words[2] == "=")
+        command[words[1]] = number(words[3]);
+    }
+    const struct {
+      Row row;
+      const char* name;
+      double toShownUnit;
+    } rows[] = {{Pmax, "Pmax", 1000}, {Voc, "Voc", 1},      {Isc, "Isc", 1000},
+                {Vmax, "Vmax", 1},    {Imax, "Imax", 1000}, {FF, "FF", 1}};
+    for (const auto& r : rows) {
+      QVERIFY2(command.count(r.name), r.name);
+      QCOMPARE(cell(r.row, stc), app::significant(command[r.name] * r.toShownUnit));
+    }
+    // The CEC law with Adjust moves the device otherwise; G unknown: no STC.
+    const QString deSotoPmax = cell(Pmax, stc);
+    panel.LawBox->setCurrentIndex(1);
+    panel.AdjustBox->setText("50");
+    QVERIFY(cell(Pmax, stc) != deSotoPmax);
+    panel.IrradianceBox->setText("");
+    QCOMPARE(cell(Pmax, stc), QString());
+  }
+
+  void stcViewDrawsBothCurvesAtStc() {
+    form().Edit1->setText("1");
+    form().Edit7->setText("318.15");
+    analysis().openCurveFile(conditionsFile("at800.txt", "# G = 800 W/m2\n# T = 45 C\n"));
+    fitAndWait();
+    QVERIFY(analysis().Chart->content().stcMeasured.empty());
+    analysis().ConditionsPanel->StcBox->setChecked(true);
+    const analysis::ChartContent& content = analysis().Chart->content();
+    QCOMPARE(content.stcMeasured.size(), content.measured.size());
+    QVERIFY(!content.stcFitted.empty());
+    // At 1000 W/m² the short-circuit current is G2/G1 = 1.25 times the measured one, within
+    // the shunt's share (Rsh ∝ 1/G; αsc = 0 here).
+    const double ratio = content.stcMeasured.front().I / content.measured.front().I;
+    QVERIFY2(std::fabs(ratio - 1.25) < 1e-3, qPrintable(QString::number(ratio)));
+    // A text that does not convert is named, and nothing is drawn at STC.
+    analysis().ConditionsPanel->TemperatureBox->setText("4x");
+    QVERIFY(analysis().ConditionsPanel->Problem->text().startsWith("T: "));
+    QVERIFY(analysis().Chart->content().stcMeasured.empty());
   }
 
   void exitClosesBoth() {

@@ -1,0 +1,100 @@
+#include "app/analysis_window/conditions_panel.h"
+
+#include <QFormLayout>
+
+#include "app/analysis_window/number_display.h"
+#include "calc/errors.h"
+#include "calc/number_text.h"
+
+namespace app {
+namespace {
+
+/// The number in `box`, or nothing for an empty box; a text that does not convert throws
+/// calc::Error starting with `name`.
+std::optional<double> readBox(const QLineEdit* box, const char* name) {
+  const QString text = box->text().trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  try {
+    return calc::parseNumber(text.toStdString(), decimalSeparator());
+  } catch (const calc::Error& e) {
+    throw calc::Error(std::string(name).append(": ").append(e.what()));
+  }
+}
+
+/// A header's number as the box shows it: 12 significant digits, so that 25 °C read as
+/// 298.15 K shows as "25" and reads back to the same kelvin.
+QString boxText(double value) {
+  return QString::number(value, 'g', 12).replace('.', QString::fromStdString(decimalSeparator()));
+}
+
+}  // namespace
+
+TConditionsPanel::TConditionsPanel(QWidget* parent)
+    : QGroupBox(QStringLiteral("測定条件"), parent) {
+  auto* form = new QFormLayout(this);
+  form->setVerticalSpacing(2);
+  const auto box = [this](const QString& placeholder) {
+    auto* edit = new QLineEdit(this);
+    edit->setPlaceholderText(placeholder);
+    edit->setMaximumWidth(110);
+    return edit;
+  };
+  form->addRow(QStringLiteral("G [W/m²]:"), IrradianceBox = box(QStringLiteral("不明")));
+  form->addRow(QStringLiteral("T [°C]:"), TemperatureBox = box(QStringLiteral("不明")));
+  LawBox = new QComboBox(this);
+  LawBox->addItems({QStringLiteral("De Soto"), QStringLiteral("CEC")});
+  form->addRow(QStringLiteral("法則:"), LawBox);
+  form->addRow(QStringLiteral("αsc [A/K]:"), AlphaBox = box(QString()));
+  AlphaBox->setText(QStringLiteral("0"));
+  form->addRow(QStringLiteral("Adjust [%]:"), AdjustBox = box(QString()));
+  AdjustBox->setText(QStringLiteral("0"));
+  AdjustBox->setEnabled(false);
+  QObject::connect(LawBox, &QComboBox::currentIndexChanged, AdjustBox,
+                   [this](int index) { AdjustBox->setEnabled(index == 1); });
+  StcBox = new QCheckBox(QStringLiteral("STC に換算(&G)"), this);
+  StcBox->setToolTip(
+      QStringLiteral("実測とフィットを 1000 W/m²、25 °C に換算して表示し、表に STC の列を出す"));
+  form->addRow(StcBox);
+  Problem = new QLabel(this);
+  Problem->setWordWrap(true);
+  Problem->setStyleSheet(QStringLiteral("color: #b00000"));
+  Problem->hide();
+  form->addRow(Problem);
+}
+
+void TConditionsPanel::showHeader(const conditions::MeasurementConditions& header) {
+  IrradianceBox->setText(header.G ? boxText(*header.G) : QString());
+  TemperatureBox->setText(header.T ? boxText(analysis::celsiusFromKelvin(*header.T)) : QString());
+}
+
+std::optional<double> TConditionsPanel::irradiance() const {
+  const std::optional<double> G = readBox(IrradianceBox, "G");
+  if (G && !(*G > 0)) throw calc::Error("G は正の数でなければなりません");
+  return G;
+}
+
+std::optional<model::OperatingConditions> TConditionsPanel::measuredAt() const {
+  const std::optional<double> G = irradiance();
+  const std::optional<double> T = readBox(TemperatureBox, "T");
+  if (!G || !T) return std::nullopt;
+  return model::OperatingConditions{*G, analysis::kelvinFromCelsius(*T)};
+}
+
+analysis::ConditionsLaw TConditionsPanel::law() const {
+  return LawBox->currentIndex() == 1 ? analysis::ConditionsLaw::cec
+                                     : analysis::ConditionsLaw::deSoto;
+}
+
+model::DeSotoLaw TConditionsPanel::coefficients() const {
+  model::DeSotoLaw coefficients;
+  coefficients.alphaSc = readBox(AlphaBox, "αsc").value_or(0);
+  coefficients.adjust = readBox(AdjustBox, "Adjust").value_or(0);
+  return coefficients;
+}
+
+void TConditionsPanel::showProblem(const QString& problem) {
+  Problem->setText(problem);
+  Problem->setVisible(!problem.isEmpty());
+}
+
+}  // namespace app

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <optional>
+
+#include "analysis/stc_view.h"
+#include "conditions/measurement_conditions.h"
+
+namespace app {
+
+/// @brief The analysis window's panel of the conditions a curve was measured at: G [W/m²] and
+/// T [°C] (from the file's "# G = …" and "# T = …" lines when it is opened, or typed), the law
+/// that takes the device to other conditions (De Soto or CEC, with αsc and CEC's Adjust), and
+/// the view "STC に換算".
+///
+/// An empty G or T is unknown: then η stays at the fixed 100 mW/cm² and nothing is taken to
+/// STC. Texts are read with the input boxes' number rule; a text that does not convert is
+/// named in Problem.
+class TConditionsPanel : public QGroupBox {
+ public:
+  explicit TConditionsPanel(QWidget* parent);
+
+  QLineEdit *IrradianceBox, *TemperatureBox;  ///< G [W/m²], T [°C]; empty: unknown
+  QComboBox* LawBox;                          ///< De Soto, CEC
+  QLineEdit *AlphaBox, *AdjustBox;            ///< αsc [A/K]; Adjust [%], for CEC only
+  QCheckBox* StcBox;                          ///< the view "STC に換算"
+  QLabel* Problem;  ///< why nothing is taken to STC, when something is wrong
+
+  /// Fills G and T from a file's header, and empties those it does not give.
+  void showHeader(const conditions::MeasurementConditions& header);
+
+  /// G, or nothing while its box is empty. Throws calc::Error naming the box.
+  std::optional<double> irradiance() const;
+  /// G and T [K], or nothing while either box is empty. Throws calc::Error naming the box.
+  std::optional<model::OperatingConditions> measuredAt() const;
+  analysis::ConditionsLaw law() const;
+  /// αsc and Adjust as typed. Throws calc::Error naming the box.
+  model::DeSotoLaw coefficients() const;
+
+  /// Shows `problem` (empty: none).
+  void showProblem(const QString& problem);
+};
+
+}  // namespace app
