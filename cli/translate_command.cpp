@@ -7,6 +7,7 @@
 #include "calc/number_text.h"
 #include "cell_output.h"
 #include "conditions/conditions_error.h"
+#include "conditions/kelvin.h"
 #include "conditions/measurement_conditions.h"
 #include "conditions/point_figures.h"
 #include "conditions/translation.h"
@@ -14,7 +15,6 @@
 #include "fit/fit_error.h"
 #include "json_text.h"
 #include "model/model_error.h"
-#include "model/quad.h"
 
 namespace cli {
 namespace {
@@ -109,11 +109,6 @@ std::optional<TranslateOptions> parseOptions(const std::vector<std::string>& arg
   return options;
 }
 
-/// 273.15 K added once, in binary128: "25" °C is exactly 298.15 K.
-double kelvin(double celsius) {
-  return static_cast<double>(model::Quad(celsius) + model::Quad(27315) / 100);
-}
-
 struct Answer {
   model::OperatingConditions from, to;
   conditions::CurvePoints points;
@@ -126,15 +121,16 @@ Answer translate(const TranslateOptions& options) {
       conditions::readMeasurementConditions(text, *options.file);
   Answer answer;
   const auto G = options.numbers.contains("G") ? options.number("G", 0) : header.G;
-  const auto T =
-      options.numbers.contains("T") ? std::optional(kelvin(options.number("T", 0))) : header.T;
+  const auto T = options.numbers.contains("T")
+                     ? std::optional(conditions::kelvinOf(options.number("T", 0)))
+                     : header.T;
   if (!G || !T) {
     throw conditions::ConditionsError(*options.file +
                                       ": 測定の G と T がありません (# G = … W/m2、# T = … C、"
                                       "または --G と --T)");
   }
   answer.from = {*G, *T};
-  answer.to = {options.number("to-G", 1000), kelvin(options.number("to-T", 25))};
+  answer.to = {options.number("to-G", 1000), conditions::kelvinOf(options.number("to-T", 25))};
   const fit::MeasuredCurve curve = fit::parseCurve(text, *options.file, options.reading);
   const conditions::CurvePoints measured{curve.voltages, curve.currents};
   const double Rs = options.number("rs", 0), kappa = options.number("kappa", 0);
