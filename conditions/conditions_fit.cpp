@@ -191,16 +191,15 @@ double costSlopeInAlpha(const JointResiduals& residuals, const Unknowns& x) {
   return sum;
 }
 
-/// Standard errors of the fitted unknowns (αsc last, when fitted) from s²·(JᵀJ)⁻¹ at x, in
-/// the unknowns' own units; empty where JᵀJ is singular or the points are too few.
-std::vector<std::optional<double>> unknownErrors(const JointResiduals& residuals, const Unknowns& x,
-                                                 double cost, bool withAlpha) {
+/// The covariance s²·(JᵀJ)⁻¹ of the fitted unknowns (αsc last, when fitted) at x, in the
+/// unknowns' own units; empty where JᵀJ is singular or the points are too few.
+Eigen::MatrixXd unknownCovariance(const JointResiduals& residuals, const Unknowns& x, double cost,
+                                  bool withAlpha) {
   const int count = kUnknowns + (withAlpha ? 1 : 0);
-  std::vector<std::optional<double>> errors(count);
   const std::size_t m = residuals.size();
-  if (m <= std::size_t(count)) return errors;
+  if (m <= std::size_t(count)) return {};
   std::vector<double> r(m), rows(m * kUnknowns), column(m);
-  if (!residuals.evaluateWithAlpha(x.data(), r.data(), rows.data(), column.data())) return errors;
+  if (!residuals.evaluateWithAlpha(x.data(), r.data(), rows.data(), column.data())) return {};
   Eigen::MatrixXd J(m, count);
   for (std::size_t p = 0; p < m; ++p) {
     for (int k = 0; k < kUnknowns; ++k) J(p, k) = rows[p * kUnknowns + k];
@@ -208,18 +207,16 @@ std::vector<std::optional<double>> unknownErrors(const JointResiduals& residuals
   }
   const Eigen::MatrixXd normal = J.transpose() * J;
   const Eigen::VectorXd scale = normal.diagonal().cwiseSqrt();
-  if (!(scale.minCoeff() > 0) || !scale.allFinite()) return errors;
+  if (!(scale.minCoeff() > 0) || !scale.allFinite()) return {};
   const Eigen::MatrixXd scaled =
       scale.cwiseInverse().asDiagonal() * normal * scale.cwiseInverse().asDiagonal();
   const Eigen::FullPivLU<Eigen::MatrixXd> lu(scaled);
-  if (!lu.isInvertible()) return errors;
-  const Eigen::MatrixXd inverse = lu.inverse();
+  if (!lu.isInvertible()) return {};
   const double variance = 2 * cost / double(m - count);
-  for (int k = 0; k < count; ++k) {
-    const double value = std::sqrt(variance * inverse(k, k)) / scale[k];
-    if (std::isfinite(value)) errors[k] = value;
-  }
-  return errors;
+  const Eigen::MatrixXd covariance = variance * scale.cwiseInverse().asDiagonal() * lu.inverse() *
+                                     scale.cwiseInverse().asDiagonal();
+  if (!covariance.allFinite()) return {};
+  return covariance;
 }
 
 double distanceFromStc(model::OperatingConditions at) {
@@ -337,16 +334,27 @@ ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& cu
                       std::exp(x[kLogIo]) / S,
                       x[kN],
                       model::standardTemperature};
-  const auto errors = unknownErrors(residuals, x, best->cost, fitAlphaSc);
-  auto scaled = [](const std::optional<double>& error, double factor) {
-    return error ? std::optional(*error * factor) : std::nullopt;
-  };
-  result.standardErrors = {scaled(errors[kIL], 1 / S), errors[kRs],
-                           scaled(errors[kGsh], 1 / (x[kGsh] * x[kGsh])),
-                           scaled(errors[kLogIo], std::exp(x[kLogIo]) / S), errors[kN]};
+  // the parameters' covariance: the unknowns' through the diagonal chain ∂p/∂x
+  const Eigen::MatrixXd unknowns = unknownCovariance(residuals, x, best->cost, fitAlphaSc);
+  if (unknowns.size()) {
+    Eigen::VectorXd chain(unknowns.rows());
+    chain.head<kUnknowns>() << 1 / S, 1, -1 / (x[kGsh] * x[kGsh]), std::exp(x[kLogIo]) / S, 1;
+    if (fitAlphaSc) chain[kUnknowns] = 1;
+    const Eigen::MatrixXd covariance = chain.asDiagonal() * unknowns * chain.asDiagonal();
+    result.covariance.assign(covariance.rows(), std::vector<double>(covariance.cols()));
+    for (Eigen::Index i = 0; i < covariance.rows(); ++i) {
+      for (Eigen::Index j = 0; j < covariance.cols(); ++j)
+        result.covariance[i][j] = covariance(i, j);
+    }
+    std::optional<double> errors[kUnknowns + 1];
+    for (Eigen::Index k = 0; k < covariance.rows(); ++k) {
+      if (covariance(k, k) >= 0) errors[k] = std::sqrt(covariance(k, k));
+    }
+    result.standardErrors = {errors[0], errors[1], errors[2], errors[3], errors[4]};
+    if (fitAlphaSc) result.alphaScError = errors[kUnknowns];
+  }
   result.alphaSc = residuals.alphaSc;
   result.alphaScFitted = fitAlphaSc;
-  if (fitAlphaSc) result.alphaScError = errors[kUnknowns];
   result.converged = fit::converged(best->status);
   result.rmse = std::sqrt(2 * best->cost / double(residuals.size()));
   ConditionsLaw used = law;

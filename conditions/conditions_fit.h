@@ -38,6 +38,9 @@ struct ConditionsFitResult {
   double alphaSc = 0;                  ///< αsc [A/K]: the law's, or fitted
   bool alphaScFitted = false;
   std::optional<double> alphaScError;  ///< its standard error, when fitted
+  /// The covariance of Jph, Rs, Rsh, Jo, n (and αsc when fitted), row by row; empty where the
+  /// standard errors are.
+  std::vector<std::vector<double>> covariance;
   bool converged = false;
   double rmse = 0;                     ///< over all points [A]
   std::vector<CurveFitReport> curves;  ///< in the given order
