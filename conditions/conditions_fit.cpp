@@ -8,6 +8,7 @@
 #include "fit/current_residuals.h"
 #include "fit/fit_error.h"
 #include "fit/levenberg_marquardt.h"
+#include "fit/parameter_covariance.h"
 #include "model/figures.h"
 #include "model/single_diode.h"
 #include "point_figures.h"
@@ -334,9 +335,31 @@ ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& cu
                       std::exp(x[kLogIo]) / S,
                       x[kN],
                       model::standardTemperature};
-  // the parameters' covariance: the unknowns' through the diagonal chain ∂p/∂x
-  const Eigen::MatrixXd unknowns = unknownCovariance(residuals, x, best->cost, fitAlphaSc);
+  // the covariance of the unknowns: the fit's shared one over the five (correlated noise
+  // allowed for); with αsc, which it does not take, s²·(JᵀJ)⁻¹ over all six
+  Eigen::MatrixXd unknowns;
+  if (fitAlphaSc) {
+    unknowns = unknownCovariance(residuals, x, best->cost, true);
+  } else {
+    std::vector<std::size_t> starts;
+    std::size_t start = 0;
+    double floor = 0;  // (1e-15·I)² over the points: exact curves keep the plain covariance
+    for (const CurveAtConditions& c : curves) {
+      starts.push_back(start);
+      start += c.curve.voltages.size();
+      for (double I : c.curve.currents) floor += 1e-30 * I * I;
+    }
+    const fit::UnknownsCovariance shared = fit::optimumCovariance(
+        residuals, x, {true, true, true, true, true}, starts, floor / double(start));
+    result.standardErrors = fit::standardErrorsOf(x, shared, S);
+    unknowns = Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(
+        shared.matrix.data());
+    if (!std::all_of(shared.estimated.begin(), shared.estimated.end(), [](bool e) { return e; })) {
+      unknowns.resize(0, 0);
+    }
+  }
   if (unknowns.size()) {
+    // the parameters' covariance: the unknowns' through the diagonal chain ∂p/∂x
     Eigen::VectorXd chain(unknowns.rows());
     chain.head<kUnknowns>() << 1 / S, 1, -1 / (x[kGsh] * x[kGsh]), std::exp(x[kLogIo]) / S, 1;
     if (fitAlphaSc) chain[kUnknowns] = 1;
@@ -346,12 +369,14 @@ ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& cu
       for (Eigen::Index j = 0; j < covariance.cols(); ++j)
         result.covariance[i][j] = covariance(i, j);
     }
-    std::optional<double> errors[kUnknowns + 1];
-    for (Eigen::Index k = 0; k < covariance.rows(); ++k) {
-      if (covariance(k, k) >= 0) errors[k] = std::sqrt(covariance(k, k));
+    if (fitAlphaSc) {
+      std::optional<double> errors[kUnknowns + 1];
+      for (Eigen::Index k = 0; k < covariance.rows(); ++k) {
+        if (covariance(k, k) >= 0) errors[k] = std::sqrt(covariance(k, k));
+      }
+      result.standardErrors = {errors[0], errors[1], errors[2], errors[3], errors[4]};
+      result.alphaScError = errors[kUnknowns];
     }
-    result.standardErrors = {errors[0], errors[1], errors[2], errors[3], errors[4]};
-    if (fitAlphaSc) result.alphaScError = errors[kUnknowns];
   }
   result.alphaSc = residuals.alphaSc;
   result.alphaScFitted = fitAlphaSc;
