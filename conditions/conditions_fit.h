@@ -61,10 +61,11 @@ struct ConditionsFitResult {
 /// the cost's derivative in αsc, Σ r·∂r/∂αsc at each αsc's optimum (secant steps from the slope
 /// of the curves' Isc·G_ref/G against T, each solve starting from the last optimum). Starts:
 /// the single-curve fit of each of up to four curves nearest STC, taken back to the reference
-/// by the law's inverse; the lowest optimum is kept. Standard errors from s²·(JᵀJ)⁻¹ over the
-/// fitted unknowns (αsc among them when fitted). Throws fit::FitError for no curves, a curve
-/// that its own fit cannot start from, αsc to fit from curves all at one temperature, and
-/// model::ModelError for conditions outside the law's domain.
+/// by the law's inverse; the lowest optimum is kept. Standard errors and covariance from the
+/// fit's shared covariance of the five unknowns (fit/parameter_covariance.h: correlated noise
+/// allowed for), or, with αsc fitted, from s²·(JᵀJ)⁻¹ over all six. Throws fit::FitError for no
+/// curves, a curve that its own fit cannot start from, αsc to fit from curves all at one
+/// temperature, and model::ModelError for conditions outside the law's domain.
 ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& curves, double S,
                                         const ConditionsLaw& law, bool fitAlphaSc);
 
