@@ -1,5 +1,6 @@
 // A fit across conditions: the reference parameters of a 60-cell module from matrices of 28
-// and of 3,024 exact 100-point curves (100 to 1100 W/m², 15 to 75 °C).
+// and of 3,024 exact 100-point curves (100 to 1100 W/m², 15 to 75 °C), by the De Soto law
+// with αsc given, with αsc fitted, and by the PVsyst law. Target: 3,000 curves in seconds.
 // Run: build/bench/solariv_conditions_fit_bench
 #include <benchmark/benchmark.h>
 
@@ -11,14 +12,17 @@ namespace {
 
 const model::CellParameters module60{1, 9.0054, 0.2997, 500.86, 6.03e-11, 57.5, 298.15};
 const model::DeSotoLaw law60{0.0045, 4};
+const model::PvsystLaw pvsyst60{0.0045, 60, -0.0003, 2500, 5.5};
+const conditions::ConditionsLaw laws[] = {law60, law60, pvsyst60};
 
-std::vector<conditions::CurveAtConditions> matrix(int irradiances, int temperatures) {
+std::vector<conditions::CurveAtConditions> matrix(int irradiances, int temperatures,
+                                                  const conditions::ConditionsLaw& law) {
   std::vector<conditions::CurveAtConditions> curves;
   for (int g = 0; g < irradiances; ++g) {
     for (int t = 0; t < temperatures; ++t) {
       const double G = 100 + 1000.0 * g / (irradiances - 1);
       const double T = 288.15 + 60.0 * t / (temperatures - 1);
-      const model::CellParameters cell = model::deSotoCell(module60, law60, {G, T});
+      const model::CellParameters cell = conditions::cellAtConditions(module60, law, {G, T});
       const model::SingleDiode diode(cell);
       const double Voc = *model::exactFigures(cell).Voc;
       fit::MeasuredCurve curve;
@@ -32,14 +36,19 @@ std::vector<conditions::CurveAtConditions> matrix(int irradiances, int temperatu
   return curves;
 }
 
+/// range(2): 0 De Soto with αsc given, 1 De Soto with αsc fitted, 2 PVsyst with αsc given
 void fitMatrix(benchmark::State& state) {
-  const auto curves = matrix(int(state.range(0)), int(state.range(1)));
+  const conditions::ConditionsLaw& law = laws[state.range(2)];
+  const auto curves = matrix(int(state.range(0)), int(state.range(1)), law);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(conditions::fitAcrossConditions(curves, 1, law60));
+    benchmark::DoNotOptimize(conditions::fitAcrossConditions(curves, 1, law, state.range(2) == 1));
   }
   state.counters["curves"] = double(curves.size());
 }
-BENCHMARK(fitMatrix)->Args({7, 4})->Args({84, 36})->Unit(benchmark::kMillisecond);
+BENCHMARK(fitMatrix)
+    ->ArgsProduct({{7}, {4}, {0, 1, 2}})
+    ->ArgsProduct({{84}, {36}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "calc/number_text.h"
+#include "command_call.h"
 #include "conditions/conditions_error.h"
 #include "conditions/datasheet_library.h"
 #include "fit/fit_error.h"
@@ -16,9 +17,7 @@ namespace {
 
 using conditions::DatasheetLaw;
 
-struct DatasheetOptions {
-  bool help = false;
-  bool json = false;
+struct DatasheetOptions : CommonOptions {
   DatasheetLaw law = DatasheetLaw::cec;
   std::optional<std::string> file;
   /// --isc … --cells, in the Datasheet's order; all or none given
@@ -28,52 +27,45 @@ struct DatasheetOptions {
 constexpr std::array<const char*, 7> valueOptions = {"--isc",      "--voc",      "--imp",  "--vmp",
                                                      "--alpha-sc", "--beta-voc", "--cells"};
 
+/// The options of solariv-datasheet's own; see datasheetUsageText.
+bool readDatasheetOption(const std::string& argument, ArgumentCursor& values,
+                         DatasheetOptions& options, std::string& problem) {
+  const auto valueOption = std::find(valueOptions.begin(), valueOptions.end(), argument);
+  if (argument != "--law" && valueOption == valueOptions.end()) return false;
+  const std::optional<std::string> value = values.value();
+  if (!value) {
+    problem = argument + " needs a value";
+    return false;
+  }
+  if (argument == "--law") {
+    if (*value != "cec" && *value != "desoto") {
+      problem = "--law is cec or desoto";
+      return false;
+    }
+    options.law = *value == "cec" ? DatasheetLaw::cec : DatasheetLaw::deSoto;
+    return true;
+  }
+  try {
+    options.values[std::size_t(valueOption - valueOptions.begin())] = calc::parseNumber(*value);
+  } catch (const std::exception& e) {
+    problem = argument + ": " + e.what();
+    return false;
+  }
+  return true;
+}
+
 std::optional<DatasheetOptions> parseOptions(const std::vector<std::string>& arguments,
                                              std::string& problem) {
   DatasheetOptions options;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (optionsEnded || !argument.starts_with("--")) {
-      if (options.file) {
-        problem = "only one FILE";
-        return std::nullopt;
-      }
-      options.file = argument;
-      continue;
-    }
-    const auto valueOption = std::find(valueOptions.begin(), valueOptions.end(), argument);
-    const bool takesValue = argument == "--law" || valueOption != valueOptions.end();
-    if (takesValue && i + 1 >= arguments.size()) {
-      problem = argument + " needs a value";
-      return std::nullopt;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--help") {
-      options.help = true;
-    } else if (argument == "--json") {
-      options.json = true;
-    } else if (argument == "--law") {
-      const std::string& law = arguments[++i];
-      if (law != "cec" && law != "desoto") {
-        problem = "--law is cec or desoto";
-        return std::nullopt;
-      }
-      options.law = law == "cec" ? DatasheetLaw::cec : DatasheetLaw::deSoto;
-    } else if (valueOption != valueOptions.end()) {
-      try {
-        options.values[std::size_t(valueOption - valueOptions.begin())] =
-            calc::parseNumber(arguments[++i]);
-      } catch (const std::exception& e) {
-        problem = argument + ": " + e.what();
-        return std::nullopt;
-      }
-    } else {
-      problem = "unknown option " + argument;
-      return std::nullopt;
-    }
+  auto own = [&](const std::string& argument, ArgumentCursor& values, std::string& why) {
+    return readDatasheetOption(argument, values, options, why);
+  };
+  if (!readArguments(arguments, options, own, problem)) return std::nullopt;
+  if (options.operands.size() > 1) {
+    problem = "only one FILE";
+    return std::nullopt;
   }
+  if (!options.operands.empty()) options.file = options.operands.front();
   const auto given = std::count_if(options.values.begin(), options.values.end(),
                                    [](const auto& v) { return v.has_value(); });
   if (options.help) return options;
@@ -149,13 +141,9 @@ int runDatasheetCommand(const std::vector<std::string>& arguments, std::ostream&
                         std::ostream& err) {
   std::string problem;
   const std::optional<DatasheetOptions> options = parseOptions(arguments, problem);
-  if (!options) {
-    err << "solariv-datasheet: " << problem << "\n" << datasheetUsageText();
-    return 2;
-  }
-  if (options->help) {
-    out << datasheetUsageText();
-    return 0;
+  if (const auto status = earlyExit("solariv-datasheet", options ? &*options : nullptr, problem,
+                                    datasheetUsageText(), out, err)) {
+    return *status;
   }
   std::vector<conditions::LibraryModule> modules;
   try {

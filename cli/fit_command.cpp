@@ -265,6 +265,10 @@ std::string fitUsageText() {
          "\"estimator\",\n"
          "                    \"measured_figures\", \"error\"}]}, SI units, null where absent\n"
 
+         "  --conditions      one device fitted to curves at several irradiances and\n"
+         "                    temperatures at once, by a law of conditions, the curves named as\n"
+         "                    FILEs or by --manifest FILE.csv (file,G,T): see\n"
+         "                    solariv-fit --conditions --help\n"
          "  --help            print this text\n"
          "\n"
          "Each parameter's status is ok (with its standard error), at_bound (on a limit of the\n"

@@ -6,15 +6,19 @@
 
 #include "calc/number_text.h"
 #include "cell_output.h"
+#include "command_call.h"
 #include "conditions/conditions_error.h"
+#include "conditions/figure_uncertainty.h"
+#include "conditions/kelvin.h"
+#include "conditions/manifest.h"
 #include "conditions/measurement_conditions.h"
 #include "conditions/point_figures.h"
+#include "conditions/procedure_coefficients.h"
 #include "conditions/translation.h"
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "json_text.h"
 #include "model/model_error.h"
-#include "model/quad.h"
 
 namespace cli {
 namespace {
@@ -26,13 +30,11 @@ const char* const numberOptions[] = {"G",      "T",        "to-G",      "to-T", 
                                      "adjust", "beta-voc", "alpha-rel", "beta-rel", "a",
                                      "rs",     "kappa",    "area"};
 
-struct TranslateOptions {
-  bool help = false;
-  bool json = false;
+struct TranslateOptions : CommonOptions {
   Procedure procedure = Procedure::model;
   fit::ReadOptions reading;
   std::map<std::string, double> numbers;
-  std::optional<std::string> file;
+  std::optional<std::string> manifest;  ///< the device's set of curves
 
   double number(const std::string& name, double fallback) const {
     const auto found = numbers.find(name);
@@ -40,132 +42,214 @@ struct TranslateOptions {
   }
 };
 
+/// The options of solariv-translate's own; see translateUsageText.
+bool readTranslateOption(const std::string& argument, ArgumentCursor& values,
+                         TranslateOptions& options, std::string& problem) {
+  const std::string name = argument.substr(2);
+  bool numeric = false;
+  for (const char* option : numberOptions) numeric = numeric || name == option;
+  if (!numeric && name != "procedure" && name != "current-unit" && name != "manifest") {
+    return false;
+  }
+  const std::optional<std::string> value = values.value();
+  if (!value) {
+    problem = argument + " needs a value";
+    return false;
+  }
+  if (name == "procedure") {
+    if (*value != "model" && *value != "1" && *value != "2") {
+      problem = "--procedure is model, 1 or 2";
+      return false;
+    }
+    options.procedure = *value == "model" ? Procedure::model
+                        : *value == "1"   ? Procedure::one
+                                          : Procedure::two;
+  } else if (name == "current-unit") {
+    if (*value != "mA" && *value != "A") {
+      problem = "--current-unit is mA or A";
+      return false;
+    }
+    options.reading.unit = *value == "A" ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
+  } else if (name == "manifest") {
+    options.manifest = *value;
+  } else {
+    try {
+      options.numbers[name] = calc::parseNumber(*value);
+    } catch (const std::exception& e) {
+      problem = argument + ": " + e.what();
+      return false;
+    }
+  }
+  return true;
+}
+
 std::optional<TranslateOptions> parseOptions(const std::vector<std::string>& arguments,
                                              std::string& problem) {
   TranslateOptions options;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (optionsEnded || !argument.starts_with("--")) {
-      if (options.file) {
-        problem = "only one FILE";
-        return std::nullopt;
-      }
-      options.file = argument;
-      continue;
-    }
-    const std::string name = argument.substr(2);
-    bool numeric = false;
-    for (const char* option : numberOptions) numeric = numeric || name == option;
-    const bool takesValue = numeric || name == "procedure" || name == "current-unit";
-    if (takesValue && i + 1 >= arguments.size()) {
-      problem = argument + " needs a value";
-      return std::nullopt;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-    } else if (name == "help") {
-      options.help = true;
-    } else if (name == "json") {
-      options.json = true;
-    } else if (name == "procedure") {
-      const std::string& value = arguments[++i];
-      if (value != "model" && value != "1" && value != "2") {
-        problem = "--procedure is model, 1 or 2";
-        return std::nullopt;
-      }
-      options.procedure = value == "model" ? Procedure::model
-                          : value == "1"   ? Procedure::one
-                                           : Procedure::two;
-    } else if (name == "current-unit") {
-      const std::string& unit = arguments[++i];
-      if (unit != "mA" && unit != "A") {
-        problem = "--current-unit is mA or A";
-        return std::nullopt;
-      }
-      options.reading.unit = unit == "A" ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
-    } else if (numeric) {
-      try {
-        options.numbers[name] = calc::parseNumber(arguments[++i]);
-      } catch (const std::exception& e) {
-        problem = argument + ": " + e.what();
-        return std::nullopt;
-      }
-    } else {
-      problem = "unknown option " + argument;
-      return std::nullopt;
-    }
-  }
+  auto own = [&](const std::string& argument, ArgumentCursor& values, std::string& why) {
+    return readTranslateOption(argument, values, options, why);
+  };
+  if (!readArguments(arguments, options, own, problem)) return std::nullopt;
   if (options.help) return options;
-  if (!options.file) {
+  if (options.operands.size() > 1) {
+    problem = "only one FILE";
+    return std::nullopt;
+  }
+  if (options.operands.empty()) {
     problem = "no FILE given";
     return std::nullopt;
   }
+  // a set of curves gives the coefficients (and the model's αsc)
   const char* needed = options.procedure == Procedure::two ? "alpha-rel" : "alpha-sc";
-  if (!options.numbers.contains(needed)) {
+  if (!options.manifest && !options.numbers.contains(needed)) {
     problem = std::string("--") + needed + " is needed by this procedure";
     return std::nullopt;
   }
   return options;
 }
 
-/// 273.15 K added once, in binary128: "25" °C is exactly 298.15 K.
-double kelvin(double celsius) {
-  return static_cast<double>(model::Quad(celsius) + model::Quad(27315) / 100);
-}
+/// The STC figures of the model and their standard uncertainties from the fit's covariance.
+struct StcReport {
+  model::CellFigures figures, uncertainties;
+};
 
 struct Answer {
   model::OperatingConditions from, to;
   conditions::CurvePoints points;
   std::optional<conditions::ModelTranslation> byModel;
+  std::optional<StcReport> stc;
+  /// the procedures' coefficients found from the set (--manifest), for the output
+  std::optional<conditions::ProcedureCoefficients> determined;
 };
 
+const model::OperatingConditions stcConditions{model::referenceIrradiance,
+                                               model::standardTemperature};
+
+/// The curves of the set named by the manifest, with its conditions.
+std::vector<conditions::CurveAtConditions> readSet(const std::string& manifest,
+                                                   const fit::ReadOptions& reading) {
+  std::vector<conditions::CurveAtConditions> set;
+  for (const auto& entry : conditions::parseManifest(fit::readCurveText(manifest), manifest)) {
+    set.push_back({fit::readCurveFile(entry.file, reading), entry.at});
+  }
+  return set;
+}
+
+/// The model's translation from the curve alone: fitted at T1, the law's inverse to the
+/// reference and on to (G2, T2); STC figures with the fit's uncertainties.
+void translateByCurveFit(const TranslateOptions& options, const fit::MeasuredCurve& curve,
+                         const conditions::CurvePoints& measured, Answer& answer) {
+  const double S = options.number("area", 1);
+  const fit::FitResult fitted = fit::fitCurves({curve}, S, answer.from.T);
+  model::DeSotoLaw law;
+  law.alphaSc = options.number("alpha-sc", 0);
+  law.adjust = options.number("adjust", 0);
+  answer.byModel = conditions::translateByModel(measured, fitted.cell, law, answer.from, answer.to);
+  answer.points = answer.byModel->points;
+  const model::OperatingConditions from = answer.from;
+  const conditions::CellOf atStc = [&](const std::vector<double>& p) {
+    const model::CellParameters cell{S, p[0], p[1], p[2], p[3], p[4], from.T};
+    return model::deSotoCell(model::deSotoReferenceCell(cell, law, from), law, stcConditions);
+  };
+  const model::CellParameters& c = fitted.cell;
+  const std::vector<double> p{c.Jph, c.Rs, c.Rsh, c.Jo, c.n};
+  answer.stc =
+      StcReport{model::exactFigures(atStc(p)),
+                conditions::figureUncertainties(atStc, p, conditions::fitCovariance(fitted))};
+}
+
+/// The model's translation with the device fitted to the whole set at once (αsc too unless
+/// given): the measured points moved by its change from (G1, T1) to (G2, T2).
+void translateBySetFit(const TranslateOptions& options,
+                       const std::vector<conditions::CurveAtConditions>& set,
+                       const conditions::CurvePoints& measured, Answer& answer) {
+  const double S = options.number("area", 1);
+  model::DeSotoLaw law;
+  law.alphaSc = options.number("alpha-sc", 0);
+  law.adjust = options.number("adjust", 0);
+  const bool fitAlpha = !options.numbers.contains("alpha-sc");
+  const conditions::ConditionsFitResult across =
+      conditions::fitAcrossConditions(set, S, conditions::ConditionsLaw(law), fitAlpha);
+  if (!across.converged) throw fit::FitError("曲線の組への当てはめが収束しません");
+  law.alphaSc = across.alphaSc;
+  conditions::ModelTranslation translation;
+  translation.referenceCell = across.reference;
+  translation.translatedCell = model::deSotoCell(across.reference, law, answer.to);
+  translation.points = conditions::movePointsByModel(
+      measured, model::deSotoCell(across.reference, law, answer.from), translation.translatedCell);
+  answer.byModel = translation;
+  answer.points = translation.points;
+  const conditions::CellOf atStc = [&](const std::vector<double>& p) {
+    model::DeSotoLaw withAlpha = law;
+    if (fitAlpha) withAlpha.alphaSc = p[5];
+    return model::deSotoCell({S, p[0], p[1], p[2], p[3], p[4], model::standardTemperature},
+                             withAlpha, stcConditions);
+  };
+  const model::CellParameters& r = across.reference;
+  std::vector<double> p{r.Jph, r.Rs, r.Rsh, r.Jo, r.n};
+  if (fitAlpha) p.push_back(across.alphaSc);
+  answer.stc = StcReport{model::exactFigures(atStc(p)),
+                         conditions::figureUncertainties(atStc, p, across.covariance)};
+}
+
 Answer translate(const TranslateOptions& options) {
-  const std::string text = fit::readCurveText(*options.file);
+  const std::string& file = options.operands.front();
+  const std::string text = fit::readCurveText(file);
   const conditions::MeasurementConditions header =
-      conditions::readMeasurementConditions(text, *options.file);
+      conditions::readMeasurementConditions(text, file);
   Answer answer;
   const auto G = options.numbers.contains("G") ? options.number("G", 0) : header.G;
-  const auto T =
-      options.numbers.contains("T") ? std::optional(kelvin(options.number("T", 0))) : header.T;
+  const auto T = options.numbers.contains("T")
+                     ? std::optional(conditions::kelvinOf(options.number("T", 0)))
+                     : header.T;
   if (!G || !T) {
-    throw conditions::ConditionsError(*options.file +
+    throw conditions::ConditionsError(file +
                                       ": 測定の G と T がありません (# G = … W/m2、# T = … C、"
                                       "または --G と --T)");
   }
   answer.from = {*G, *T};
-  answer.to = {options.number("to-G", 1000), kelvin(options.number("to-T", 25))};
-  const fit::MeasuredCurve curve = fit::parseCurve(text, *options.file, options.reading);
+  answer.to = {options.number("to-G", 1000), conditions::kelvinOf(options.number("to-T", 25))};
+  const fit::MeasuredCurve curve = fit::parseCurve(text, file, options.reading);
   const conditions::CurvePoints measured{curve.voltages, curve.currents};
-  const double Rs = options.number("rs", 0), kappa = options.number("kappa", 0);
+  const std::vector<conditions::CurveAtConditions> set =
+      options.manifest ? readSet(*options.manifest, options.reading)
+                       : std::vector<conditions::CurveAtConditions>{};
+  if (options.manifest && options.procedure != Procedure::model) {
+    answer.determined = conditions::determineProcedureCoefficients(set);
+  }
+  // a coefficient given as an option, else the one found from the set
+  auto coefficient = [&](const char* name, double determined) {
+    return options.number(name, answer.determined ? determined : 0);
+  };
   switch (options.procedure) {
-    case Procedure::model: {
-      const fit::FitResult fitted =
-          fit::fitCurves({curve}, options.number("area", 1), answer.from.T);
-      model::DeSotoLaw law;
-      law.alphaSc = options.number("alpha-sc", 0);
-      law.adjust = options.number("adjust", 0);
-      answer.byModel =
-          conditions::translateByModel(measured, fitted.cell, law, answer.from, answer.to);
-      answer.points = answer.byModel->points;
+    case Procedure::model:
+      if (options.manifest) {
+        translateBySetFit(options, set, measured, answer);
+      } else {
+        translateByCurveFit(options, curve, measured, answer);
+      }
       break;
-    }
     case Procedure::one: {
       const auto figures = conditions::pointFigures(measured);
-      if (!figures.Isc) throw conditions::ConditionsError(*options.file + ": Isc が読めません");
+      if (!figures.Isc) throw conditions::ConditionsError(file + ": Isc が読めません");
+      const conditions::ProcedureOneCoefficients d =
+          answer.determined ? answer.determined->one : conditions::ProcedureOneCoefficients{};
       answer.points = conditions::translateByProcedureOne(
           measured, -*figures.Isc,
-          {options.number("alpha-sc", 0), options.number("beta-voc", 0), Rs, kappa}, answer.from,
-          answer.to);
+          {coefficient("alpha-sc", d.alpha), coefficient("beta-voc", d.beta),
+           coefficient("rs", d.Rs), coefficient("kappa", d.kappa)},
+          answer.from, answer.to);
       break;
     }
     case Procedure::two: {
       const auto figures = conditions::pointFigures(measured);
-      if (!figures.Voc) throw conditions::ConditionsError(*options.file + ": Voc が読めません");
+      if (!figures.Voc) throw conditions::ConditionsError(file + ": Voc が読めません");
+      const conditions::ProcedureTwoCoefficients d =
+          answer.determined ? answer.determined->two : conditions::ProcedureTwoCoefficients{};
       answer.points = conditions::translateByProcedureTwo(
           measured, *figures.Voc,
-          {options.number("alpha-rel", 0), options.number("beta-rel", 0), options.number("a", 0),
-           Rs, kappa},
+          {coefficient("alpha-rel", d.alphaRelative), coefficient("beta-rel", d.betaRelative),
+           coefficient("a", d.a), coefficient("rs", d.Rs), coefficient("kappa", d.kappa)},
           answer.from, answer.to);
       break;
     }
@@ -173,7 +257,30 @@ Answer translate(const TranslateOptions& options) {
   return answer;
 }
 
-std::string textAnswer(const Answer& a) {
+/// The coefficients found from the set, as "name value" pairs in the procedure's order.
+std::vector<std::pair<const char*, double>> determinedCoefficients(const Answer& a,
+                                                                   Procedure procedure) {
+  if (!a.determined) return {};
+  if (procedure == Procedure::one) {
+    const auto& c = a.determined->one;
+    return {{"alpha", c.alpha}, {"beta", c.beta}, {"rs", c.Rs}, {"kappa", c.kappa}};
+  }
+  const auto& c = a.determined->two;
+  return {{"alpha_rel", c.alphaRelative},
+          {"beta_rel", c.betaRelative},
+          {"a", c.a},
+          {"rs", c.Rs},
+          {"kappa", c.kappa}};
+}
+
+using FigureField = std::optional<double> model::CellFigures::*;
+const std::pair<const char*, FigureField> stcFigures[] = {
+    {"Pmax", &model::CellFigures::Pmax}, {"Voc", &model::CellFigures::Voc},
+    {"Isc", &model::CellFigures::Isc},   {"Vmax", &model::CellFigures::Vmax},
+    {"Imax", &model::CellFigures::Imax}, {"FF", &model::CellFigures::FF}};
+const char* const stcUnits[] = {" W", " V", " A", " V", " A", ""};
+
+std::string textAnswer(const Answer& a, Procedure procedure) {
   std::ostringstream out;
   // T in kelvin: the doubles of 298.15 K and of 25 °C + 273.15 K are one, their texts in °C not
   out << "# G = " << calc::formatShortest(a.to.G) << " W/m2\n# T = " << calc::formatShortest(a.to.T)
@@ -195,6 +302,22 @@ std::string textAnswer(const Answer& a) {
     figure("Vmax", f.Vmax, " V");
     figure("Imax", f.Imax, " A");
     figure("FF", f.FF, "");
+  }
+  if (const auto found = determinedCoefficients(a, procedure); !found.empty()) {
+    out << "# 曲線の組から求めた係数:";
+    for (const auto& [name, value] : found)
+      out << ' ' << name << " = " << calc::formatShortest(value);
+    out << '\n';
+  }
+  if (a.stc) {
+    out << "# STC (1000 W/m2, 298.15 K) での当てはめた素子と標準不確かさ:\n";
+    for (std::size_t k = 0; k < std::size(stcFigures); ++k) {
+      const auto& value = a.stc->figures.*stcFigures[k].second;
+      const auto& u = a.stc->uncertainties.*stcFigures[k].second;
+      out << "# STC " << stcFigures[k].first << " = "
+          << (value ? calc::formatShortest(*value) : "なし") << " ± "
+          << (u ? calc::formatShortest(*u) : "なし") << stcUnits[k] << '\n';
+    }
   }
   out << "V [V]\tI [A]\n";
   for (std::size_t k = 0; k < a.points.voltages.size(); ++k) {
@@ -226,7 +349,29 @@ std::string jsonAnswer(const Answer& a, Procedure procedure) {
   if (a.byModel) {
     out += "{\"reference\": \"" + parameterTexts(a.byModel->referenceCell) +
            "\", \"translated\": \"" + parameterTexts(a.byModel->translatedCell) +
-           "\", \"figures\": " + figuresJson(model::exactFigures(a.byModel->translatedCell)) + "}";
+           "\", \"figures\": " + figuresJson(model::exactFigures(a.byModel->translatedCell)) +
+           ", \"stc\": {";
+    for (const char* part : {"figures", "uncertainties"}) {
+      const model::CellFigures& f = part[0] == 'f' ? a.stc->figures : a.stc->uncertainties;
+      out += std::string(part[0] == 'f' ? "" : ", ") + "\"" + part + "\": {";
+      for (std::size_t k = 0; k < std::size(stcFigures); ++k) {
+        out += std::string(k ? ", " : "") + "\"" + stcFigures[k].first +
+               "\": " + jsonNumber(f.*stcFigures[k].second);
+      }
+      out += "}";
+    }
+    out += "}}";
+  } else {
+    out += "null";
+  }
+  out += ", \"coefficients\": ";
+  if (const auto found = determinedCoefficients(a, procedure); !found.empty()) {
+    out += "{";
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      out +=
+          std::string(k ? ", " : "") + "\"" + found[k].first + "\": " + jsonNumber(found[k].second);
+    }
+    out += "}";
   } else {
     out += "null";
   }
@@ -239,18 +384,15 @@ int runTranslateCommand(const std::vector<std::string>& arguments, std::ostream&
                         std::ostream& err) {
   std::string problem;
   const std::optional<TranslateOptions> options = parseOptions(arguments, problem);
-  if (!options) {
-    err << "solariv-translate: " << problem << "\n" << translateUsageText();
-    return 2;
-  }
-  if (options->help) {
-    out << translateUsageText();
-    return 0;
+  if (const auto status = earlyExit("solariv-translate", options ? &*options : nullptr, problem,
+                                    translateUsageText(), out, err)) {
+    return *status;
   }
   std::string text;
   try {
     const Answer answer = translate(*options);
-    text = options->json ? jsonAnswer(answer, options->procedure) : textAnswer(answer);
+    text = options->json ? jsonAnswer(answer, options->procedure)
+                         : textAnswer(answer, options->procedure);
   } catch (const std::runtime_error& e) {  // the file, its header, the fit or the model
     err << "solariv-translate: " << e.what() << '\n';
     return 1;
@@ -262,24 +404,36 @@ int runTranslateCommand(const std::vector<std::string>& arguments, std::ostream&
 std::string translateUsageText() {
   return "usage: solariv-translate [--json] [--procedure model|1|2] [--G W/m2 --T C]\n"
          "                         [--to-G W/m2] [--to-T C] COEFFICIENTS [--area S]\n"
-         "                         [--current-unit mA|A] [--] FILE\n"
+         "                         [--manifest SET.csv] [--current-unit mA|A] [--] FILE\n"
          "\n"
          "Translates a measured I-V curve from the irradiance and temperature it was measured\n"
          "at (the file's '# G = 800 W/m2' and '# T = 45 C' lines, or --G and --T) to others\n"
          "(default 1000 W/m2 and 25 C). FILE as for solariv-fit.\n"
          "  --procedure model  (default) fit the model at the measured T, take the cell to the\n"
-         "                     new conditions by the De Soto law: --alpha-sc A/K [--adjust %]\n"
+         "                     new conditions by the De Soto law: --alpha-sc A/K [--adjust %];\n"
+         "                     each measured point is moved by the model's own change between\n"
+         "                     the two conditions, its departure from the model kept\n"
          "  --procedure 1      IEC 60891 procedure 1: --alpha-sc A/K --beta-voc V/K\n"
          "                     [--rs ohm] [--kappa ohm/K]\n"
          "  --procedure 2      IEC 60891 procedure 2: --alpha-rel 1/K --beta-rel 1/K --a\n"
          "                     [--rs ohm] [--kappa ohm/K]\n"
+         "  --manifest SET.csv curves of the same device at several conditions (columns\n"
+         "                     file,G,T in W/m2 and C, as for solariv-fit --conditions): the\n"
+         "                     procedures' coefficients are found from them as IEC 60891\n"
+         "                     describes (a coefficient given as an option is used instead),\n"
+         "                     and the model is the device fitted to the whole set at once\n"
+         "                     (alpha_sc too, unless given)\n"
          "Prints the translated points as a curve file (V [V], I [A], load convention) whose\n"
-         "header holds the new G and T, the points' Pmax, Isc and Voc and, for the model, the\n"
-         "exact figures of the fitted device at the new conditions, as comment lines.\n"
+         "header holds the new G and T, the points' Pmax, Isc and Voc, the coefficients found\n"
+         "from a set and, for the model, the exact figures of the fitted device at the new\n"
+         "conditions and at STC, those with their standard uncertainties from the fit, as\n"
+         "comment lines.\n"
          "  --json  print {\"procedure\", \"from\": {\"G\", \"T\"}, \"to\", \"points\": [[V, I]],\n"
          "          \"point_figures\": {\"Pmax\", \"Vmax\", \"Imax\", \"Isc\", \"Voc\"}, "
          "\"model\":\n"
-         "          {\"reference\", \"translated\", \"figures\"} or null}, SI units, T in K\n"
+         "          {\"reference\", \"translated\", \"figures\", \"stc\": {\"figures\",\n"
+         "          \"uncertainties\"}} or null, \"coefficients\": the ones found or null},\n"
+         "          SI units, T in K\n"
          "Exit status 0 for an answer, 1 when the file or the fit fails (nothing on stdout),\n"
          "2 for a wrong call.\n";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "fit/cell_fit.h"
@@ -15,6 +16,14 @@ struct CurveAtConditions {
   model::OperatingConditions at;
 };
 
+/// The law that takes a device's reference cell to each curve's conditions.
+using ConditionsLaw = std::variant<model::DeSotoLaw, model::PvsystLaw>;
+
+/// The cell of a device with reference cell `reference` at `at` by `law` (deSotoCell or
+/// pvsystCell); errors as those.
+model::CellParameters cellAtConditions(const model::CellParameters& reference,
+                                       const ConditionsLaw& law, model::OperatingConditions at);
+
 /// How one curve is explained by the fitted reference parameters through the law.
 struct CurveFitReport {
   double rmse = 0;                  ///< of the current residuals [A]
@@ -26,21 +35,41 @@ struct CurveFitReport {
 struct ConditionsFitResult {
   model::CellParameters reference;     ///< at G_ref and 298.15 K, S as given
   fit::StandardErrors standardErrors;  ///< of Jph, Rs, Rsh, Jo, n of the reference
+  double alphaSc = 0;                  ///< αsc [A/K]: the law's, or fitted
+  bool alphaScFitted = false;
+  std::optional<double> alphaScError;  ///< its standard error, when fitted
+  /// The covariance of Jph, Rs, Rsh, Jo, n (and αsc when fitted), row by row; empty where the
+  /// standard errors are.
+  std::vector<std::vector<double>> covariance;
   bool converged = false;
   double rmse = 0;                     ///< over all points [A]
   std::vector<CurveFitReport> curves;  ///< in the given order
 };
 
-/// Fits a device's reference parameters Jph, Rs, Rsh, Jo and n (S given, αsc and Adjust of
-/// `law` given) to every point of every curve at once, each curve's model being the reference
-/// cell taken to its (G, T) by the De Soto law (model/operating_conditions.h): least squares in
-/// the current, the fit's Levenberg–Marquardt over the reference unknowns. The law maps them
-/// linearly onto each curve's own unknowns (IL and 1/Rsh scale with G/G_ref, ln Io shifts by
-/// the law's temperature term, Rs and n stay), so each curve's residuals and Jacobian are the
-/// single-curve fit's, its IL and 1/Rsh columns scaled by G/G_ref. Starts: the single-curve fit
-/// of each of up to four curves nearest STC, taken back to the reference by the law's inverse;
-/// the lowest optimum is kept. Throws fit::FitError for no curves, a curve that its own fit
-/// cannot start from, and model::ModelError for conditions outside the law's domain.
+/// Fits a device's reference parameters Jph, Rs, Rsh, Jo and n (S given; the law's other
+/// coefficients given; αsc given or, with `fitAlphaSc`, fitted too) to every point of every
+/// curve at once, each curve's model being the reference cell taken to its (G, T) by `law`:
+/// least squares in the current. The law maps the reference unknowns onto each curve's own
+/// (x_j = f_j(x_ref, αsc)), so each curve's residuals are the single-curve fit's and its
+/// Jacobian theirs times ∂x_j/∂x_ref:
+///   De Soto  IL_j = G/G_ref·(IL + αsc·(1 − Adjust/100)·ΔT), Gsh_j = G/G_ref·Gsh,
+///            ln Io_j = ln Io + ln(Io ratio of T), Rs and n kept
+///   PVsyst   IL_j = G/G_ref·(IL + αsc·ΔT), n_j = n + Ns·μγ·ΔT,
+///            ln Io_j = ln Io + 3·ln(T/T_ref) + EgRef/(k'·n_j/Ns)·(1/T_ref − 1/T),
+///            Rsh_j the law's exponential in G (affine in Rsh_ref), Rs kept
+/// The fit's Levenberg–Marquardt minimises over the five unknowns; a fitted αsc is the root of
+/// the cost's derivative in αsc, Σ r·∂r/∂αsc at each αsc's optimum (secant steps from the slope
+/// of the curves' Isc·G_ref/G against T, each solve starting from the last optimum). Starts:
+/// the single-curve fit of each of up to four curves nearest STC, taken back to the reference
+/// by the law's inverse; the lowest optimum is kept. Standard errors and covariance from the
+/// fit's shared covariance of the five unknowns (fit/parameter_covariance.h: correlated noise
+/// allowed for), or, with αsc fitted, from s²·(JᵀJ)⁻¹ over all six. Throws fit::FitError for no
+/// curves, a curve that its own fit cannot start from, αsc to fit from curves all at one
+/// temperature, and model::ModelError for conditions outside the law's domain.
+ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& curves, double S,
+                                        const ConditionsLaw& law, bool fitAlphaSc);
+
+/// The De Soto (or CEC) law with αsc given: fitAcrossConditions(curves, S, law, false).
 ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& curves, double S,
                                         const model::DeSotoLaw& law);
 

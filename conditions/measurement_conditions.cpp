@@ -6,27 +6,11 @@
 
 #include "calc/number_text.h"
 #include "conditions_error.h"
-#include "model/quad.h"
+#include "field_text.h"
+#include "kelvin.h"
 
 namespace conditions {
 namespace {
-
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[k]) != lower(b[k])) return false;
-  }
-  return true;
-}
 
 /// How a unit turns the number into W/m² (value·factor) or K (from °C: kelvinOf).
 struct Unit {
@@ -41,11 +25,6 @@ constexpr Unit irradianceUnits[] = {
 constexpr Unit temperatureUnits[] = {
     {"C", 1, true}, {"°C", 1, true}, {"degC", 1, true}, {"K", 1, false}};
 
-/// 273.15 K added to a temperature in °C, rounded once.
-double kelvinOf(double celsius) {
-  return static_cast<double>(model::Quad(celsius) + model::Quad(27315) / 100);
-}
-
 }  // namespace
 
 MeasurementConditions readMeasurementConditions(std::string_view text, const std::string& name) {
@@ -57,12 +36,12 @@ MeasurementConditions readMeasurementConditions(std::string_view text, const std
     start = end + 1;
     ++line;
     if (line == 1 && content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
-    content = trimmed(content);
+    content = trimmedField(content);
     if (!content.starts_with('#')) continue;
-    content = trimmed(content.substr(1));
+    content = trimmedField(content.substr(1));
     const std::size_t separator = content.find_first_of("=:");
     if (separator == std::string_view::npos) continue;
-    const std::string_view key = trimmed(content.substr(0, separator));
+    const std::string_view key = trimmedField(content.substr(0, separator));
     const bool irradiance = sameName(key, "G") || sameName(key, "irradiance");
     const bool temperature = sameName(key, "T") || sameName(key, "temperature");
     if (!irradiance && !temperature) continue;
@@ -70,14 +49,14 @@ MeasurementConditions readMeasurementConditions(std::string_view text, const std
     const std::string where = name + ": 行 " + std::to_string(line) + ": ";
     std::optional<double>& slot = irradiance ? conditions.G : conditions.T;
     if (slot) throw ConditionsError(where + (irradiance ? "G" : "T") + " が二度あります");
-    const std::string_view rest = trimmed(content.substr(separator + 1));
+    const std::string_view rest = trimmedField(content.substr(separator + 1));
     // the number ends at the first blank or at the unit's first letter
     std::size_t numberEnd = 0;
-    while (numberEnd < rest.size() && !blank(rest[numberEnd]) &&
+    while (numberEnd < rest.size() &&
            (std::string_view("0123456789+-.eE").find(rest[numberEnd]) != std::string_view::npos)) {
       ++numberEnd;
     }
-    const std::string_view unitText = trimmed(rest.substr(numberEnd));
+    const std::string_view unitText = trimmedField(rest.substr(numberEnd));
     double value = 0;
     try {
       // without a number's first character, the message quotes the whole first word

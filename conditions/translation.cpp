@@ -8,27 +8,32 @@
 
 namespace conditions {
 
+CurvePoints movePointsByModel(const CurvePoints& measured, const model::CellParameters& before,
+                              const model::CellParameters& after) {
+  const std::optional<double> VocBefore = model::exactFigures(before).Voc;
+  const std::optional<double> VocAfter = model::exactFigures(after).Voc;
+  if (!VocBefore || !VocAfter) {
+    throw model::ModelError("開放電圧がありません (Jph ≤ 0): 換算できません");
+  }
+  const model::SingleDiode from(before), to(after);
+  const double voltageScale = *VocAfter / *VocBefore;
+  CurvePoints moved;
+  for (std::size_t k = 0; k < measured.voltages.size(); ++k) {
+    const double V1 = measured.voltages[k], I1 = measured.currents[k];
+    const double V2 = V1 * voltageScale;
+    moved.voltages.push_back(V2);
+    moved.currents.push_back(I1 + (to.current(V2) - from.current(V1)));
+  }
+  return moved;
+}
+
 ModelTranslation translateByModel(const CurvePoints& measured, const model::CellParameters& fitted,
                                   const model::DeSotoLaw& law, model::OperatingConditions from,
                                   model::OperatingConditions to) {
   ModelTranslation translation;
   translation.referenceCell = model::deSotoReferenceCell(fitted, law, from);
   translation.translatedCell = model::deSotoCell(translation.referenceCell, law, to);
-  const model::SingleDiode before(fitted), after(translation.translatedCell);
-  const model::CellFigures figuresBefore = model::exactFigures(fitted);
-  const model::CellFigures figuresAfter = model::exactFigures(translation.translatedCell);
-  if (!figuresBefore.Voc || !figuresAfter.Voc) {
-    throw model::ModelError("開放電圧がありません (Jph ≤ 0): 換算できません");
-  }
-  const double voltageScale = *figuresAfter.Voc / *figuresBefore.Voc;
-  const double currentScale = *figuresAfter.Isc / *figuresBefore.Isc;
-  for (std::size_t k = 0; k < measured.voltages.size(); ++k) {
-    const double V1 = measured.voltages[k], I1 = measured.currents[k];
-    const double V2 = V1 * voltageScale;
-    translation.points.voltages.push_back(V2);
-    translation.points.currents.push_back(after.current(V2) +
-                                          (I1 - before.current(V1)) * currentScale);
-  }
+  translation.points = movePointsByModel(measured, fitted, translation.translatedCell);
   return translation;
 }
 

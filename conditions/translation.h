@@ -18,12 +18,19 @@ struct CurvePoints {
   std::vector<double> currents;  ///< [A], load convention
 };
 
+/// Each measured point moved by the model's own change between two conditions: the point keeps
+/// its place along the curve, and the current moves by what the model's current does there,
+///     V2 = V1·Voc2/Voc1,   I2 = I1 + I₂(V2) − I₁(V1)
+/// with I₁, I₂ the exact curves of the cells `before` (at the measured conditions) and `after`.
+/// The points' noise is carried as measured (not scaled by Isc2/Isc1, which would multiply it
+/// tenfold from 100 W/m² to 1000 W/m²), and the model's error where it fits the points does not
+/// enter; points on the curve of `before` land on that of `after` (within an ulp or two).
+/// Throws ModelError when a cell has no open circuit (Jph ≤ 0).
+CurvePoints movePointsByModel(const CurvePoints& measured, const model::CellParameters& before,
+                              const model::CellParameters& after);
+
 /// The translation by the model: the cell fitted at (G1, T1) taken to its reference by the De
-/// Soto law's inverse and from there to (G2, T2). Each point keeps its place along the curve
-/// and its departure from the fitted curve, scaled as the curve is:
-///     V2 = V1·Voc2/Voc1,   I2 = I₂(V2) + (I1 − I₁(V1))·Isc2/Isc1
-/// with I₁, I₂ the exact curves of the cells at (G1, T1) and (G2, T2). Points on the fitted
-/// curve land on the exact curve at (G2, T2) (within an ulp or two of each).
+/// Soto law's inverse and from there to (G2, T2); the points moved by movePointsByModel.
 struct ModelTranslation {
   model::CellParameters referenceCell;   ///< at G_ref and 298.15 K
   model::CellParameters translatedCell;  ///< at (G2, T2)

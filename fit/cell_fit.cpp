@@ -1,6 +1,5 @@
 #include "cell_fit.h"
 
-#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +11,7 @@
 #include "levenberg_marquardt.h"
 #include "model/model_error.h"
 #include "newton_step_residuals.h"
+#include "voltage_sensitivity.h"
 #include "whitened_residuals.h"
 
 namespace fit {
@@ -27,16 +27,9 @@ constexpr double sameOptimum = 10 * approximateTolerance;
 /// At most this many of the points, evenly taken, find the approximate optimum: enough to tell
 /// its basin, which the last solve, on all the points, then goes down.
 constexpr std::size_t approximatePoints = 50;
-/// A direction of the scaled JᵀJ whose eigenvalue is below this share of the largest is flat
-/// to the precision of the residuals (JᵀJ squares J's condition; J holds about 16 digits).
-constexpr double flatEigenvalue = 1e-16;
-/// An eigenvector's component beyond this marks its parameter as moving along a flat direction.
-constexpr double flatComponent = 0.1;
 /// The relative weights' floor, as a share of the largest current: a point at I = 0 counts as
 /// one a millionth of the curve's scale.
 constexpr double weightFloor = 1e-6;
-
-using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
 
 /// The points of the curves within the range, one after another, and where each curve begins.
 struct Points {
@@ -200,107 +193,56 @@ bool beatenByAStart(const Minimum& optimum, const std::vector<Unknowns>& starts,
   return false;
 }
 
-/// What the optimum tells of each parameter, their standard errors and correlation, from the
-/// covariance s²·(JᵀJ)⁻¹ of the unknowns (s² = the residuals' sum of squares over points −
-/// free unknowns, at least `roundingVariance`) by the chain rule.
-void assess(const Minimum& optimum, std::size_t count, double roundingVariance, double S,
-            const Bounds& bounds, FitResult& result) {
-  const Square normal =
-      Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(
-          optimum.normalMatrix.data());
-  const Unknowns& x = optimum.x;
-  std::vector<int> free;  // neither held nor on a bound
+/// The unknowns neither held nor on a bound.
+std::array<bool, kUnknowns> freeUnknowns(const Unknowns& x, const Bounds& bounds) {
+  std::array<bool, kUnknowns> free{};
+  for (int k = 0; k < kUnknowns; ++k) free[k] = x[k] > bounds.lower[k] && x[k] < bounds.upper[k];
+  return free;
+}
+
+/// What the optimum x of `residuals` tells of each parameter, their standard errors and
+/// correlation, from the covariance of the unknowns (parameter_covariance.h) by the chain rule.
+void assess(const ResidualFunction& residuals, const Unknowns& x,
+            const std::vector<std::size_t>& curveStarts, double roundingVariance, double S,
+            const Bounds& bounds, const VoltageSensitivity& sensitivity, FitResult& result) {
+  const std::array<bool, kUnknowns> free = freeUnknowns(x, bounds);
   for (int k = 0; k < kUnknowns; ++k) {
-    if (bounds.lower[k] == bounds.upper[k]) {
-      result.status[k] = ParameterStatus::held;
-    } else if (x[k] <= bounds.lower[k] || x[k] >= bounds.upper[k]) {
-      result.status[k] = ParameterStatus::atBound;
-    } else {
-      result.status[k] = ParameterStatus::ok;
-      free.push_back(k);
-    }
+    result.status[k] = free[k]                              ? ParameterStatus::ok
+                       : bounds.lower[k] == bounds.upper[k] ? ParameterStatus::held
+                                                            : ParameterStatus::atBound;
   }
-  int freeCount = 0;
-  for (int k = 0; k < kUnknowns; ++k) freeCount += result.status[k] != ParameterStatus::held;
-  const Eigen::Index m = Eigen::Index(free.size());
-  if (m == 0) return;
-  Eigen::MatrixXd sub(m, m);
-  for (Eigen::Index i = 0; i < m; ++i) {
-    for (Eigen::Index j = 0; j < m; ++j) sub(i, j) = normal(free[i], free[j]);
-  }
-  const Eigen::VectorXd scale = sub.diagonal().cwiseSqrt();
-  const auto undetermined = [&](Eigen::Index i) {
-    result.status[free[i]] = ParameterStatus::undetermined;
-  };
-  if (!(scale.minCoeff() > 0) || !scale.allFinite()) {
-    for (Eigen::Index i = 0; i < m; ++i) {
-      if (!(scale[i] > 0) || !std::isfinite(scale[i])) undetermined(i);
-    }
-    return;
-  }
-  const Eigen::MatrixXd scaled =
-      scale.cwiseInverse().asDiagonal() * sub * scale.cwiseInverse().asDiagonal();
-  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(scaled);
-  const Eigen::VectorXd& values = eigen.eigenvalues();  // ascending
-  const double largest = values[m - 1];
-  Eigen::MatrixXd inverse = Eigen::MatrixXd::Zero(m, m);
-  for (Eigen::Index e = 0; e < m; ++e) {
-    const Eigen::VectorXd vector = eigen.eigenvectors().col(e);
-    if (values[e] > flatEigenvalue * largest) {
-      inverse += vector * vector.transpose() / values[e];
-      continue;
-    }
-    for (Eigen::Index i = 0; i < m; ++i) {
-      if (std::fabs(vector[i]) > flatComponent) undetermined(i);
-    }
-  }
-  if (int(count) <= freeCount) {
-    for (Eigen::Index i = 0; i < m; ++i) {
-      if (result.status[free[i]] == ParameterStatus::ok) undetermined(i);
-    }
-    return;
-  }
-  // s² = Σr²/(points − free), the cost being ½·Σr²; at least the points' own rounding, so
-  // that a curve fitted exactly still shows the parameters it cannot pin.
-  const double variance =
-      std::max(2 * optimum.cost / double(int(count) - freeCount), roundingVariance);
-  // d(parameter)/d(unknown): Jph = IL/S, Rsh = 1/Gsh, Jo = exp(ln Io)/S.
-  const double chain[kUnknowns] = {1 / S, 1, 1 / (x[kGsh] * x[kGsh]), std::exp(x[kLogIo]) / S, 1};
-  const double values5[kUnknowns] = {x[kIL] / S, x[kRs], 1 / x[kGsh], std::exp(x[kLogIo]) / S,
-                                     x[kN]};
-  std::optional<double>* errors[kUnknowns] = {&result.standardErrors.Jph, &result.standardErrors.Rs,
-                                              &result.standardErrors.Rsh, &result.standardErrors.Jo,
-                                              &result.standardErrors.n};
-  for (Eigen::Index i = 0; i < m; ++i) {
-    const int k = free[i];
-    if (result.status[k] != ParameterStatus::ok) continue;
-    const double unknownError = std::sqrt(variance * inverse(i, i)) / scale[i];
-    const double error = chain[k] * unknownError;
+  const UnknownsCovariance covariance =
+      optimumCovariance(residuals, x, free, curveStarts, roundingVariance, sensitivity);
+  const StandardErrors errors = standardErrorsOf(x, covariance, S);
+  const double values[kUnknowns] = {x[kIL] / S, x[kRs], 1 / x[kGsh], std::exp(x[kLogIo]) / S,
+                                    x[kN]};
+  std::optional<double> StandardErrors::*const member[kUnknowns] = {
+      &StandardErrors::Jph, &StandardErrors::Rs, &StandardErrors::Rsh, &StandardErrors::Jo,
+      &StandardErrors::n};
+  for (int k = 0; k < kUnknowns; ++k) {
+    if (!free[k]) continue;
+    const std::optional<double>& error = errors.*member[k];
     // Relative error beyond 100 % (for Jo, that of ln Jo beyond a decade): undetermined.
-    const bool loose =
-        k == kLogIo ? !(unknownError <= std::log(10.0)) : !(error <= std::fabs(values5[k]));
-    if (loose || !std::isfinite(error)) {
-      undetermined(i);
+    const double bound = k == kLogIo ? std::log(10.0) * values[k] : std::fabs(values[k]);
+    if (!error || !(*error <= bound)) {
+      result.status[k] = ParameterStatus::undetermined;
     } else {
-      *errors[k] = error;
+      result.standardErrors.*member[k] = error;
     }
   }
   PerParameter<PerParameter<double>> correlation{};
   bool any = false;
-  for (int k = 0; k < kUnknowns; ++k) correlation[k][k] = 1;
-  for (Eigen::Index i = 0; i < m; ++i) {
-    for (Eigen::Index j = 0; j < m; ++j) {
-      const int a = free[i], b = free[j];
-      if (a == b || result.status[a] != ParameterStatus::ok ||
-          result.status[b] != ParameterStatus::ok) {
-        continue;
-      }
+  for (int a = 0; a < kUnknowns; ++a) {
+    correlation[a][a] = 1;
+    if (result.status[a] != ParameterStatus::ok) continue;
+    any = true;
+    for (int b = 0; b < kUnknowns; ++b) {
+      if (a == b || result.status[b] != ParameterStatus::ok) continue;
+      const auto entry = [&](int i, int j) { return covariance.matrix[i * kUnknowns + j]; };
       // Jph, Rs, Jo and n rise with their unknowns; Rsh falls as Gsh rises.
       const double sign = (a == kGsh) != (b == kGsh) ? -1 : 1;
-      correlation[a][b] = sign * inverse(i, j) / std::sqrt(inverse(i, i) * inverse(j, j));
-      any = true;
+      correlation[a][b] = sign * entry(a, b) / std::sqrt(entry(a, a) * entry(b, b));
     }
-    any = any || result.status[free[i]] == ParameterStatus::ok;
   }
   if (any) result.correlation = correlation;
 }
@@ -421,16 +363,31 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
     throw FitError(name + ": 当てはめが収束しません (" + stopReason(best) + ")");
   }
 
+  // The whitened estimate: the noise model of the least-squares residuals (where they are
+  // correlated), the fit repeated on the residuals whitened for it, twice, the second time
+  // with the noise of the first whitened optimum's residuals.
+  const CurrentResiduals plain(V, I, T, weights);
+  const VoltageSensitivity sensitivity = [&](const Unknowns& at) {
+    return voltageSensitivity(V, I, T, weights, at);
+  };
+  std::optional<NoiseFilter> filter;
+  std::optional<WhitenedResiduals> whitened;
   if (options.estimator == Estimator::whitened) {
-    std::vector<double> r(V.size());
-    const CurrentResiduals plain(V, I, T, weights);
-    if (plain.evaluate(best->x.data(), r.data(), nullptr)) {
-      const double rho = lagOneCorrelation(r, points.curveStarts);
-      const WhitenedResiduals whitened(plain, points.curveStarts, rho);
+    for (int round = 0; round < 2; ++round) {
+      const std::vector<double> s = sensitivity(best->x);
+      const std::optional<NoiseModel> noise =
+          correlatedNoise(plain, best->x, freeUnknowns(best->x, bounds), points.curveStarts, s);
+      if (!noise) break;
+      filter.emplace(*noise, V.size(), points.curveStarts, s);
+      whitened.emplace(plain, *filter);
       SolveSettings polish;
       polish.firstDamping = 1e-14;
-      const Minimum refit = levenbergMarquardt(whitened, best->x, bounds, maxIterations, polish);
-      if (converged(refit.status)) best = refit;
+      const Minimum refit = levenbergMarquardt(*whitened, best->x, bounds, maxIterations, polish);
+      if (!converged(refit.status)) {
+        if (round == 0) whitened.reset();  // the least-squares optimum stands
+        break;
+      }
+      best = refit;
     }
   }
   result.solverStatus = best->status;
@@ -447,7 +404,7 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
     std::vector<double> r(V.size());
     const CurrentResiduals plain(V, I, T);
     double squares = 2 * best->cost;
-    if (weights || options.estimator == Estimator::whitened) {
+    if (weights || whitened) {
       squares = 0;
       if (plain.evaluate(x.data(), r.data(), nullptr)) {
         for (double residual : r) squares += residual * residual;
@@ -461,7 +418,10 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
     const double weighted = 1e-15 * I[k] * (weights ? weightValues[k] : 1);
     roundingVariance += weighted * weighted / double(I.size());
   }
-  assess(*best, V.size(), roundingVariance, S, bounds, result);
+  const ResidualFunction& estimated = whitened ? static_cast<const ResidualFunction&>(*whitened)
+                                               : static_cast<const ResidualFunction&>(plain);
+  assess(estimated, x, points.curveStarts, whitened ? 0 : roundingVariance, S, bounds, sensitivity,
+         result);
   warn(result, dark, options.residual == ResidualChoice::automatic && weights);
   return result;
 }

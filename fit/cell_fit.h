@@ -10,15 +10,10 @@
 #include "measured_figures.h"
 #include "model/cell.h"
 #include "model/figures.h"
+#include "parameter_covariance.h"
 #include "solve_status.h"
 
 namespace fit {
-
-/// The standard errors of the five fitted parameters, from the covariance s²·(JᵀJ)⁻¹ at the
-/// optimum (s² = the residuals' sum of squares over points − 5); empty with only five points.
-struct StandardErrors {
-  std::optional<double> Jph, Rs, Rsh, Jo, n;
-};
 
 /// What the fit can say of one parameter.
 ///   ok            fitted, with its standard error
@@ -42,6 +37,8 @@ struct FitResult {
   int skippedLines = 0;
   SignConvention sign = SignConvention::load;  ///< the first curve's
   model::CellParameters cell;
+  /// From s²·(JᵀJ)⁻¹ at the optimum, or, where the residuals are correlated along the curve,
+  /// from the covariance under their estimated noise (parameter_covariance.h).
   StandardErrors standardErrors;
   double rmse = 0;  ///< root mean square of the current residuals [A]
   model::CellFigures figures;

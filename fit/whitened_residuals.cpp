@@ -5,26 +5,44 @@
 
 namespace fit {
 
-double lagOneCorrelation(const std::vector<double>& r, const std::vector<std::size_t>& starts) {
-  double lagged = 0, squares = 0;
-  for (std::size_t k = 0; k < r.size(); ++k) {
-    squares += r[k] * r[k];
-    if (k > 0 && !std::binary_search(starts.begin(), starts.end(), k)) lagged += r[k] * r[k - 1];
+NoiseFilter::NoiseFilter(const NoiseModel& noise, std::size_t points,
+                         const std::vector<std::size_t>& curveStarts,
+                         const std::vector<double>& sensitivity)
+    : rho_(noise.rho), variances_(points), gains_(points), starts_(points) {
+  for (std::size_t start : curveStarts) {
+    if (start < points) starts_[start] = true;
   }
-  return squares > 0 ? std::clamp(lagged / squares, 0.0, 0.999) : 0;
+  if (points > 0) starts_[0] = true;
+  const double innovation = 1 - rho_ * rho_;
+  double state = 1;
+  for (std::size_t k = 0; k < points; ++k) {
+    const double predicted = starts_[k] ? 1 : rho_ * rho_ * state + innovation;
+    const double s = sensitivity.empty() ? 0 : sensitivity[k];
+    const double h = noise.white + noise.voltage * s * s;
+    const double F = predicted + h;
+    gains_[k] = predicted / F;
+    state = predicted * h / F;
+    variances_[k] = noise.variance * F;
+    logDeterminant_ += std::log(variances_[k]);
+  }
+}
+
+void NoiseFilter::whiten(double* y, std::size_t stride) const {
+  double mean = 0;
+  for (std::size_t k = 0; k < points(); ++k) {
+    const double predicted = starts_[k] ? 0 : rho_ * mean;
+    double& value = y[k * stride];
+    const double innovation = value - predicted;
+    mean = predicted + gains_[k] * innovation;
+    value = innovation / std::sqrt(variances_[k]);
+  }
 }
 
 bool WhitenedResiduals::evaluate(const double* x, double* residuals, double* jacobian) const {
   if (!inner_.evaluate(x, residuals, jacobian)) return false;
-  const double c = 1 / std::sqrt(1 - rho_ * rho_);
-  // From the last point back, so that each r_{k−1} is still the raw residual when used.
-  for (std::size_t k = size(); k-- > 1;) {
-    if (std::binary_search(curveStarts_.begin(), curveStarts_.end(), k)) continue;
-    residuals[k] = (residuals[k] - rho_ * residuals[k - 1]) * c;
-    if (!jacobian) continue;
-    double* row = jacobian + k * kUnknowns;
-    const double* before = row - kUnknowns;
-    for (int j = 0; j < kUnknowns; ++j) row[j] = (row[j] - rho_ * before[j]) * c;
+  filter_.whiten(residuals, 1);
+  if (jacobian) {
+    for (int j = 0; j < kUnknowns; ++j) filter_.whiten(jacobian + j, kUnknowns);
   }
   return true;
 }

@@ -3,33 +3,52 @@
 #include <cstddef>
 #include <vector>
 
+#include "correlated_noise.h"
 #include "residual_function.h"
 
 namespace fit {
 
-/// The lag-one autocorrelation ρ = Σ r_k·r_{k−1} / Σ r_k² of residuals in the points' order,
-/// each curve on its own (`curveStarts` the index of each curve's first point), clamped to
-/// [0, 0.999]: a curve's current noise is a slowly wandering offset, never anticorrelated.
-double lagOneCorrelation(const std::vector<double>& residuals,
-                         const std::vector<std::size_t>& curveStarts);
+/// @brief The Kalman filter of a NoiseModel along each curve's points: it turns residuals of
+/// covariance Σ into independent ones of unit variance (e = L⁻¹·r, Σ = L·Lᵀ, L lower
+/// triangular), in one pass. With the wandering part's state variance P (a share of σ²):
+///     P_k⁻ = 1 at a curve's first point, else ρ²·P_{k−1} + 1 − ρ²
+///     F_k = P_k⁻ + h_k,   h_k = white + voltage·s_k²,   K_k = P_k⁻/F_k,   P_k = P_k⁻·h_k/F_k
+///     m_k⁻ = ρ·m_{k−1} (0 at a curve's first point),   v_k = y_k − m_k⁻,   m_k = m_k⁻ + K_k·v_k
+///     e_k = v_k/√(σ²·F_k),   log|Σ| = Σ log(σ²·F_k)
+/// The gains do not depend on the series, so the same filter whitens the residuals and each
+/// column of their Jacobian. With white = voltage = 0 it is the Prais–Winsten transform
+/// e_k = (r_k − ρ·r_{k−1})/(σ·√(1 − ρ²)).
+class NoiseFilter {
+ public:
+  /// `sensitivity` as in ResidualsAtOptimum (empty: s_k = 0); `curveStarts` ascending.
+  NoiseFilter(const NoiseModel& noise, std::size_t points,
+              const std::vector<std::size_t>& curveStarts, const std::vector<double>& sensitivity);
+  /// Whitens the series y_0, y_stride, … (points() values) in place.
+  void whiten(double* series, std::size_t stride) const;
+  std::size_t points() const { return variances_.size(); }
+  /// log|Σ|.
+  double logDeterminant() const { return logDeterminant_; }
 
-/// @brief Residuals whitened for AR(1) noise of correlation ρ along each curve's points:
-///     e_first = r_first,   e_k = (r_k − ρ·r_{k−1})/√(1 − ρ²),
-/// and their Jacobian rows alike. For noise r_k = ρ·r_{k−1} + √(1 − ρ²)·σ·u_k the e_k are
-/// independent of variance σ², so least squares on them is the generalised least-squares fit.
+ private:
+  double rho_;
+  std::vector<double> variances_, gains_;  // σ²·F_k and K_k
+  std::vector<bool> starts_;               // a curve's first point
+  double logDeterminant_ = 0;
+};
+
+/// @brief Residuals whitened by a NoiseFilter, with their Jacobian rows alike: least squares
+/// on them is the generalised least-squares fit for the filter's noise model.
 class WhitenedResiduals : public ResidualFunction {
  public:
-  /// Keeps references to `inner` and `curveStarts`, which must outlive it.
-  WhitenedResiduals(const ResidualFunction& inner, const std::vector<std::size_t>& curveStarts,
-                    double rho)
-      : inner_(inner), curveStarts_(curveStarts), rho_(rho) {}
+  /// Keeps references to `inner` and `filter`, which must outlive it.
+  WhitenedResiduals(const ResidualFunction& inner, const NoiseFilter& filter)
+      : inner_(inner), filter_(filter) {}
   std::size_t size() const override { return inner_.size(); }
   bool evaluate(const double* x, double* residuals, double* jacobian) const override;
 
  private:
   const ResidualFunction& inner_;
-  const std::vector<std::size_t>& curveStarts_;
-  double rho_;
+  const NoiseFilter& filter_;
 };
 
 }  // namespace fit

@@ -11,7 +11,7 @@ cmake --build "$root/build-fuzz" -j"$(nproc)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for target in parse_number number_text start_run measured_curve datasheet_library \
-  measurement_conditions; do
+  measurement_conditions manifest; do
   budget=$seconds
   [ "$target" = start_run ] && budget=$((seconds * 2))  # each input runs the literal sweep
   mkdir -p "$work/$target"

@@ -78,9 +78,80 @@ TEST(ConditionsFitCommand, ErrorsWriteNothing) {
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err,
             "solariv-fit: " + plain + ": 測定の G と T がありません (# G = … W/m2、# T = … C)\n");
-  const CommandRun noAlpha = fit({"--conditions", plain});
-  EXPECT_EQ(noAlpha.status, 2);
-  EXPECT_EQ(noAlpha.err.rfind("solariv-fit: --conditions needs --alpha-sc", 0), 0u);
+  // without --alpha-sc αsc is fitted, which one temperature cannot give
+  const std::string one = curveFile(700, 300);
+  const CommandRun noAlpha = fit({"--conditions", "--current-unit", "A", one});
+  EXPECT_EQ(noAlpha.status, 1);
+  EXPECT_EQ(noAlpha.out, "");
+  EXPECT_EQ(noAlpha.err, "solariv-fit: αsc を当てはめるには二つ以上の温度の曲線が要ります\n");
+}
+
+struct WrongCall {
+  std::vector<std::string> arguments;
+  const char* firstLine;
+};
+
+// Wrong calls: exit 2, the problem and the usage on stderr, nothing on stdout.
+TEST(ConditionsFitCommand, WrongCallsExitTwo) {
+  const WrongCall calls[] = {
+      {{"--conditions", "--law", "cec", "a.txt"}, "solariv-fit: --law is desoto or pvsyst"},
+      {{"--conditions", "--law", "pvsyst", "--cells", "60", "a.txt"},
+       "solariv-fit: --law pvsyst needs --cells and --rsh-0"},
+      {{"--conditions", "--law", "pvsyst", "--cells", "60", "--rsh-0", "2000", "--adjust", "4",
+        "a.txt"},
+       "solariv-fit: --adjust belongs to the De Soto law"},
+      {{"--conditions", "--rsh-exp", "0", "a.txt"}, "solariv-fit: --rsh-exp must be positive"},
+      {{"--conditions", "--manifest"}, "solariv-fit: --manifest needs a value"},
+      {{"--conditions"}, "solariv-fit: no file given"},
+  };
+  for (const WrongCall& call : calls) {
+    const CommandRun run = fit(call.arguments);
+    EXPECT_EQ(run.status, 2) << call.firstLine;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), call.firstLine);
+  }
+}
+
+/// Writes `text` to a file in the test's folder and returns its path.
+std::string writeFile(const std::string& name, const std::string& text) {
+  const std::string path = testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// A manifest names the curves relative to its own folder and gives their conditions; αsc is
+// fitted without --alpha-sc; a header line that contradicts the manifest is an error naming
+// the file, the manifest and its line.
+TEST(ConditionsFitCommand, ManifestGivesCurvesAndConditions) {
+  const std::string none = "";
+  std::string manifest = "file,G,T\n";
+  for (double G : {200.0, 600.0, 1000.0}) {
+    for (double T : {15.0, 45.0, 75.0}) {
+      const std::string path = curveFile(G, T + 273.15, &none);
+      manifest += path.substr(path.find_last_of('/') + 1) + "," + calc::formatShortest(G) + "," +
+                  calc::formatShortest(T) + "\n";
+    }
+  }
+  const std::string list = writeFile("matrix_manifest.csv", manifest);
+  const CommandRun run =
+      fit({"--conditions", "--json", "--adjust", "4", "--current-unit", "A", "--manifest", list});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"alpha_sc_fitted\": true"), std::string::npos);
+  const std::size_t at = run.out.find("\"alpha_sc\": ") + 12;
+  EXPECT_NEAR(std::stod(run.out.substr(at)), law60.alphaSc, 1e-9 * law60.alphaSc);
+  const std::size_t jph = run.out.find("\"Jph\": ") + 7;
+  EXPECT_NEAR(std::stod(run.out.substr(jph)), module60.Jph, 1e-9 * module60.Jph);
+
+  const std::string header = "# G = 800 W/m2\n";
+  const std::string contradicting = curveFile(1000, 298.15, &header);
+  const std::string bad = writeFile(
+      "bad_manifest.csv",
+      "file,G,T\n" + contradicting.substr(contradicting.find_last_of('/') + 1) + ",1000,25\n");
+  const CommandRun wrong = fit({"--conditions", "--current-unit", "A", "--manifest", bad});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.out, "");
+  EXPECT_EQ(wrong.err, "solariv-fit: " + contradicting + ": 見出しの G、T が目録 " + bad +
+                           " の行 2 と違います\n");
 }
 
 }  // namespace

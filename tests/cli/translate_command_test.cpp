@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc/number_text.h"
+#include "conditions/kelvin.h"
 #include "conditions/measurement_conditions.h"
 #include "fit/measured_curve.h"
 #include "model/figures.h"
@@ -31,9 +32,11 @@ CommandRun translate(const std::vector<std::string>& arguments) {
 const model::CellParameters module60{1, 9.0054, 0.2997, 500.86, 6.03e-11, 57.5, 298.15};
 const model::DeSotoLaw law60{0.0045, 0};
 
-/// The exact curve of the module at 800 W/m² and 45 °C as a file in amperes, with `header`.
-std::string measuredFile(const std::string& name, const std::string& header) {
-  const model::CellParameters cell = model::deSotoCell(module60, law60, {800, 318.15});
+/// The exact curve of the module at `at` (800 W/m² and 45 °C) as a file in amperes, with
+/// `header`, points from 0 to 1.01·Voc.
+std::string measuredFile(const std::string& name, const std::string& header,
+                         model::OperatingConditions at = {800, 318.15}) {
+  const model::CellParameters cell = model::deSotoCell(module60, law60, at);
   const model::SingleDiode diode(cell);
   const double Voc = *model::exactFigures(cell).Voc;
   std::string text = header;
@@ -65,6 +68,84 @@ TEST(TranslateCommand, ModelTranslationReadsBackAtStc) {
   }
 }
 
+/// A manifest of the module's curves at 200–1000 W/m² and 15–75 °C in the test's folder.
+std::string setManifest() {
+  std::string manifest = "file,G,T\n";
+  for (double G : {200.0, 600.0, 1000.0}) {
+    for (double T : {15.0, 25.0, 50.0, 75.0}) {
+      const std::string name = "set_" + std::to_string(int(G)) + "_" + std::to_string(int(T));
+      measuredFile(name, "", {G, conditions::kelvinOf(T)});
+      manifest += name + "," + calc::formatShortest(G) + "," + calc::formatShortest(T) + "\n";
+    }
+  }
+  const std::string path = testing::TempDir() + "set.csv";
+  std::ofstream(path, std::ios::binary) << manifest;
+  return path;
+}
+
+/// The number after `"key": ` in a JSON text.
+double jsonValue(const std::string& json, const std::string& key, std::size_t from = 0) {
+  const std::size_t at = json.find("\"" + key + "\": ", from);
+  EXPECT_NE(at, std::string::npos) << key;
+  return std::stod(json.substr(at + key.size() + 4));
+}
+
+// With a set of the device's curves the model is the device fitted to the whole set (αsc
+// too): a model-made curve lands on the exact STC curve, and the STC report carries
+// uncertainties; the procedures take their coefficients from the set.
+TEST(TranslateCommand, SetGivesTheModelAndTheCoefficients) {
+  const std::string set = setManifest();
+  const std::string file =
+      measuredFile("dim.txt", "# G = 200 W/m2\n# T = 75 C\n", {200, conditions::kelvinOf(75)});
+  const CommandRun run = translate({"--manifest", set, "--current-unit", "A", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const fit::MeasuredCurve back =
+      fit::parseCurve(run.out, "out", {fit::CurrentUnit::ampere, fit::SignConvention::load});
+  const model::SingleDiode stc(module60);
+  for (std::size_t k = 0; k < back.voltages.size(); ++k) {
+    EXPECT_LE(std::fabs(back.currents[k] - stc.current(back.voltages[k])), 1e-9 * 9) << k;
+  }
+  EXPECT_NE(run.out.find("# STC Pmax = "), std::string::npos);
+
+  const CommandRun json = translate({"--json", "--manifest", set, "--current-unit", "A", file});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const std::size_t uncertainties = json.out.find("\"uncertainties\": ");
+  ASSERT_NE(uncertainties, std::string::npos);
+  const double Pmax = *model::exactFigures(module60).Pmax;
+  EXPECT_NEAR(jsonValue(json.out, "Pmax", json.out.find("\"stc\": ")), Pmax, 1e-9 * Pmax);
+  // exact curves: the fit's uncertainties are those of rounding
+  EXPECT_LT(jsonValue(json.out, "Pmax", uncertainties), 1e-6 * Pmax);
+
+  const CommandRun one =
+      translate({"--json", "--procedure", "1", "--manifest", set, "--current-unit", "A", file});
+  ASSERT_EQ(one.status, 0) << one.err;
+  const std::size_t coefficients = one.out.find("\"coefficients\": {");
+  ASSERT_NE(coefficients, std::string::npos) << one.out.substr(one.out.size() - 200);
+  EXPECT_GT(jsonValue(one.out, "alpha", coefficients), 0);
+  EXPECT_LT(jsonValue(one.out, "beta", coefficients), 0);
+  // a coefficient given is used instead of the one found
+  const CommandRun given = translate({"--json", "--procedure", "1", "--manifest", set, "--rs",
+                                      "0.5", "--current-unit", "A", file});
+  ASSERT_EQ(given.status, 0) << given.err;
+  EXPECT_NE(given.out.substr(0, given.out.find("\"coefficients\"")),
+            one.out.substr(0, one.out.find("\"coefficients\"")));
+}
+
+// The STC report of a single-curve translation has an uncertainty for each figure: for an exact
+// curve, one near rounding.
+TEST(TranslateCommand, StcReportHasUncertainties) {
+  const std::string file = measuredFile("at800c.txt", "# G = 800 W/m2\n# T = 45 C\n");
+  const CommandRun run = translate({"--json", "--alpha-sc", "0.0045", "--current-unit", "A", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::size_t uncertainties = run.out.find("\"uncertainties\": ");
+  ASSERT_NE(uncertainties, std::string::npos);
+  for (const char* figure : {"Pmax", "Voc", "Isc", "Vmax", "Imax", "FF"}) {
+    const double u = jsonValue(run.out, figure, uncertainties);
+    EXPECT_GE(u, 0) << figure;
+    EXPECT_LT(u, 1e-6) << figure;
+  }
+}
+
 TEST(TranslateCommand, ProcedureOneAsJson) {
   const std::string file = measuredFile("at800b.txt", "");
   const CommandRun run =
@@ -76,7 +157,7 @@ TEST(TranslateCommand, ProcedureOneAsJson) {
                           0),
             0u)
       << run.out.substr(0, 200);
-  EXPECT_NE(run.out.find("\"model\": null}"), std::string::npos);
+  EXPECT_NE(run.out.find("\"model\": null, \"coefficients\": null}"), std::string::npos);
 }
 
 TEST(TranslateCommand, ErrorsWriteNothing) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "fit/fit_error.h"
 #include "model/figures.h"
 #include "model/single_diode.h"
 
@@ -18,12 +19,14 @@ const model::DeSotoLaw law60{0.0045, 4};
 
 /// The IEC 61853-1 matrix of the module: 100 to 1100 W/m², 15 to 75 °C, `points` each from 0 to
 /// 1.01·Voc; with `noise`, 0.05 % on each voltage and 0.1 % on each current.
-std::vector<conditions::CurveAtConditions> matrix(int points, std::mt19937_64* noise) {
+std::vector<conditions::CurveAtConditions> matrix(int points, std::mt19937_64* noise,
+                                                  const conditions::ConditionsLaw& law = law60,
+                                                  const CellParameters& reference = module60) {
   std::vector<conditions::CurveAtConditions> curves;
   std::normal_distribution<double> unit(0, 1);
   for (double G : {100.0, 200.0, 400.0, 600.0, 800.0, 1000.0, 1100.0}) {
     for (double T : {288.15, 298.15, 323.15, 348.15}) {
-      const CellParameters cell = model::deSotoCell(module60, law60, {G, T});
+      const CellParameters cell = conditions::cellAtConditions(reference, law, {G, T});
       const model::SingleDiode diode(cell);
       const double Voc = *model::exactFigures(cell).Voc;
       fit::MeasuredCurve curve;
@@ -81,6 +84,66 @@ TEST(ConditionsFit, NoisyMatrixPredictsEachPmax) {
   EXPECT_LE(std::fabs(result.reference.Rs - module60.Rs), 4 * *se.Rs);
   EXPECT_LE(std::fabs(result.reference.Rsh - module60.Rsh), 4 * *se.Rsh);
   EXPECT_LE(std::fabs(result.reference.n - module60.n), 4 * *se.n);
+}
+
+// The PVsyst law's module: the diode factor falling with T, the shunt exponential in G.
+const model::PvsystLaw pvsyst60{0.0045, 60, -0.0003, 2500, 5.5};
+
+struct LawCase {
+  const char* name;
+  conditions::ConditionsLaw law;
+  bool fitAlphaSc;
+};
+
+const LawCase lawCases[] = {
+    {"deSotoAlphaGiven", law60, false},
+    {"deSotoAlphaFitted", law60, true},
+    {"pvsystAlphaGiven", pvsyst60, false},
+    {"pvsystAlphaFitted", pvsyst60, true},
+};
+
+class ConditionsFitLaw : public testing::TestWithParam<LawCase> {};
+
+// A matrix made from each law with known parameters gives them back, αsc too when fitted; the
+// αsc the fit starts from (that of the law given) is off by a fifth so that fitting it shows.
+TEST_P(ConditionsFitLaw, ExactMatrixGivesTheParametersBack) {
+  const LawCase& c = GetParam();
+  conditions::ConditionsLaw given = c.law;
+  if (c.fitAlphaSc) std::visit([](auto& l) { l.alphaSc *= 0.8; }, given);
+  const auto result =
+      conditions::fitAcrossConditions(matrix(40, nullptr, c.law), 1, given, c.fitAlphaSc);
+  EXPECT_TRUE(result.converged);
+  const CellParameters& p = result.reference;
+  EXPECT_LE(relative(p.Jph, module60.Jph), 1e-9);
+  EXPECT_LE(relative(p.Rs, module60.Rs), 1e-9);
+  EXPECT_LE(relative(p.Rsh, module60.Rsh), 1e-9);
+  EXPECT_LE(relative(p.Jo, module60.Jo), 1e-9);
+  EXPECT_LE(relative(p.n, module60.n), 1e-9);
+  EXPECT_LE(relative(result.alphaSc, 0.0045), 1e-9);
+  EXPECT_EQ(result.alphaScFitted, c.fitAlphaSc);
+  EXPECT_EQ(result.alphaScError.has_value(), c.fitAlphaSc);
+  for (const auto& curve : result.curves) EXPECT_LE(curve.rmse, 1e-11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Laws, ConditionsFitLaw, testing::ValuesIn(lawCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A fitted αsc on a noisy matrix lies within a few of its standard errors of the true one.
+TEST(ConditionsFit, FittedAlphaScOnNoisyMatrixWithinItsError) {
+  std::mt19937_64 noise(11);
+  const auto result = conditions::fitAcrossConditions(matrix(60, &noise), 1,
+                                                      conditions::ConditionsLaw(law60), true);
+  ASSERT_TRUE(result.converged && result.alphaScError);
+  EXPECT_LE(std::fabs(result.alphaSc - law60.alphaSc), 4 * *result.alphaScError);
+  EXPECT_LT(*result.alphaScError, 0.1 * law60.alphaSc);
+}
+
+// αsc cannot be fitted from curves all at one temperature.
+TEST(ConditionsFit, FittedAlphaScNeedsTwoTemperatures) {
+  auto curves = matrix(40, nullptr);
+  std::erase_if(curves, [](const auto& c) { return c.at.T != 298.15; });
+  EXPECT_THROW(conditions::fitAcrossConditions(curves, 1, conditions::ConditionsLaw(law60), true),
+               fit::FitError);
 }
 
 }  // namespace

@@ -118,3 +118,24 @@ TEST(Translation, SameConditionsLeaveTheCurve) {
 }
 
 }  // namespace
+
+namespace {
+
+// A point's departure from the curve is carried as measured, not scaled with the current: a
+// curve at 200 W/m² offset by 1 mA lands 1 mA off the STC curve.
+TEST(ModelTranslation, PointsKeepTheirDepartureAsMeasured) {
+  const OperatingConditions from{200, 318.15};
+  const CellParameters before = model::deSotoCell(module60, law60, from);
+  CurvePoints measured = exactCurve(before, 50);
+  for (double& I : measured.currents) I += 1e-3;
+  const CurvePoints moved = conditions::movePointsByModel(measured, before, module60);
+  const model::SingleDiode after(module60);
+  const double Voc = *model::exactFigures(module60).Voc;
+  ASSERT_EQ(moved.voltages.size(), measured.voltages.size());
+  for (std::size_t k = 0; k < moved.voltages.size(); ++k) {
+    EXPECT_NEAR(moved.currents[k] - after.current(moved.voltages[k]), 1e-3, 1e-12) << k;
+  }
+  EXPECT_NEAR(moved.voltages.back(), 1.02 * Voc, 1e-12 * Voc);
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+#include "correlated_noise.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "residual_function.h"
+#include "whitened_residuals.h"
+
+namespace fit {
+namespace {
+
+/// ρ = largestRho·(1 + e^−t)⁻¹ keeps the noise stationary.
+constexpr double largestRho = 0.9995;
+/// The shares `white` and `voltage` as e^t, t within ±limitExponent.
+constexpr double limitExponent = 30;
+
+using Point = std::array<double, 3>;
+
+/// Nelder–Mead on the first `dimensions` coordinates (reflection 1, expansion 2, contraction
+/// ½, shrink ½) from `start` with steps `step`, until the simplex's values agree to 1e-7 or
+/// after `maxEvaluations`.
+Point nelderMead(const std::function<double(const Point&)>& f, Point start, int dimensions,
+                 double step, int maxEvaluations) {
+  std::vector<Point> simplex(std::size_t(dimensions) + 1, start);
+  std::vector<double> values(simplex.size());
+  for (int d = 0; d < dimensions; ++d) simplex[std::size_t(d) + 1][std::size_t(d)] += step;
+  for (std::size_t v = 0; v < simplex.size(); ++v) values[v] = f(simplex[v]);
+  int evaluations = int(simplex.size());
+  const auto along = [&](const Point& from, const Point& to, double t) {
+    Point p = from;
+    for (int d = 0; d < dimensions; ++d) p[d] = from[d] + t * (to[d] - from[d]);
+    return p;
+  };
+  while (evaluations < maxEvaluations) {
+    std::vector<std::size_t> order(simplex.size());
+    for (std::size_t v = 0; v < order.size(); ++v) order[v] = v;
+    std::sort(order.begin(), order.end(), [&](auto a, auto b) { return values[a] < values[b]; });
+    const std::size_t best = order.front(), worst = order.back(), second = order[order.size() - 2];
+    if (values[worst] - values[best] <= 1e-7 * (1 + std::fabs(values[best]))) break;
+    Point centroid{};
+    for (std::size_t v : order) {
+      if (v == worst) continue;
+      for (int d = 0; d < dimensions; ++d) centroid[d] += simplex[v][d] / dimensions;
+    }
+    const Point reflected = along(simplex[worst], centroid, 2);
+    const double fr = f(reflected);
+    ++evaluations;
+    if (fr < values[best]) {
+      const Point expanded = along(simplex[worst], centroid, 3);
+      const double fe = f(expanded);
+      ++evaluations;
+      simplex[worst] = fe < fr ? expanded : reflected;
+      values[worst] = std::min(fe, fr);
+    } else if (fr < values[second]) {
+      simplex[worst] = reflected;
+      values[worst] = fr;
+    } else {
+      const Point contracted = along(simplex[worst], centroid, 0.5);
+      const double fc = f(contracted);
+      ++evaluations;
+      if (fc < values[worst]) {
+        simplex[worst] = contracted;
+        values[worst] = fc;
+      } else {
+        for (std::size_t v = 0; v < simplex.size(); ++v) {
+          if (v == best) continue;
+          simplex[v] = along(simplex[best], simplex[v], 0.5);
+          values[v] = f(simplex[v]);
+          ++evaluations;
+        }
+      }
+    }
+  }
+  return simplex[std::size_t(std::min_element(values.begin(), values.end()) - values.begin())];
+}
+
+/// How many of the first points the estimate reads: whole curves while they fit within
+/// maxNoisePoints, else the first curve's first maxNoisePoints.
+std::size_t pointsRead(std::size_t points, const std::vector<std::size_t>& starts) {
+  std::size_t read = std::min(points, maxNoisePoints);
+  for (std::size_t start : starts) {
+    if (start > 0 && points > maxNoisePoints && start <= maxNoisePoints) read = start;
+  }
+  return read;
+}
+
+/// −2·ℓ_R of the noise model for the (scaled) free Jacobian columns and the residuals.
+class RestrictedLikelihood {
+ public:
+  RestrictedLikelihood(const ResidualsAtOptimum& at, std::size_t points)
+      : at_(at), points_(points) {
+    for (int j = 0; j < kUnknowns; ++j) {
+      if (at.free[std::size_t(j)]) columns_.push_back(j);
+    }
+    p_ = Eigen::Index(columns_.size());
+    data_.resize(points * std::size_t(p_ + 1));
+    scale_.assign(columns_.size(), 0);
+    for (std::size_t k = 0; k < points; ++k) {
+      for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const double v = at.jacobian[k * kUnknowns + std::size_t(columns_[c])];
+        scale_[c] += v * v;
+      }
+    }
+    for (double& s : scale_) s = s > 0 ? 1 / std::sqrt(s) : 0;
+    for (std::size_t k = 0; k < points; ++k) {
+      double* row = &data_[k * std::size_t(p_ + 1)];
+      row[0] = at.residuals[k];
+      for (std::size_t c = 0; c < columns_.size(); ++c) {
+        row[c + 1] = at.jacobian[k * kUnknowns + std::size_t(columns_[c])] * scale_[c];
+      }
+    }
+    double squares = 0;
+    for (std::size_t k = 0; k < points; ++k) {
+      const double s = at.sensitivity.empty() ? 0 : at.sensitivity[k];
+      squares += s * s / double(points);
+    }
+    meanSensitivity_ = squares;
+  }
+
+  bool hasVoltagePart() const { return meanSensitivity_ > 0; }
+  Eigen::Index freeCount() const { return p_; }
+
+  NoiseModel modelAt(const Point& t) const {
+    NoiseModel noise;
+    noise.rho = largestRho / (1 + std::exp(-t[0]));
+    noise.variance = 1;
+    noise.white = std::exp(std::clamp(t[1], -limitExponent, limitExponent));
+    noise.voltage = hasVoltagePart() ? std::exp(std::clamp(t[2], -limitExponent, limitExponent)) /
+                                           meanSensitivity_
+                                     : 0;
+    return noise;
+  }
+
+  /// −2·ℓ_R (without its constant), and Q/(n − p), the variance σ² it implies.
+  std::pair<double, double> evaluate(const NoiseModel& noise) const {
+    const std::vector<std::size_t> starts = curveStartsRead();
+    const NoiseFilter filter(noise, points_, starts, sensitivityRead());
+    std::vector<double> whitened = data_;
+    const std::size_t width = std::size_t(p_ + 1);
+    for (std::size_t c = 0; c < width; ++c) filter.whiten(whitened.data() + c, width);
+    const Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>
+        all(whitened.data(), Eigen::Index(points_), Eigen::Index(width));
+    const Eigen::MatrixXd gram = all.transpose() * all;
+    const Eigen::MatrixXd normal = gram.bottomRightCorner(p_, p_);
+    const Eigen::VectorXd cross = gram.bottomLeftCorner(p_, 1);
+    const Eigen::LDLT<Eigen::MatrixXd> ldlt(normal);
+    const double Q = gram(0, 0) - (p_ > 0 ? cross.dot(ldlt.solve(cross)) : 0);
+    const double dof = double(points_) - double(p_);
+    double logNormal = 0;
+    for (Eigen::Index i = 0; i < p_; ++i) logNormal += std::log(ldlt.vectorD()[i]);
+    if (!(Q > 0) || !std::isfinite(logNormal)) return {HUGE_VAL, 0};
+    return {dof * std::log(Q / dof) + filter.logDeterminant() + logNormal, Q / dof};
+  }
+
+ private:
+  std::vector<std::size_t> curveStartsRead() const {
+    std::vector<std::size_t> starts;
+    for (std::size_t s : at_.curveStarts) {
+      if (s < points_) starts.push_back(s);
+    }
+    return starts;
+  }
+  std::vector<double> sensitivityRead() const {
+    if (at_.sensitivity.empty()) return {};
+    return {at_.sensitivity.begin(), at_.sensitivity.begin() + std::ptrdiff_t(points_)};
+  }
+
+  const ResidualsAtOptimum& at_;
+  std::size_t points_;
+  std::vector<int> columns_;
+  Eigen::Index p_ = 0;
+  std::vector<double> data_;  // per point: the residual, then the scaled free columns
+  std::vector<double> scale_;
+  double meanSensitivity_ = 0;
+};
+
+}  // namespace
+
+double lagOneAutocorrelation(const std::vector<double>& r, const std::vector<std::size_t>& starts) {
+  double lagged = 0, squares = 0;
+  for (std::size_t k = 0; k < r.size(); ++k) {
+    squares += r[k] * r[k];
+    if (k > 0 && !std::binary_search(starts.begin(), starts.end(), k)) lagged += r[k] * r[k - 1];
+  }
+  return squares > 0 ? lagged / squares : 0;
+}
+
+bool residualsCorrelated(const std::vector<double>& r, const std::vector<std::size_t>& starts) {
+  if (r.empty()) return false;
+  return lagOneAutocorrelation(r, starts) > std::max(3 / std::sqrt(double(r.size())), 0.1);
+}
+
+std::optional<NoiseModel> estimateNoise(const ResidualsAtOptimum& at) {
+  const std::size_t points = pointsRead(at.residuals.size(), at.curveStarts);
+  const RestrictedLikelihood likelihood(at, points);
+  if (points <= std::size_t(likelihood.freeCount()) + 2) return std::nullopt;
+  const auto objective = [&](const Point& t) {
+    return likelihood.evaluate(likelihood.modelAt(t)).first;
+  };
+  // The best of a grid of ρ and shares starts the simplex.
+  Point best{};
+  double bestValue = HUGE_VAL;
+  const std::vector<double> voltageShares =
+      likelihood.hasVoltagePart() ? std::vector<double>{-6, -2, 2} : std::vector<double>{0};
+  for (double rho : {0.3, 0.8, 0.95, 0.99}) {
+    for (double white : {-6.0, -2.0, 2.0, 6.0}) {
+      for (double voltage : voltageShares) {
+        const Point t{std::log(rho / (largestRho - rho)), white, voltage};
+        const double value = objective(t);
+        if (value < bestValue) {
+          bestValue = value;
+          best = t;
+        }
+      }
+    }
+  }
+  if (!std::isfinite(bestValue)) return std::nullopt;
+  best = nelderMead(objective, best, likelihood.hasVoltagePart() ? 3 : 2, 1, 300);
+  NoiseModel noise = likelihood.modelAt(best);
+  noise.variance = likelihood.evaluate(noise).second;
+  if (!(noise.variance > 0)) return std::nullopt;
+  return noise;
+}
+
+std::optional<NoiseModel> correlatedNoise(const ResidualFunction& residuals, const Unknowns& x,
+                                          const std::array<bool, kUnknowns>& free,
+                                          const std::vector<std::size_t>& curveStarts,
+                                          const std::vector<double>& sensitivity) {
+  std::vector<double> r(residuals.size()), J(residuals.size() * kUnknowns);
+  if (!residuals.evaluate(x.data(), r.data(), J.data())) return std::nullopt;
+  if (!residualsCorrelated(r, curveStarts)) return std::nullopt;
+  return estimateNoise({r, J, free, curveStarts, sensitivity});
+}
+
+std::array<double, kUnknowns * kUnknowns> noiseMiddle(const ResidualsAtOptimum& at,
+                                                      const NoiseModel& noise) {
+  using Vector = Eigen::Matrix<double, kUnknowns, 1>;
+  Eigen::Matrix<double, kUnknowns, kUnknowns> middle =
+      Eigen::Matrix<double, kUnknowns, kUnknowns>::Zero();
+  Vector mask;
+  for (int j = 0; j < kUnknowns; ++j) mask[j] = at.free[std::size_t(j)] ? 1 : 0;
+  Vector running = Vector::Zero();  // S_{k−1} = Σ_{i<k} ρ^(k−1−i)·J_i within the curve
+  for (std::size_t k = 0; k < at.residuals.size(); ++k) {
+    if (std::binary_search(at.curveStarts.begin(), at.curveStarts.end(), k)) running.setZero();
+    const Vector row = Eigen::Map<const Vector>(&at.jacobian[k * kUnknowns]).cwiseProduct(mask);
+    const double s = at.sensitivity.empty() ? 0 : at.sensitivity[k];
+    const double h = noise.white + noise.voltage * s * s;
+    const Vector before = noise.rho * running;
+    middle += (1 + h) * row * row.transpose() + row * before.transpose() + before * row.transpose();
+    running = row + before;
+  }
+  middle *= noise.variance;
+  std::array<double, kUnknowns * kUnknowns> out{};
+  Eigen::Map<Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(out.data()) = middle;
+  return out;
+}
+
+}  // namespace fit

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "residual_function.h"
+
+namespace fit {
+
+/// @brief The noise of a curve's residuals, each curve on its own, in the points' order (the
+/// order the tracer sampled them):
+///     ε_k = c_k + w_k,   c_k = ρ·c_{k−1} + √(1 − ρ²)·σ·u_k   (stationary, Var c_k = σ²),
+///     Var w_k = σ²·(white + voltage·s_k²),
+/// c a slowly wandering offset (AR(1)), w independent: `white` a current noise of its own and
+/// `voltage` the image of the voltage's relative noise, s_k = ∂r_k/∂ln V_k the residual's
+/// change for a relative change of the point's voltage. Each curve starts from the stationary
+/// state: curves are independent of each other.
+struct NoiseModel {
+  double rho = 0;       ///< lag-one correlation of the wandering part, in [0, 1)
+  double variance = 0;  ///< σ² of the wandering part [residual units²]
+  double white = 0;     ///< independent part, as a share of σ²
+  double voltage = 0;   ///< voltage part, as a share of σ² per unit s_k²
+  /// The independent variance of point k: σ²·(white + voltage·s_k²).
+  double whiteVariance(double sensitivity) const {
+    return variance * (white + voltage * sensitivity * sensitivity);
+  }
+};
+
+/// Residuals, their Jacobian (size() rows of kUnknowns, row-major), which unknowns are free,
+/// where each curve begins (index of its first point, ascending, the first 0) and the
+/// sensitivity s_k of each residual to its voltage (empty: no voltage part).
+struct ResidualsAtOptimum {
+  const std::vector<double>& residuals;
+  const std::vector<double>& jacobian;
+  std::array<bool, kUnknowns> free;
+  const std::vector<std::size_t>& curveStarts;
+  const std::vector<double>& sensitivity;
+};
+
+/// The pooled lag-one autocorrelation of the residuals, curve by curve, without clamping:
+///     ρ̂ = Σ r_k·r_{k−1} / Σ r_k²   (pairs within a curve only).
+double lagOneAutocorrelation(const std::vector<double>& residuals,
+                             const std::vector<std::size_t>& curveStarts);
+
+/// The rule for a correlation-aware covariance: the residuals are correlated when
+///     ρ̂ > max(3/√n, 0.1)
+/// (n the points). Under independent noise ρ̂ is about N(0, 1/n), so 3/√n is passed by one fit
+/// in 700; below 0.1 the plain covariance understates the standard errors by at most 10 %
+/// (the factor √((1 + ρ)/(1 − ρ)) of the AR(1) mean).
+///   residualsCorrelated(white noise, 100 points) -> false (ρ̂ ≈ 0 ± 0.1)
+///   residualsCorrelated(AR(1) ρ = 0.98)           -> true  (ρ̂ ≈ 0.7 … 0.95)
+bool residualsCorrelated(const std::vector<double>& residuals,
+                         const std::vector<std::size_t>& curveStarts);
+
+/// The noise model by restricted maximum likelihood (REML) on the residuals at an optimum,
+/// the model linearised there: with Σ = σ²·Ω(ρ, white, voltage), the Kalman filter of the
+/// noise giving the whitened residuals ẽ and Jacobian J̃ and log|Ω| = Σ log F_k,
+///     −2·ℓ_R = (n − p)·log(Q/(n − p)) + log|Ω| + log|J̃ᵀJ̃|,   Q = ẽᵀẽ − ẽᵀJ̃(J̃ᵀJ̃)⁻¹J̃ᵀẽ,
+/// p the free unknowns, σ² = Q/(n − p). The restricted likelihood allows for what the fitted
+/// parameters take out of the residuals (an offset goes into Jph, a slope into Rsh), which
+/// the plain residuals' correlation understates. ρ, white and voltage by Nelder–Mead from the
+/// best of a small grid. At most `maxNoisePoints` consecutive points of whole curves are used.
+/// Nothing when there are no more points than free unknowns or the residuals are all 0.
+std::optional<NoiseModel> estimateNoise(const ResidualsAtOptimum& at);
+
+/// The noise model of the residuals of `residuals` at x when they are correlated
+/// (residualsCorrelated), by estimateNoise; nothing when they are not, or cannot be evaluated.
+std::optional<NoiseModel> correlatedNoise(const ResidualFunction& residuals, const Unknowns& x,
+                                          const std::array<bool, kUnknowns>& free,
+                                          const std::vector<std::size_t>& curveStarts,
+                                          const std::vector<double>& sensitivity);
+
+/// The least-squares estimate's covariance's middle term JᵀΣJ over the free unknowns (the
+/// others' rows and columns 0), Σ the noise model's covariance of each curve's residuals:
+///     JᵀΣJ = σ²·Σ_curves [Σ_{i,j} ρ^|i−j|·J_i·J_jᵀ + Σ_k (white + voltage·s_k²)·J_k·J_kᵀ],
+/// the double sum by the recursion S_k = J_k + ρ·S_{k−1}, in one pass.
+std::array<double, kUnknowns * kUnknowns> noiseMiddle(const ResidualsAtOptimum& at,
+                                                      const NoiseModel& noise);
+
+/// The noise estimate reads at most this many points.
+constexpr std::size_t maxNoisePoints = 20000;
+
+}  // namespace fit

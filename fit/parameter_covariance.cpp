@@ -1,0 +1,110 @@
+#include "parameter_covariance.h"
+
+#include <Eigen/Dense>
+#include <cmath>
+
+namespace fit {
+namespace {
+
+constexpr double flatEigenvalue = 1e-16;
+constexpr double flatComponent = 0.1;
+/// Residuals whose variance is within this factor of the floor are the model's own computing
+/// error (for the cell fit's floor, (1e-15·I)²: an RMS residual within 1e-12 of the currents),
+/// smooth and correlated, but not noise.
+constexpr double precisionShare = 1e6;
+
+using RowMajor = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+
+}  // namespace
+
+UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Unknowns& x,
+                                     const std::array<bool, kUnknowns>& free,
+                                     const std::vector<std::size_t>& curveStarts,
+                                     double varianceFloor, const VoltageSensitivity& sensitivity) {
+  UnknownsCovariance out;
+  const std::size_t n = residuals.size();
+  std::vector<double> r(n), J(n * kUnknowns);
+  if (!residuals.evaluate(x.data(), r.data(), J.data())) return out;
+  std::vector<int> index;  // the free unknowns
+  for (int k = 0; k < kUnknowns; ++k) {
+    if (free[std::size_t(k)]) index.push_back(k);
+  }
+  const Eigen::Index m = Eigen::Index(index.size());
+  if (m == 0) return out;
+  const Eigen::Map<const RowMajor> jacobian(J.data(), Eigen::Index(n), kUnknowns);
+  Eigen::MatrixXd normal(m, m);
+  for (Eigen::Index i = 0; i < m; ++i) {
+    for (Eigen::Index j = 0; j < m; ++j) {
+      normal(i, j) = jacobian.col(index[std::size_t(i)]).dot(jacobian.col(index[std::size_t(j)]));
+    }
+  }
+  const Eigen::VectorXd scale = normal.diagonal().cwiseSqrt();
+  if (!(scale.minCoeff() > 0) || !scale.allFinite()) {
+    for (Eigen::Index i = 0; i < m; ++i) {
+      out.flat[std::size_t(index[std::size_t(i)])] = !(scale[i] > 0) || !std::isfinite(scale[i]);
+    }
+    return out;
+  }
+  const Eigen::VectorXd inverseScale = scale.cwiseInverse();
+  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(inverseScale.asDiagonal() * normal *
+                                                             inverseScale.asDiagonal());
+  const Eigen::VectorXd& values = eigen.eigenvalues();    // ascending
+  Eigen::MatrixXd inverse = Eigen::MatrixXd::Zero(m, m);  // of the scaled JᵀJ, flat parts left out
+  for (Eigen::Index e = 0; e < m; ++e) {
+    const Eigen::VectorXd vector = eigen.eigenvectors().col(e);
+    if (values[e] > flatEigenvalue * values[m - 1]) {
+      inverse += vector * vector.transpose() / values[e];
+      continue;
+    }
+    for (Eigen::Index i = 0; i < m; ++i) {
+      if (std::fabs(vector[i]) > flatComponent) out.flat[std::size_t(index[std::size_t(i)])] = true;
+    }
+  }
+  if (n <= std::size_t(m)) return out;
+  double squares = 0;
+  for (double residual : r) squares += residual * residual;
+  const double variance = std::max(squares / double(n - std::size_t(m)), varianceFloor);
+
+  Eigen::MatrixXd covariance = variance * inverse;  // scaled: the unknowns times `scale`
+  if (variance > precisionShare * varianceFloor && residualsCorrelated(r, curveStarts)) {
+    const std::vector<double> s = sensitivity ? sensitivity(x) : std::vector<double>{};
+    const ResidualsAtOptimum at{r, J, free, curveStarts, s.size() == n ? s : std::vector<double>{}};
+    if (const std::optional<NoiseModel> noise = estimateNoise(at)) {
+      const std::array<double, kUnknowns* kUnknowns> full = noiseMiddle(at, *noise);
+      Eigen::MatrixXd middle(m, m);
+      for (Eigen::Index i = 0; i < m; ++i) {
+        for (Eigen::Index j = 0; j < m; ++j) {
+          middle(i, j) =
+              full[std::size_t(index[std::size_t(i)] * kUnknowns + index[std::size_t(j)])] *
+              inverseScale[i] * inverseScale[j];
+        }
+      }
+      covariance = inverse * middle * inverse;
+      out.noise = noise;
+    }
+  }
+  for (Eigen::Index i = 0; i < m; ++i) {
+    const std::size_t a = std::size_t(index[std::size_t(i)]);
+    out.estimated[a] = !out.flat[a];
+    for (Eigen::Index j = 0; j < m; ++j) {
+      const std::size_t b = std::size_t(index[std::size_t(j)]);
+      if (out.flat[a] || out.flat[b]) continue;
+      out.matrix[a * kUnknowns + b] = covariance(i, j) * inverseScale[i] * inverseScale[j];
+    }
+  }
+  return out;
+}
+
+StandardErrors standardErrorsOf(const Unknowns& x, const UnknownsCovariance& covariance, double S) {
+  // d(parameter)/d(unknown): Jph = IL/S, Rsh = 1/Gsh, Jo = exp(ln Io)/S.
+  const double chain[kUnknowns] = {1 / S, 1, 1 / (x[kGsh] * x[kGsh]), std::exp(x[kLogIo]) / S, 1};
+  std::optional<double> errors[kUnknowns];
+  for (int k = 0; k < kUnknowns; ++k) {
+    if (!covariance.estimated[std::size_t(k)]) continue;
+    const double error = chain[k] * std::sqrt(covariance.matrix[std::size_t(k * kUnknowns + k)]);
+    if (std::isfinite(error)) errors[k] = error;
+  }
+  return {errors[kIL], errors[kRs], errors[kGsh], errors[kLogIo], errors[kN]};
+}
+
+}  // namespace fit

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "correlated_noise.h"
+#include "residual_function.h"
+
+namespace fit {
+
+/// The standard errors of the five fitted parameters Jph [A/cm²], Rs [Ω], Rsh [Ω], Jo [A/cm²]
+/// and n; empty where the points cannot give one.
+struct StandardErrors {
+  std::optional<double> Jph, Rs, Rsh, Jo, n;
+};
+
+/// @brief The covariance of an optimum's unknowns, and what it could not tell.
+struct UnknownsCovariance {
+  /// Row by row, in the unknowns' order; 0 in the rows and columns of unknowns not estimated.
+  std::array<double, kUnknowns * kUnknowns> matrix{};
+  /// The free unknowns that have a variance: not along a flat direction, and more points than
+  /// free unknowns.
+  std::array<bool, kUnknowns> estimated{};
+  /// The free unknowns with a component beyond 0.1 along a direction in which the cost is flat
+  /// (an eigenvalue of the scaled JᵀJ below 1e-16 of the largest; JᵀJ squares J's condition,
+  /// which holds about 16 digits).
+  std::array<bool, kUnknowns> flat{};
+  /// The noise model of a correlation-aware covariance; empty for the plain one.
+  std::optional<NoiseModel> noise;
+};
+
+/// The residuals' sensitivity to their voltages, s_k = ∂r_k/∂ln V_k at the unknowns x (see
+/// NoiseModel); asked for only when the residuals are correlated.
+using VoltageSensitivity = std::function<std::vector<double>(const Unknowns& x)>;
+
+/// The covariance of the free unknowns at a least-squares optimum x of `residuals` (n of
+/// them, p unknowns free), J their Jacobian there and (JᵀJ)⁺ its inverse over the directions
+/// that are not flat:
+///   plain       s²·(JᵀJ)⁺,  s² = max(Σr²/(n − p), varianceFloor)
+///               when residualsCorrelated(r) is false (correlated_noise.h: ρ̂ ≤ max(3/√n,
+///               0.1)), or s² ≤ 1e6·varianceFloor (residuals of an exact curve: the model's
+///               own computing error, smooth and correlated, but no noise; with the floor
+///               (1e-15·I)², an RMS residual within 1e-12 of the currents)
+///   correlated  (JᵀJ)⁺·JᵀΣ̂J·(JᵀJ)⁺, Σ̂ the noise model estimated from the residuals by REML
+///               (estimateNoise): the least-squares estimate's covariance under that noise
+/// `curveStarts` is where each curve begins (ascending, the first 0): the noise of different
+/// curves is independent. A whitened residual function (whitened_residuals.h) gives the
+/// generalised least-squares covariance s²·(J̃ᵀJ̃)⁺ the same way, its residuals independent.
+/// Nothing is estimated (all `estimated` false) when the residuals cannot be evaluated at x or
+/// n ≤ p.
+///   optimumCovariance(CurrentResiduals(V, I, T), best.x, {true, true, true, true, true}, {0})
+UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Unknowns& x,
+                                     const std::array<bool, kUnknowns>& free,
+                                     const std::vector<std::size_t>& curveStarts,
+                                     double varianceFloor = 0,
+                                     const VoltageSensitivity& sensitivity = {});
+
+/// The standard errors of Jph, Rs, Rsh, Jo, n from the covariance of the unknowns x by the
+/// chain rule (S the area [cm²]):
+///     σ_Jph = σ_IL/S,   σ_Rs = σ_Rs,   σ_Rsh = σ_Gsh/Gsh²,   σ_Jo = Jo·σ_lnIo,   σ_n = σ_n;
+/// none for an unknown not `estimated` or whose error is not finite.
+StandardErrors standardErrorsOf(const Unknowns& x, const UnknownsCovariance& covariance, double S);
+
+}  // namespace fit
