@@ -10,8 +10,10 @@
 //             (a median: a curve whose shunt the noise hides ends with Rsh on its bound, an
 //             infinite relative error)
 //   coverage  the share of fits whose 95 % interval (±1.96 standard errors) holds the true
-//             value, per parameter (Jph Rs Rsh Jo n); a fit without a standard error for a
-//             parameter counts as not covered
+//             value, per parameter (Jph Rs Rsh Jo n), among the fits that give the parameter
+//             a standard error
+//   with ±    the share of fits that give one (the others mark the parameter undetermined:
+//             its relative error beyond 100 %, or for Jo a decade)
 // Run: build/bench/solariv_correlated_noise_study [sets (4)] [ρ …]  (e.g. 20 0 0.98)
 #include <algorithm>
 #include <cmath>
@@ -66,7 +68,7 @@ double median(std::vector<double> values) {
 /// Errors and coverage of one kind of fit (single or joint) over many fits.
 struct Tally {
   std::vector<double> errors;
-  int fits = 0, failed = 0, covered[fit::fitted::count] = {};
+  int fits = 0, failed = 0, covered[fit::fitted::count] = {}, given[fit::fitted::count] = {};
 
   void add(const fit::FitResult& r, const model::CellParameters& truth) {
     errors.push_back(errorSum(r.cell, truth));
@@ -77,6 +79,7 @@ struct Tally {
                                               r.standardErrors.Rsh, r.standardErrors.Jo,
                                               r.standardErrors.n};
     for (int p = 0; p < fit::fitted::count; ++p) {
+      given[p] += bool(standard[p]);
       covered[p] += standard[p] && std::fabs(values[p] - truths[p]) <= 1.96 * *standard[p];
     }
   }
@@ -91,7 +94,11 @@ struct Tally {
   void print() const {
     std::printf(" %8.4f |", median(errors));
     for (int p = 0; p < fit::fitted::count; ++p) {
-      std::printf(" %3.0f", fits ? 100.0 * covered[p] / fits : NAN);
+      std::printf(" %3.0f", given[p] ? 100.0 * covered[p] / given[p] : NAN);
+    }
+    std::printf(" |");
+    for (int p = 0; p < fit::fitted::count; ++p) {
+      std::printf(" %3.0f", fits ? 100.0 * given[p] / fits : NAN);
     }
     std::printf(" | %3d |", failed);
   }
@@ -104,7 +111,8 @@ void study(const Cell& cell, double rho, int sets) {
   for (auto& set : curves) {
     for (int k = 0; k < curvesPerSet; ++k) set.push_back(correlatedCurve(truth, rho, random));
   }
-  for (fit::Estimator estimator : {fit::Estimator::leastSquares, fit::Estimator::whitened}) {
+  for (fit::Estimator estimator :
+       {fit::Estimator::leastSquares, fit::Estimator::whitened, fit::Estimator::region}) {
     fit::FitOptions options;
     options.estimator = estimator;
     Tally single, joint;
@@ -135,8 +143,8 @@ int main(int argc, char** argv) {
   };
   std::printf("%d sets of %d curves of %d points a cell\n", sets, curvesPerSet, pointsPerCurve);
   std::printf(
-      "| cell            | rho  | est.   | single: error | coverage %% Jph Rs Rsh Jo n | failed "
-      "| joint: error | coverage %% | failed |\n");
+      "| cell            | rho  | est.   | single: error | coverage %% Jph Rs Rsh Jo n "
+      "| with ± %% | failed | joint: error | coverage %% | with ± %% | failed |\n");
   for (double rho : rhos) {
     for (const Cell& cell : cells) study(cell, rho, sets);
   }

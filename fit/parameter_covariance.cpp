@@ -72,7 +72,7 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
     const std::optional<NoiseModel> noise =
         residualsCorrelated(r, curveStarts) ? estimateNoise(at) : independentNoise(at);
     if (noise) {
-      const std::array<double, kUnknowns * kUnknowns> full = noiseMiddle(at, *noise);
+      const std::array<double, kUnknowns* kUnknowns> full = noiseMiddle(at, *noise);
       Eigen::MatrixXd middle(m, m);
       for (Eigen::Index i = 0; i < m; ++i) {
         for (Eigen::Index j = 0; j < m; ++j) {
