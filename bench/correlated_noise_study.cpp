@@ -1,21 +1,24 @@
 // Which estimator gets a cell's parameters back best from curves whose current noise wanders
 // slowly, as tracers' sampling gives it, and whether the standard errors then say how far off
 // the estimates are. The noise: 0.05 % on each voltage, 0.1 % of Isc on each current,
-// correlated from point to point as AR(1) with ρ (0.95, 0.98, 0.99); 50 curves of 100 points
-// from −0.1·Voc to 1.02·Voc for each of four cells. For each estimator the fit's library offers
-// (ls: least squares; fgls: whitened for the AR(1) correlation estimated at the least-squares
-// optimum and refitted), single curves and the joint fit of all 50:
-//   error     the median over the curves of Σ over the five parameters of |estimate/truth − 1|
+// correlated from point to point as AR(1) with ρ (0 = white, 0.95, 0.98, 0.99); sets of 50
+// curves of 100 points from −0.1·Voc to 1.02·Voc for each of four cells. For each estimator
+// (ls: least squares; fgls: refitted on the residuals whitened for their estimated noise;
+// region: lines near short and open circuit, then the exponential region), single curves and
+// the joint fit of each set of 50:
+//   error     the median over the fits of Σ over the five parameters of |estimate/truth − 1|
 //             (a median: a curve whose shunt the noise hides ends with Rsh on its bound, an
 //             infinite relative error)
-//   joint     the same sum for one joint fit of the 50 curves
-//   coverage  the share of single fits whose 95 % interval (±1.96 standard errors) holds the
-//             true value, per parameter (Jph Rs Rsh Jo n); fits without a standard error for a
-//             parameter count as not covered
-// Run: build/bench/solariv_correlated_noise_study
+//   coverage  the share of fits whose 95 % interval (±1.96 standard errors) holds the true
+//             value, per parameter (Jph Rs Rsh Jo n), among the fits that give the parameter
+//             a standard error
+//   with ±    the share of fits that give one (the others mark the parameter undetermined:
+//             its relative error beyond 100 %, or for Jo a decade)
+// Run: build/bench/solariv_correlated_noise_study [sets (4)] [ρ …]  (e.g. 20 0 0.98)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -25,6 +28,8 @@
 #include "model/single_diode.h"
 
 namespace {
+
+constexpr int curvesPerSet = 50, pointsPerCurve = 100;
 
 struct Cell {
   const char* name;
@@ -39,8 +44,8 @@ fit::MeasuredCurve correlatedCurve(const model::CellParameters& cell, double rho
   fit::MeasuredCurve curve;
   curve.name = "study";
   double wander = unit(random);
-  for (int k = 0; k < 100; ++k) {
-    const double V = Voc * (-0.1 + 1.12 * k / 99);
+  for (int k = 0; k < pointsPerCurve; ++k) {
+    const double V = Voc * (-0.1 + 1.12 * k / (pointsPerCurve - 1));
     wander = rho * wander + std::sqrt(1 - rho * rho) * unit(random);
     curve.voltages.push_back(V * (1 + 5e-4 * unit(random)));
     curve.currents.push_back(diode.current(V) + 1e-3 * Isc * wander);
@@ -60,61 +65,87 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-void study(const Cell& cell, double rho) {
+/// Errors and coverage of one kind of fit (single or joint) over many fits.
+struct Tally {
+  std::vector<double> errors;
+  int fits = 0, failed = 0, covered[fit::fitted::count] = {}, given[fit::fitted::count] = {};
+
+  void add(const fit::FitResult& r, const model::CellParameters& truth) {
+    errors.push_back(errorSum(r.cell, truth));
+    ++fits;
+    const double values[] = {r.cell.Jph, r.cell.Rs, r.cell.Rsh, r.cell.Jo, r.cell.n};
+    const double truths[] = {truth.Jph, truth.Rs, truth.Rsh, truth.Jo, truth.n};
+    const std::optional<double> standard[] = {r.standardErrors.Jph, r.standardErrors.Rs,
+                                              r.standardErrors.Rsh, r.standardErrors.Jo,
+                                              r.standardErrors.n};
+    for (int p = 0; p < fit::fitted::count; ++p) {
+      given[p] += bool(standard[p]);
+      covered[p] += standard[p] && std::fabs(values[p] - truths[p]) <= 1.96 * *standard[p];
+    }
+  }
+  void fitInto(const std::vector<fit::MeasuredCurve>& curves, const model::CellParameters& truth,
+               const fit::FitOptions& options) {
+    try {
+      add(fit::fitCurves(curves, truth.S, truth.T, options), truth);
+    } catch (const fit::FitError&) {
+      ++failed;
+    }
+  }
+  void print() const {
+    std::printf(" %8.4f |", median(errors));
+    for (int p = 0; p < fit::fitted::count; ++p) {
+      std::printf(" %3.0f", given[p] ? 100.0 * covered[p] / given[p] : NAN);
+    }
+    std::printf(" |");
+    for (int p = 0; p < fit::fitted::count; ++p) {
+      std::printf(" %3.0f", fits ? 100.0 * given[p] / fits : NAN);
+    }
+    std::printf(" | %3d |", failed);
+  }
+};
+
+void study(const Cell& cell, double rho, int sets) {
   const model::CellParameters& truth = cell.parameters;
   std::mt19937_64 random(20261216);
-  std::vector<fit::MeasuredCurve> curves;
-  curves.reserve(50);
-  for (int k = 0; k < 50; ++k) curves.push_back(correlatedCurve(truth, rho, random));
-  for (fit::Estimator estimator : {fit::Estimator::leastSquares, fit::Estimator::whitened}) {
+  std::vector<std::vector<fit::MeasuredCurve>> curves(static_cast<std::size_t>(sets));
+  for (auto& set : curves) {
+    for (int k = 0; k < curvesPerSet; ++k) set.push_back(correlatedCurve(truth, rho, random));
+  }
+  for (fit::Estimator estimator :
+       {fit::Estimator::leastSquares, fit::Estimator::whitened, fit::Estimator::region}) {
     fit::FitOptions options;
     options.estimator = estimator;
-    std::vector<double> errors;
-    int fitted = 0, failed = 0, covered[fit::fitted::count] = {};
-    for (const fit::MeasuredCurve& curve : curves) {
-      try {
-        const fit::FitResult r = fit::fitCurves({curve}, truth.S, truth.T, options);
-        errors.push_back(errorSum(r.cell, truth));
-        ++fitted;
-        const double values[] = {r.cell.Jph, r.cell.Rs, r.cell.Rsh, r.cell.Jo, r.cell.n};
-        const double truths[] = {truth.Jph, truth.Rs, truth.Rsh, truth.Jo, truth.n};
-        const std::optional<double> standard[] = {r.standardErrors.Jph, r.standardErrors.Rs,
-                                                  r.standardErrors.Rsh, r.standardErrors.Jo,
-                                                  r.standardErrors.n};
-        for (int p = 0; p < fit::fitted::count; ++p) {
-          covered[p] += standard[p] && std::fabs(values[p] - truths[p]) <= 1.96 * *standard[p];
-        }
-      } catch (const fit::FitError&) {
-        ++failed;
-      }
+    Tally single, joint;
+    for (const auto& set : curves) {
+      for (const fit::MeasuredCurve& curve : set) single.fitInto({curve}, truth, options);
+      joint.fitInto(set, truth, options);
     }
-    double joint = NAN;
-    try {
-      joint = errorSum(fit::fitCurves(curves, truth.S, truth.T, options).cell, truth);
-    } catch (const fit::FitError&) {
-    }
-    std::printf("| %-14s | %.2f | %-4s | %8.4f | %8.4f |", cell.name, rho,
-                fit::estimatorName(estimator), median(errors), joint);
-    for (int p = 0; p < fit::fitted::count; ++p) {
-      std::printf(" %3.0f", fitted ? 100.0 * covered[p] / fitted : NAN);
-    }
-    std::printf(" | %d |\n", failed);
+    std::printf("| %-15s | %.2f | %-6s |", cell.name, rho, fit::estimatorName(estimator));
+    single.print();
+    joint.print();
+    std::printf("\n");
+    std::fflush(stdout);
   }
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int sets = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
+  std::vector<double> rhos;
+  for (int a = 2; a < argc; ++a) rhos.push_back(std::atof(argv[a]));
+  if (rhos.empty()) rhos = {0, 0.95, 0.98, 0.99};
   const Cell cells[] = {
       {"default cell", {0.5, 0.01, 10, 50000, 1e-13, 1, 300}},
       {"60-cell module", {243.36, 0.0365, 0.3, 300, 2e-12, 61, 298.15}},
-      {"high Rs", {0.5, 0.01, 60, 50000, 1e-13, 1, 300}},
-      {"low Rsh", {0.5, 0.01, 10, 150, 1e-13, 1, 300}},
+      {"high Rs (60 Ω)", {0.5, 0.01, 60, 50000, 1e-13, 1, 300}},
+      {"low Rsh (150 Ω)", {0.5, 0.01, 10, 150, 1e-13, 1, 300}},
   };
+  std::printf("%d sets of %d curves of %d points a cell\n", sets, curvesPerSet, pointsPerCurve);
   std::printf(
-      "| cell           | rho  | est. |    error |    joint | coverage %% Jph Rs Rsh Jo n "
-      "| failed |\n");
-  for (double rho : {0.95, 0.98, 0.99}) {
-    for (const Cell& cell : cells) study(cell, rho);
+      "| cell            | rho  | est.   | single: error | coverage %% Jph Rs Rsh Jo n "
+      "| with ± %% | failed | joint: error | coverage %% | with ± %% | failed |\n");
+  for (double rho : rhos) {
+    for (const Cell& cell : cells) study(cell, rho, sets);
   }
 }

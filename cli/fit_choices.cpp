@@ -108,7 +108,7 @@ bool readFitChoice(const std::string& option, ArgumentCursor& values, fit::FitOp
     return bool(choice);
   }
   const auto estimator = fit::estimatorNamed(*value);
-  if (!estimator) problem = "--estimator is ls or fgls";
+  if (!estimator) problem = "--estimator is ls, fgls or region";
   if (estimator) options.estimator = *estimator;
   return bool(estimator);
 }

@@ -15,7 +15,7 @@ namespace cli {
 ///   --hold Jph=0,n=1.2   Jph held at 0 A/cm² and n at 1.2 (any of Jph, Rs, Rsh, Jo, n)
 ///   --range 0:0.7        the points from 0 V to 0.7 V; either side may be left empty ("0:")
 ///   --residual absolute|relative|auto
-///   --estimator ls|fgls
+///   --estimator ls|fgls|region
 bool readFitChoice(const std::string& option, ArgumentCursor& values, fit::FitOptions& options,
                    std::string& problem);
 

@@ -11,6 +11,7 @@
 #include "levenberg_marquardt.h"
 #include "model/model_error.h"
 #include "newton_step_residuals.h"
+#include "region_estimate.h"
 #include "voltage_sensitivity.h"
 #include "whitened_residuals.h"
 
@@ -200,19 +201,16 @@ std::array<bool, kUnknowns> freeUnknowns(const Unknowns& x, const Bounds& bounds
   return free;
 }
 
-/// What the optimum x of `residuals` tells of each parameter, their standard errors and
-/// correlation, from the covariance of the unknowns (parameter_covariance.h) by the chain rule.
-void assess(const ResidualFunction& residuals, const Unknowns& x,
-            const std::vector<std::size_t>& curveStarts, double roundingVariance, double S,
-            const Bounds& bounds, const VoltageSensitivity& sensitivity, FitResult& result) {
+/// What the estimate x tells of each parameter, their standard errors and correlation, from
+/// the covariance of the unknowns (parameter_covariance.h) by the chain rule.
+void assess(const Unknowns& x, const UnknownsCovariance& covariance, double S, const Bounds& bounds,
+            FitResult& result) {
   const std::array<bool, kUnknowns> free = freeUnknowns(x, bounds);
   for (int k = 0; k < kUnknowns; ++k) {
     result.status[k] = free[k]                              ? ParameterStatus::ok
                        : bounds.lower[k] == bounds.upper[k] ? ParameterStatus::held
                                                             : ParameterStatus::atBound;
   }
-  const UnknownsCovariance covariance =
-      optimumCovariance(residuals, x, free, curveStarts, roundingVariance, sensitivity);
   const StandardErrors errors = standardErrorsOf(x, covariance, S);
   const double values[kUnknowns] = {x[kIL] / S, x[kRs], 1 / x[kGsh], std::exp(x[kLogIo]) / S,
                                     x[kN]};
@@ -390,6 +388,19 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
       best = refit;
     }
   }
+  std::optional<RegionFit> region;
+  if (options.estimator == Estimator::region) {
+    region = regionFit(V, I, T, points.curveStarts);
+    if (!region) {
+      throw FitError(name + ": 領域推定ができません (短絡・開放・指数の領域が点から取れません)");
+    }
+    best->x = bounds.clamped(region->x);  // held values in place of their estimates
+    std::vector<double> r(V.size());
+    best->cost = 0;
+    if (plain.evaluate(best->x.data(), r.data(), nullptr)) {
+      for (double residual : r) best->cost += residual * residual / 2;
+    }
+  }
   result.solverStatus = best->status;
 
   const Unknowns& x = best->x;
@@ -420,8 +431,11 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   }
   const ResidualFunction& estimated = whitened ? static_cast<const ResidualFunction&>(*whitened)
                                                : static_cast<const ResidualFunction&>(plain);
-  assess(estimated, x, points.curveStarts, whitened ? 0 : roundingVariance, S, bounds, sensitivity,
-         result);
+  assess(x,
+         region ? region->covariance
+                : optimumCovariance(estimated, x, freeUnknowns(x, bounds), points.curveStarts,
+                                    whitened ? 0 : roundingVariance, sensitivity),
+         S, bounds, result);
   warn(result, dark, options.residual == ResidualChoice::automatic && weights);
   return result;
 }

@@ -187,9 +187,22 @@ double lagOneAutocorrelation(const std::vector<double>& r, const std::vector<std
   return squares > 0 ? lagged / squares : 0;
 }
 
+double signAutocorrelation(const std::vector<double>& r, const std::vector<std::size_t>& starts) {
+  double agreement = 0;
+  std::size_t pairs = 0;
+  for (std::size_t k = 1; k < r.size(); ++k) {
+    if (std::binary_search(starts.begin(), starts.end(), k)) continue;
+    const double product = r[k] * r[k - 1];
+    agreement += product > 0 ? 1 : product < 0 ? -1 : 0;
+    ++pairs;
+  }
+  return pairs ? agreement / double(pairs) : 0;
+}
+
 bool residualsCorrelated(const std::vector<double>& r, const std::vector<std::size_t>& starts) {
   if (r.empty()) return false;
-  return lagOneAutocorrelation(r, starts) > std::max(3 / std::sqrt(double(r.size())), 0.1);
+  const double threshold = std::max(3 / std::sqrt(double(r.size())), 0.1);
+  return lagOneAutocorrelation(r, starts) > threshold || signAutocorrelation(r, starts) > threshold;
 }
 
 std::optional<NoiseModel> estimateNoise(const ResidualsAtOptimum& at) {
@@ -221,6 +234,36 @@ std::optional<NoiseModel> estimateNoise(const ResidualsAtOptimum& at) {
   NoiseModel noise = likelihood.modelAt(best);
   noise.variance = likelihood.evaluate(noise).second;
   if (!(noise.variance > 0)) return std::nullopt;
+  return noise;
+}
+
+std::optional<NoiseModel> independentNoise(const ResidualsAtOptimum& at) {
+  const std::size_t n = at.residuals.size();
+  std::size_t p = 0;
+  for (bool f : at.free) p += f;
+  if (at.sensitivity.size() != n || n <= p + 2) return std::nullopt;
+  // Normal equations of r² ≈ a + b·q, q = s².
+  double sq = 0, sqq = 0, sr = 0, sqr = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double q = at.sensitivity[k] * at.sensitivity[k], r2 = at.residuals[k] * at.residuals[k];
+    sq += q;
+    sqq += q * q;
+    sr += r2;
+    sqr += q * r2;
+  }
+  const double determinant = double(n) * sqq - sq * sq;
+  if (!(determinant > 0)) return std::nullopt;
+  double a = (sqq * sr - sq * sqr) / determinant, b = (double(n) * sqr - sq * sr) / determinant;
+  if (!(b > 0)) return std::nullopt;
+  if (a < 0) {
+    a = 0;
+    b = sqr / sqq;
+  }
+  const double share = double(n) / double(n - p);
+  NoiseModel noise;
+  // σ² at least a millionth of the mean square, so that voltage = b/σ² stays finite.
+  noise.variance = std::max(a, 1e-6 * sr / double(n)) * share;
+  noise.voltage = b * share / noise.variance;
   return noise;
 }
 

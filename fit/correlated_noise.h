@@ -44,13 +44,21 @@ struct ResidualsAtOptimum {
 double lagOneAutocorrelation(const std::vector<double>& residuals,
                              const std::vector<std::size_t>& curveStarts);
 
+/// The lag-one autocorrelation of the residuals' signs, pairs within a curve only:
+///     ρ̂_s = Σ sgn(r_k·r_{k−1}) / pairs.
+/// Blind to the residuals' sizes, so a few large independent residuals (a voltage noise where
+/// the curve is steep, near open circuit) cannot hide the correlation of all the others, as
+/// they can in ρ̂.
+double signAutocorrelation(const std::vector<double>& residuals,
+                           const std::vector<std::size_t>& curveStarts);
+
 /// The rule for a correlation-aware covariance: the residuals are correlated when
-///     ρ̂ > max(3/√n, 0.1)
-/// (n the points). Under independent noise ρ̂ is about N(0, 1/n), so 3/√n is passed by one fit
-/// in 700; below 0.1 the plain covariance understates the standard errors by at most 10 %
-/// (the factor √((1 + ρ)/(1 − ρ)) of the AR(1) mean).
-///   residualsCorrelated(white noise, 100 points) -> false (ρ̂ ≈ 0 ± 0.1)
-///   residualsCorrelated(AR(1) ρ = 0.98)           -> true  (ρ̂ ≈ 0.7 … 0.95)
+///     ρ̂ > max(3/√n, 0.1)   or   ρ̂_s > max(3/√n, 0.1)
+/// (n the points). Under independent noise either is about N(0, 1/n), so 3/√n is passed by
+/// about one fit in 350; below 0.1 the plain covariance understates the standard errors by at
+/// most about 10 % (the factor √((1 + ρ)/(1 − ρ)) of the AR(1) mean; ρ̂_s = 0.1 is ρ = 0.16).
+///   residualsCorrelated(white noise, 100 points)        -> false (ρ̂, ρ̂_s ≈ 0 ± 0.1)
+///   residualsCorrelated(AR(1) ρ = 0.98 at 0.1 % of Isc) -> true  (ρ̂_s ≈ 0.5 … 0.9)
 bool residualsCorrelated(const std::vector<double>& residuals,
                          const std::vector<std::size_t>& curveStarts);
 
@@ -64,6 +72,13 @@ bool residualsCorrelated(const std::vector<double>& residuals,
 /// best of a small grid. At most `maxNoisePoints` consecutive points of whole curves are used.
 /// Nothing when there are no more points than free unknowns or the residuals are all 0.
 std::optional<NoiseModel> estimateNoise(const ResidualsAtOptimum& at);
+
+/// The noise model of independent residuals, Var r_k = a + b·s_k² (a, b ≥ 0), by least squares
+/// of r_k² on (1, s_k²) scaled by n/(n − p) for what the fit takes out: a voltage noise makes
+/// the residuals large where the curve is steep, which the plain s² averages away. As a
+/// NoiseModel: ρ = 0, σ² = a, voltage = b/a (white 0). Nothing without sensitivities, or when
+/// the fit shows no voltage part (b = 0).
+std::optional<NoiseModel> independentNoise(const ResidualsAtOptimum& at);
 
 /// The noise model of the residuals of `residuals` at x when they are correlated
 /// (residualsCorrelated), by estimateNoise; nothing when they are not, or cannot be evaluated.

@@ -20,7 +20,15 @@ const char* residualChoiceName(ResidualChoice choice) {
 }
 
 const char* estimatorName(Estimator estimator) {
-  return estimator == Estimator::whitened ? "fgls" : "ls";
+  switch (estimator) {
+    case Estimator::leastSquares:
+      return "ls";
+    case Estimator::whitened:
+      return "fgls";
+    case Estimator::region:
+      return "region";
+  }
+  return "";
 }
 
 std::optional<ResidualChoice> residualChoiceNamed(const std::string& name) {
@@ -32,7 +40,7 @@ std::optional<ResidualChoice> residualChoiceNamed(const std::string& name) {
 }
 
 std::optional<Estimator> estimatorNamed(const std::string& name) {
-  for (Estimator estimator : {Estimator::leastSquares, Estimator::whitened}) {
+  for (Estimator estimator : {Estimator::leastSquares, Estimator::whitened, Estimator::region}) {
     if (name == estimatorName(estimator)) return estimator;
   }
   return std::nullopt;

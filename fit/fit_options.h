@@ -31,9 +31,13 @@ enum class ResidualChoice { absolute, relative, automatic };
 ///   whitened      feasible generalised least squares: the residuals' AR(1) correlation at
 ///                 the least-squares optimum is estimated, the residuals whitened with it, and
 ///                 the fit repeated; its standard errors allow for the correlation
-enum class Estimator { leastSquares, whitened };
+///   region        each parameter from the part of the curve it shapes: lines near short and
+///                 open circuit, then the exponential region (region_estimate.h); lit curves
+///                 only; its standard errors by a parametric bootstrap of its noise model
+enum class Estimator { leastSquares, whitened, region };
 
-/// "absolute", "relative", "auto"; "ls", "fgls" (the names --residual and --estimator take).
+/// "absolute", "relative", "auto"; "ls", "fgls", "region" (the names --residual and
+/// --estimator take).
 const char* residualChoiceName(ResidualChoice choice);
 const char* estimatorName(Estimator estimator);
 std::optional<ResidualChoice> residualChoiceNamed(const std::string& name);

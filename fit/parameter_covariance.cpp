@@ -66,10 +66,12 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
   const double variance = std::max(squares / double(n - std::size_t(m)), varianceFloor);
 
   Eigen::MatrixXd covariance = variance * inverse;  // scaled: the unknowns times `scale`
-  if (variance > precisionShare * varianceFloor && residualsCorrelated(r, curveStarts)) {
+  if (variance > precisionShare * varianceFloor) {
     const std::vector<double> s = sensitivity ? sensitivity(x) : std::vector<double>{};
     const ResidualsAtOptimum at{r, J, free, curveStarts, s.size() == n ? s : std::vector<double>{}};
-    if (const std::optional<NoiseModel> noise = estimateNoise(at)) {
+    const std::optional<NoiseModel> noise =
+        residualsCorrelated(r, curveStarts) ? estimateNoise(at) : independentNoise(at);
+    if (noise) {
       const std::array<double, kUnknowns* kUnknowns> full = noiseMiddle(at, *noise);
       Eigen::MatrixXd middle(m, m);
       for (Eigen::Index i = 0; i < m; ++i) {

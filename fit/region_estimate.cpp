@@ -1,0 +1,193 @@
+#include "region_estimate.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
+
+#include "current_residuals.h"
+#include "model/cell.h"
+#include "voltage_sensitivity.h"
+
+namespace fit {
+namespace {
+
+/// The weighted least-squares polynomial of degree `degree` (1 or 2) of y in x over `points`:
+/// its coefficients c0, c1, c2.
+std::optional<std::array<double, 3>> polynomial(const std::vector<double>& x,
+                                                const std::vector<double>& y,
+                                                const std::vector<double>& w,
+                                                const std::vector<std::size_t>& points,
+                                                int degree) {
+  if (points.size() < std::size_t(degree) + 1) return std::nullopt;
+  // Centred and scaled abscissae keep the normal equations well conditioned.
+  double centre = 0, spread = 0;
+  for (std::size_t k : points) centre += x[k] / double(points.size());
+  for (std::size_t k : points) spread = std::max(spread, std::fabs(x[k] - centre));
+  if (!(spread > 0)) return std::nullopt;
+  double A[3][4] = {};
+  for (std::size_t k : points) {
+    const double t = (x[k] - centre) / spread, weight = w.empty() ? 1 : w[k];
+    const double powers[3] = {1, t, t * t};
+    for (int i = 0; i <= degree; ++i) {
+      for (int j = 0; j <= degree; ++j) A[i][j] += weight * powers[i] * powers[j];
+      A[i][3] += weight * powers[i] * y[k];
+    }
+  }
+  const int m = degree + 1;
+  for (int c = 0; c < m; ++c) {  // Gauss–Jordan; the matrix is positive definite
+    if (!(std::fabs(A[c][c]) > 0)) return std::nullopt;
+    for (int r = 0; r < m; ++r) {
+      if (r == c) continue;
+      const double f = A[r][c] / A[c][c];
+      for (int j = c; j <= 3; ++j) A[r][j] -= f * A[c][j];
+    }
+  }
+  double t[3] = {};
+  for (int i = 0; i < m; ++i) t[i] = A[i][3] / A[i][i];
+  // Back from t = (x − centre)/spread to x.
+  const double s = spread, c = centre;
+  std::array<double, 3> out{};
+  out[0] = t[0] - t[1] * c / s + t[2] * c * c / (s * s);
+  out[1] = t[1] / s - 2 * t[2] * c / (s * s);
+  out[2] = t[2] / (s * s);
+  return out;
+}
+
+}  // namespace
+
+std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::vector<double>& I,
+                                       double T) {
+  const std::size_t count = V.size();
+  if (count < 6) return std::nullopt;
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return V[a] < V[b]; });
+  // Voc, roughly: the first crossing of I = 0 from below.
+  double Voc = 0;
+  std::size_t crossing = 0;
+  for (std::size_t k = 1; k < count && !crossing; ++k) {
+    const double a = I[order[k - 1]], b = I[order[k]];
+    if (a < 0 && b >= 0 && V[order[k]] > 0) {
+      crossing = k;
+      Voc = V[order[k - 1]] + (V[order[k]] - V[order[k - 1]]) * (-a) / (b - a);
+    }
+  }
+  if (!crossing || !(Voc > 0)) return std::nullopt;
+
+  std::vector<std::size_t> shortPoints;
+  for (std::size_t k : order) {
+    if (V[k] <= 0.2 * Voc) shortPoints.push_back(k);
+  }
+  if (shortPoints.size() < 3) shortPoints.assign(order.begin(), order.begin() + 3);
+  const auto shortLine = polynomial(V, I, {}, shortPoints, 1);
+  if (!shortLine) return std::nullopt;
+  const double Isc = -(*shortLine)[0];
+  if (!(Isc > 0)) return std::nullopt;
+  const double Rsc = (*shortLine)[1] > 0 ? 1 / (*shortLine)[1] : HUGE_VAL;
+
+  std::vector<std::size_t> openPoints;
+  for (std::size_t k : order) {
+    if (std::fabs(I[k]) <= 0.25 * Isc && V[k] > 0) openPoints.push_back(k);
+  }
+  if (openPoints.size() < 3) {
+    openPoints.clear();
+    for (std::size_t k = crossing >= 2 ? crossing - 2 : 0; k < std::min(count, crossing + 2); ++k)
+      openPoints.push_back(order[k]);
+  }
+  const auto openCurve = polynomial(I, V, {}, openPoints, openPoints.size() >= 5 ? 2 : 1);
+  // A noisy open-circuit region may show no slope: Rs then starts from 0.
+  if (openCurve && (*openCurve)[0] > 0) Voc = (*openCurve)[0];
+  const double Roc = openCurve && (*openCurve)[1] > 0 ? (*openCurve)[1] : 0;
+
+  const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
+  double Rs = std::max(0.0, 0.5 * Roc), Gsh = 0, IL = Isc, Io = 0, a = 0;
+  for (int round = 0; round < 5; ++round) {
+    Gsh = std::isfinite(Rsc) && Rsc > Rs ? 1 / (Rsc - Rs) : 0;
+    IL = Isc * (1 + Rs * Gsh);
+    // ln y = ln Io + V/a − (Rs/a)·I, weighted by y², columns scaled to unit weight.
+    Eigen::Matrix3d normal = Eigen::Matrix3d::Zero();
+    Eigen::Vector3d projection = Eigen::Vector3d::Zero();
+    std::size_t used = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      const double y = I[k] + IL - (V[k] - Rs * I[k]) * Gsh;
+      if (!(V[k] > 0) || !(y >= 0.05 * IL)) continue;
+      const Eigen::Vector3d row(1, V[k] / Voc, I[k] / Isc);
+      normal += y * y * row * row.transpose();
+      projection += y * y * std::log(y) * row;
+      ++used;
+    }
+    if (used < 4) return std::nullopt;
+    const Eigen::Vector3d beta = normal.ldlt().solve(projection);
+    if (!(beta[1] > 0)) return std::nullopt;
+    a = Voc / beta[1];
+    Io = std::exp(beta[0]);
+    Rs = std::max(0.0, -beta[2] / Isc * a);
+  }
+  const Unknowns x{IL, Rs, Gsh, std::log(Io), a / thermal};
+  for (double value : x) {
+    if (!std::isfinite(value)) return std::nullopt;
+  }
+  if (!(Gsh > 0) || !(Io > 0)) return std::nullopt;
+  return x;
+}
+
+std::optional<RegionFit> regionFit(const std::vector<double>& V, const std::vector<double>& I,
+                                   double T, const std::vector<std::size_t>& curveStarts,
+                                   int replicates) {
+  const std::optional<Unknowns> estimate = regionEstimate(V, I, T);
+  if (!estimate) return std::nullopt;
+  RegionFit fit{*estimate, {}};
+  const std::size_t n = V.size();
+  const std::vector<double> zeros(n, 0);
+  std::vector<double> model(n), J(n * kUnknowns), r(n);
+  if (!CurrentResiduals(V, zeros, T).evaluate(fit.x.data(), model.data(), J.data())) return fit;
+  for (std::size_t k = 0; k < n; ++k) r[k] = model[k] - I[k];
+  const std::vector<double> s = voltageSensitivity(V, I, T, nullptr, fit.x);
+  const std::array<bool, kUnknowns> all{true, true, true, true, true};
+  const ResidualsAtOptimum at{r, J, all, curveStarts, s};
+  std::optional<NoiseModel> noise =
+      residualsCorrelated(r, curveStarts) ? estimateNoise(at) : independentNoise(at);
+  if (!noise) {
+    double squares = 0;
+    for (double residual : r) squares += residual * residual;
+    noise = NoiseModel{0, squares / double(n > 5 ? n - 5 : 1), 0, 0};
+  }
+  // Replicates of the estimated cell with that noise, from one seed for the same points.
+  std::mt19937_64 random(0x5eed ^ n);
+  std::normal_distribution<double> unit(0, 1);
+  const double sigma = std::sqrt(noise->variance),
+               innovation = std::sqrt(1 - noise->rho * noise->rho);
+  std::vector<Unknowns> estimates;
+  std::vector<double> replica(n);
+  for (int b = 0; b < replicates; ++b) {
+    double wander = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const bool start = std::binary_search(curveStarts.begin(), curveStarts.end(), k) || k == 0;
+      wander = start ? unit(random) : noise->rho * wander + innovation * unit(random);
+      const double white = std::sqrt(noise->whiteVariance(s[k]));
+      replica[k] = model[k] + sigma * wander + white * unit(random);
+    }
+    if (const auto x = regionEstimate(V, replica, T)) estimates.push_back(*x);
+  }
+  // Most replicates must give an estimate, or the spread of the rest says too little.
+  if (estimates.size() < std::size_t(replicates) * 9 / 10) return fit;
+  Unknowns mean{};
+  for (const Unknowns& x : estimates) {
+    for (int j = 0; j < kUnknowns; ++j) mean[j] += x[j] / double(estimates.size());
+  }
+  for (const Unknowns& x : estimates) {
+    for (int i = 0; i < kUnknowns; ++i) {
+      for (int j = 0; j < kUnknowns; ++j) {
+        fit.covariance.matrix[i * kUnknowns + j] +=
+            (x[i] - mean[i]) * (x[j] - mean[j]) / double(estimates.size() - 1);
+      }
+    }
+  }
+  fit.covariance.estimated = all;
+  fit.covariance.noise = noise;
+  return fit;
+}
+
+}  // namespace fit

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "parameter_covariance.h"
+#include "unknowns.h"
+
+namespace fit {
+
+/// @brief The region-based estimate of a lit curve's unknowns (load convention, points in any
+/// order, several curves pooled), each parameter from the part of the curve it shapes:
+///   short circuit  a line I = c0 + c1·V through the points with V ≤ 0.2·Voc (at least three):
+///                  Isc = −c0, R_sc = 1/c1 = Rs + Rsh
+///   open circuit   V as a quadratic in I through the points with |I| ≤ 0.25·Isc nearest the
+///                  crossing (a line with fewer than five): Voc, R_oc = dV/dI at I = 0, which
+///                  starts Rs at R_oc/2
+///   exponential    with the diode's current y = I + IL − (V − Rs·I)·Gsh, the weighted fit
+///                  ln y = ln Io + V/a − (Rs/a)·I (weights y², the noise being additive in y)
+///                  through the forward points with y ≥ 0.05·IL, the open-circuit ones among
+///                  them: Io, a and Rs (the open-circuit slope alone, Rs = R_oc − 1/g, is
+///                  biased by the curvature of V(I) over the points a slope needs)
+/// and five rounds of
+///     Gsh = 1/(R_sc − Rs),   IL = Isc·(1 + Rs·Gsh),   (Io, a, Rs) from the exponential fit.
+/// n = a·q/(k·T). Nothing for a curve without a crossing of I = 0 from below (a dark curve)
+/// or whose regions give no physical values.
+std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::vector<double>& I,
+                                       double T);
+
+/// The region estimate with its covariance, by a parametric bootstrap: the noise model of the
+/// residuals at the estimate (correlatedNoise where they are correlated, else independentNoise,
+/// else independent of variance Σr²/(n − 5); correlated_noise.h) makes `replicates` curves of
+/// the estimated cell at the same voltages, seeded alike for the same points, and the
+/// covariance of their region estimates is the estimate's. Nothing where regionEstimate gives
+/// nothing.
+struct RegionFit {
+  Unknowns x;
+  UnknownsCovariance covariance;
+};
+std::optional<RegionFit> regionFit(const std::vector<double>& V, const std::vector<double>& I,
+                                   double T, const std::vector<std::size_t>& curveStarts,
+                                   int replicates = 200);
+
+}  // namespace fit
