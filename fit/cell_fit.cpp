@@ -25,8 +25,9 @@ constexpr int maxIterations = 400;
 constexpr double approximateTolerance = 1e-8;
 constexpr double sameOptimum = 10 * approximateTolerance;
 /// At most this many of the points, evenly taken, find the approximate optimum: enough to tell
-/// its basin, which the last solve, on all the points, then goes down.
-constexpr std::size_t approximatePoints = 50;
+/// its basin, which the last solve, on all the points, then goes down (on the varied set of
+/// the benchmark, 25 take a tenth less work than 50, with the same optima).
+constexpr std::size_t approximatePoints = 25;
 /// A direction of the scaled JᵀJ whose eigenvalue is below this share of the largest is flat
 /// to the precision of the residuals (JᵀJ squares J's condition; J holds about 16 digits).
 constexpr double flatEigenvalue = 1e-16;
