@@ -26,8 +26,9 @@ constexpr int maxIterations = 400;
 constexpr double approximateTolerance = 1e-8;
 constexpr double sameOptimum = 10 * approximateTolerance;
 /// At most this many of the points, evenly taken, find the approximate optimum: enough to tell
-/// its basin, which the last solve, on all the points, then goes down.
-constexpr std::size_t approximatePoints = 50;
+/// its basin, which the last solve, on all the points, then goes down (on the varied set of
+/// the benchmark, 25 take a tenth less work than 50, with the same optima).
+constexpr std::size_t approximatePoints = 25;
 /// The relative weights' floor, as a share of the largest current: a point at I = 0 counts as
 /// one a millionth of the curve's scale.
 constexpr double weightFloor = 1e-6;
@@ -180,12 +181,13 @@ bool diodeLost(const Minimum& m, const Bounds& bounds) {
   return onBound(kLogIo) || onBound(kN);
 }
 
-/// True when one of the first starts, which the solves began from, already has a lower cost
-/// on the true residuals than `optimum`: a solve has gone astray, and the result is a defect.
-bool beatenByAStart(const Minimum& optimum, const std::vector<Unknowns>& starts,
+/// True when one of the first `tried` starts, which the solves began from, already has a lower
+/// cost on the true residuals than `optimum`: a solve has gone astray, and the result is a
+/// defect.
+bool beatenByAStart(const Minimum& optimum, const std::vector<Unknowns>& starts, std::size_t tried,
                     const CurrentResiduals& residuals) {
   std::vector<double> r(residuals.size());
-  for (std::size_t k = 0; k < std::min(starts.size(), maxSolves); ++k) {
+  for (std::size_t k = 0; k < std::min(starts.size(), tried); ++k) {
     if (!residuals.evaluate(starts[k].data(), r.data(), nullptr)) continue;
     double cost = 0;
     for (double residual : r) cost += residual * residual / 2;
@@ -340,13 +342,22 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
       dark ? darkEstimates(V, I, weights ? weightValues : std::vector<double>(V.size(), 1), T)
            : initialEstimates(V, I, T, options.held[fitted::Rs], options.held[fitted::n]);
   for (Unknowns& start : starts) start = bounds.clamped(start);
-  std::optional<Minimum> best = solveFrom(starts, points, weights, T, bounds, voltages);
-  // A result that did not converge, has lost its diode, or costs more than a start it came
-  // from is checked against every start taken to the end on its own: the lowest converged
-  // optimum is the answer.
   const CurrentResiduals residuals(V, I, T, weights);
-  if (!best || !converged(best->status) || diodeLost(*best, bounds) ||
-      beatenByAStart(*best, starts, residuals)) {
+  // A result that did not converge, has lost its diode, or costs more than a start it came
+  // from is a defect, never the answer.
+  const auto sound = [&](const std::optional<Minimum>& m, std::size_t startsTried) {
+    return m && converged(m->status) && !diodeLost(*m, bounds) &&
+           !beatenByAStart(*m, starts, startsTried, residuals);
+  };
+  // The best-ranked start alone: most curves' optimum lies in its basin.
+  std::optional<Minimum> best = solveFrom({starts.front()}, points, weights, T, bounds, voltages);
+  if (!sound(best, 1)) {
+    // The best few starts until two of them agree on the lowest optimum.
+    best = solveFrom(starts, points, weights, T, bounds, voltages);
+  }
+  // Still unsound: every start taken to the end on its own; the lowest converged optimum is
+  // the answer.
+  if (!sound(best, maxSolves)) {
     if (!dark) {
       starts = initialEstimates(V, I, T, options.held[fitted::Rs], options.held[fitted::n], true);
       for (Unknowns& start : starts) start = bounds.clamped(start);

@@ -69,11 +69,13 @@ struct FitResult {
 
 /// Fits Jph, Rs, Rsh, Jo and n to the points of `curves` taken together (one curve, or
 /// repeated measurements of one cell), with the area S [cm²] and temperature T [K] given:
-/// least squares in the current, Levenberg–Marquardt with analytic Jacobians. Several starts
-/// derived from the curve's own slopes and open-circuit point go to the optimum of the cheap
-/// Newton-step residuals (of at most 50 of the points, evenly taken, where there are more)
-/// until two agree on the lowest; from there a few steps on the true residuals of all the
-/// points reach the least-squares optimum. Rs ≥ 0, Rsh > 0, Jo > 0 and n > 0 throughout.
+/// least squares in the current, Levenberg–Marquardt with analytic Jacobians. The best of the
+/// starts derived from the curve's own slopes and open-circuit point goes to the optimum of the
+/// cheap Newton-step residuals (of at most 25 of the points, evenly taken, where there are
+/// more); from there a few steps on the true residuals of all the points reach the
+/// least-squares optimum. A result that did not converge, lost its diode or costs more than its
+/// start is solved again from several starts until two agree on the lowest, and then from
+/// every start. Rs ≥ 0, Rsh > 0, Jo > 0 and n > 0 throughout.
 /// Deterministic: one thread, the same bits for the same points.
 /// Throws FitError for S or T outside (0, ∞), fewer than five distinct voltages, or a fit that
 /// does not converge to a cell of the model's domain.

@@ -135,7 +135,9 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
 
   const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
   std::vector<RankedStart> ranked;
-  for (double share : {0.02, 0.3, 0.6, 0.9}) {
+  // Rs near Roc leaves the diode a small share of the open-circuit slope, to which a is most
+  // sensitive there: 0.95 spares curves of high Rs a long way down from 0.9.
+  for (double share : {0.02, 0.3, 0.6, 0.9, 0.95}) {
     if (heldRs && share != 0.02) break;
     const double Rs = heldRs ? *heldRs : share * Roc;
     const double diodeAtOpen = IL - Voc * Gsh;
