@@ -1,6 +1,8 @@
 #include "app/analysis_window/analysis_form.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -16,12 +18,15 @@
 #include "analysis/scan_reach.h"
 #include "app/analysis_window/curves_csv.h"
 #include "app/analysis_window/number_display.h"
+#include "app/analysis_window/save_beside.h"
+#include "app/analysis_window/table_text.h"
 #include "app/analysis_window/window_placement.h"
 #include "app/shared/exception_display.h"
 #include "app/shared/file_writing.h"
 #include "app/shared/form_wiring.h"
 #include "calc/errors.h"
 #include "calc/number_text.h"
+#include "cli/fit_output.h"
 #include "fit/fit_error.h"
 
 namespace app {
@@ -51,12 +56,15 @@ TAnalysisForm::TAnalysisForm(const MainWindowView& mainWindow)
       imageDialog_(this, QFileDialog::AcceptSave,
                    {QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("JPEG 画像 (*.jpg *.jpeg)"),
                     QStringLiteral("SVG 画像 (*.svg)"), QStringLiteral("PDF (*.pdf)")}),
-      curvesDialog_(this, QFileDialog::AcceptSave, {QStringLiteral("CSV (*.csv)")}) {
+      curvesDialog_(this, QFileDialog::AcceptSave, {QStringLiteral("CSV (*.csv)")}),
+      reportDialog_(this, QFileDialog::AcceptSave,
+                    {QStringLiteral("テキスト (*.txt)"), QStringLiteral("JSON (*.json)")}) {
   setWindowTitle(QStringLiteral("I-V 解析"));
   setAttribute(Qt::WA_QuitOnClose, false);
   openDialog_.dialog().setWindowTitle(QStringLiteral("実測データを開く"));
   imageDialog_.dialog().setWindowTitle(QStringLiteral("画像を保存"));
   curvesDialog_.dialog().setWindowTitle(QStringLiteral("曲線を保存"));
+  reportDialog_.dialog().setWindowTitle(QStringLiteral("報告を保存"));
   createControls();
   bindHandlers();
   busyTimer_.setSingleShot(true);
@@ -97,9 +105,17 @@ void TAnalysisForm::createControls() {
   ApplyButton = makeButton(QStringLiteral("入力欄へ反映(&P)"), this);
   SaveImageButton = makeButton(QStringLiteral("画像を保存(&I)..."), this);
   SaveCurvesButton = makeButton(QStringLiteral("曲線を保存(&C)..."), this);
+  SaveReportButton = makeButton(QStringLiteral("報告を保存(&R)..."), this);
   CloseButton = makeButton(QStringLiteral("閉じる(&X)"), this);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   QObject::connect(escape, &QShortcut::activated, this, [this] { close(); });
+  auto* undo = new QShortcut(QKeySequence::Undo, this);
+  bindHandler(this, undo, &QShortcut::activated, &TAnalysisForm::UndoApplyClick);
+  // Ctrl+C on the table: all of it, headers too, for a spreadsheet.
+  auto* copy =
+      new QShortcut(QKeySequence::Copy, FiguresTable, nullptr, nullptr, Qt::WidgetShortcut);
+  QObject::connect(copy, &QShortcut::activated, this,
+                   [this] { QGuiApplication::clipboard()->setText(tableText(*FiguresTable)); });
 
   StatusBar = new QStatusBar(this);
   StatusBar->setSizeGripEnabled(true);
@@ -148,6 +164,7 @@ void TAnalysisForm::createControls() {
   buttons->addWidget(ApplyButton, 2, 1);
   buttons->addWidget(SaveImageButton, 3, 0);
   buttons->addWidget(SaveCurvesButton, 3, 1);
+  buttons->addWidget(SaveReportButton, 4, 0);
   buttons->addWidget(CloseButton, 4, 1);
 
   auto* side = new QVBoxLayout;
@@ -188,11 +205,13 @@ void TAnalysisForm::createControls() {
   whole->addWidget(StatusBar);
 
   // Keyboard order: the open button first, then down the controls as they stand.
-  setTabChain({OpenButton,           UnitBox,          FitButton,     ApplyButton,
-               SaveImageButton,      SaveCurvesButton, CloseButton,   FiguresTable,
-               HoldBoxes[0],         HoldBoxes[1],     HoldBoxes[2],  HoldBoxes[3],
-               HoldBoxes[4],         RangeLowBox,      RangeHighBox,  ResidualBox,
-               ShowExactBox,         ShowMeasuredBox,  ShowFittedBox, ShowMaximumPowerBox,
+  setTabChain({OpenButton,           UnitBox,         FitButton,
+               ApplyButton,          SaveImageButton, SaveCurvesButton,
+               SaveReportButton,     CloseButton,     FiguresTable,
+               HoldBoxes[0],         HoldBoxes[1],    HoldBoxes[2],
+               HoldBoxes[3],         HoldBoxes[4],    RangeLowBox,
+               RangeHighBox,         ResidualBox,     ShowExactBox,
+               ShowMeasuredBox,      ShowFittedBox,   ShowMaximumPowerBox,
                ScaleToMeasurementBox});
   OpenButton->setFocus();
 }
@@ -211,6 +230,7 @@ void TAnalysisForm::bindHandlers() {
   bindHandler(this, ApplyButton, &QPushButton::clicked, &TAnalysisForm::ApplyButtonClick);
   bindHandler(this, SaveImageButton, &QPushButton::clicked, &TAnalysisForm::SaveImageButtonClick);
   bindHandler(this, SaveCurvesButton, &QPushButton::clicked, &TAnalysisForm::SaveCurvesButtonClick);
+  bindHandler(this, SaveReportButton, &QPushButton::clicked, &TAnalysisForm::SaveReportButtonClick);
   bindHandler(this, CloseButton, &QPushButton::clicked, &TAnalysisForm::CloseButtonClick);
 }
 
@@ -307,6 +327,7 @@ void TAnalysisForm::refreshFit() {
   FitPanel->showCurve(state_.loaded(), fitted, inputs ? &*inputs : nullptr);
   updateFitButton();
   ApplyButton->setEnabled(fitted.has_value());
+  SaveReportButton->setEnabled(fitted.has_value());
 }
 
 fit::ReadOptions TAnalysisForm::readOptions() const {
@@ -437,11 +458,25 @@ void TAnalysisForm::ApplyButtonClick(QObject*) {
   const model::CellParameters cell = state_.fitted()->result.cell;
   const double fittedValues[7] = {cell.S, cell.Jph, cell.Rs, cell.Rsh, cell.Jo, cell.n, cell.T};
   const std::string separator = decimalSeparator();
+  std::array<QString, 7> replaced;
+  for (int k = 0; k < 7; ++k) replaced[k] = main_.inputs[k]->text();
+  undoTexts_.push_back(replaced);
   for (int k = 0; k < 7; ++k) {
     main_.inputs[k]->setText(
         QString::fromStdString(calc::formatShortest(fittedValues[k], separator)));
     main_.inputs[k]->setCursorPosition(0);
   }
+}
+
+void TAnalysisForm::UndoApplyClick(QObject*) {
+  if (undoTexts_.empty()) return;
+  const std::array<QString, 7> texts = undoTexts_.back();
+  undoTexts_.pop_back();
+  for (int k = 0; k < 7; ++k) {
+    main_.inputs[k]->setText(texts[k]);
+    main_.inputs[k]->setCursorPosition(0);
+  }
+  StatusBar->showMessage(QStringLiteral("入力欄を反映の前に戻しました"));
 }
 
 void TAnalysisForm::saveChartImage(const QString& fileName) const { Chart->saveImage(fileName); }
@@ -455,14 +490,35 @@ void TAnalysisForm::saveCurves(const QString& fileName) const {
   writeWholeFile(fileName, QByteArray::fromStdString(text));
 }
 
+void TAnalysisForm::saveReport(const QString& fileName) const {
+  if (!state_.fitted()) return;
+  const fit::FitResult& result = state_.fitted()->result;
+  const bool json =
+      QFileInfo(fileName).suffix().compare(QStringLiteral("json"), Qt::CaseInsensitive) == 0;
+  writeWholeFile(fileName, QByteArray::fromStdString(json ? cli::fitJsonDocument(result)
+                                                          : cli::fitText(result)));
+}
+
+QString TAnalysisForm::executeBesideData(TFileDialog& dialog, const QString& ending) {
+  if (state_.loaded())
+    dialog.dialog().selectFile(
+        suggestedName(QString::fromStdString(state_.loaded()->fileName), ending));
+  return dialog.Execute();
+}
+
 void TAnalysisForm::SaveImageButtonClick(QObject*) {
-  const QString fileName = imageDialog_.Execute();
+  const QString fileName = executeBesideData(imageDialog_, QStringLiteral("_chart.png"));
   if (!fileName.isEmpty()) saveChartImage(fileName);
 }
 
 void TAnalysisForm::SaveCurvesButtonClick(QObject*) {
-  const QString fileName = curvesDialog_.Execute();
+  const QString fileName = executeBesideData(curvesDialog_, QStringLiteral("_curves.csv"));
   if (!fileName.isEmpty()) saveCurves(fileName);
+}
+
+void TAnalysisForm::SaveReportButtonClick(QObject*) {
+  const QString fileName = executeBesideData(reportDialog_, QStringLiteral("_report.txt"));
+  if (!fileName.isEmpty()) saveReport(fileName);
 }
 
 void TAnalysisForm::CloseButtonClick(QObject*) { close(); }

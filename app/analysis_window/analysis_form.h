@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_state.h"
 #include "app/analysis_window/analysis_chart.h"
@@ -54,7 +55,7 @@ class TAnalysisForm : public QWidget {
   QLabel* UnitLabel;
   QComboBox* UnitBox;  ///< the measured current's unit: mA or A
   QPushButton *OpenButton, *FitButton, *ApplyButton, *SaveImageButton, *SaveCurvesButton,
-      *CloseButton;
+      *SaveReportButton, *CloseButton;
   QCheckBox *ShowExactBox, *ShowMeasuredBox, *ShowFittedBox, *ShowMaximumPowerBox;
   QCheckBox* ScaleToMeasurementBox;       ///< the chart's axes follow the measured points
   std::array<QCheckBox*, 5> HoldBoxes;    ///< Jph Rs Rsh Jo n: held at the input box's value
@@ -78,6 +79,8 @@ class TAnalysisForm : public QWidget {
   void ApplyButtonClick(QObject* Sender);       ///< 入力欄へ反映
   void SaveImageButtonClick(QObject* Sender);   ///< 画像を保存
   void SaveCurvesButtonClick(QObject* Sender);  ///< 曲線を保存
+  void SaveReportButtonClick(QObject* Sender);  ///< 報告を保存
+  void UndoApplyClick(QObject* Sender);         ///< Ctrl+Z: the texts before 入力欄へ反映
   void CloseButtonClick(QObject* Sender);       ///< 閉じる
 
   /// Shows the window, or brings it to the front, and activates it.
@@ -89,6 +92,12 @@ class TAnalysisForm : public QWidget {
   /// What 画像を保存 and 曲線を保存 write to the chosen file.
   void saveChartImage(const QString& fileName) const;
   void saveCurves(const QString& fileName) const;
+  /// What 報告を保存 writes: the fit as solariv-fit prints it, as JSON for a name ending in
+  /// ".json" (the document of solariv-fit --json) and as text otherwise. Does nothing without
+  /// a fit.
+  void saveReport(const QString& fileName) const;
+  /// Whether Ctrl+Z has texts of 入力欄へ反映 to restore.
+  bool canUndoApply() const { return !undoTexts_.empty(); }
 
   /// The fit's runner.
   FitRunner& fitRunner() { return *fitRunner_; }
@@ -113,6 +122,8 @@ class TAnalysisForm : public QWidget {
   void refreshChart();
   void refreshScanColumn();
   void refreshFit();
+  /// Runs `dialog`, suggesting the loaded file's name with `ending` beside it.
+  QString executeBesideData(TFileDialog& dialog, const QString& ending);
 
   MainWindowView main_;
   analysis::AnalysisState state_;
@@ -120,7 +131,9 @@ class TAnalysisForm : public QWidget {
   QTimer busyTimer_;
   bool scanRefreshQueued_ = false;
   bool placed_ = false;
-  TFileDialog openDialog_, imageDialog_, curvesDialog_;
+  /// The seven input texts each 入力欄へ反映 replaced, the latest last.
+  std::vector<std::array<QString, 7>> undoTexts_;
+  TFileDialog openDialog_, imageDialog_, curvesDialog_, reportDialog_;
 };
 
 }  // namespace app

@@ -1,0 +1,225 @@
+// The analysis window's data features on the offscreen platform: the fit report, Ctrl+C on the
+// figures table and the undo of 入力欄へ反映, driven as a user drives them.
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <sstream>
+
+#include "app/analysis_window/analysis_form.h"
+#include "app/analysis_window/save_beside.h"
+#include "app/main_window/form1.h"
+#include "app/shared/application_setup.h"
+#include "app/shared/exception_display.h"
+#include "app/shared/file_writing.h"
+#include "cli/fit_command.h"
+#include "support/file_dialog_answer.h"
+
+using app::TAnalysisForm;
+using app::TForm1;
+
+class AnalysisDataTest : public QObject {
+  Q_OBJECT
+
+  std::vector<QString> shown_;  ///< messages of the error display
+  std::unique_ptr<TForm1> form_;
+  QTemporaryDir folder_;
+
+  TForm1& form() { return *form_; }
+  TAnalysisForm& analysis() { return *form().AnalysisForm1; }
+
+  QString writeFile(const QString& name, const QByteArray& bytes) {
+    QString path = folder_.filePath(name);
+    app::writeWholeFile(path, bytes);
+    return path;
+  }
+
+  /// The default run's listing, saved as Save As saves it: 850 points on the default cell.
+  QString savedListing() {
+    form().Button1->click();
+    return writeFile("listing.txt", form().Memo1->text().toLocal8Bit());
+  }
+
+  void fitAndWait() {
+    analysis().FitButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!analysis().fitRunner().busy(), stateTimeoutMs);
+  }
+
+  static QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  QStringList inputTexts() {
+    QStringList texts;
+    for (int k = 1; k <= 7; ++k) texts << form().edit(k)->text();
+    return texts;
+  }
+
+ private slots:
+  void initTestCase() {
+    app::setUpApplication(*qApp);
+    app::setExceptionPresenter(
+        [this](const QString&, const QString& message) { shown_.push_back(message); });
+  }
+
+  void init() {
+    shown_.clear();
+    form_ = std::make_unique<TForm1>();
+    app::Form1 = form_.get();
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    form().Analysis1->trigger();
+    QVERIFY(form().AnalysisForm1);
+    QVERIFY(QTest::qWaitForWindowExposed(&analysis()));
+  }
+
+  void cleanup() {
+    app::Form1 = nullptr;
+    form_.reset();
+  }
+
+  void suggestedNames_data() {
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("suggested");
+    QTest::addRow("beside the data") << "/lab/cell3.csv"
+                                     << "_report.txt"
+                                     << "/lab/cell3_report.txt";
+    QTest::addRow("only the last suffix goes") << "/lab/run.2.txt"
+                                               << ".png"
+                                               << "/lab/run.2.png";
+    QTest::addRow("no suffix") << "/lab/curve"
+                               << "_curves.csv"
+                               << "/lab/curve_curves.csv";
+    QTest::addRow("no data") << ""
+                             << "_report.txt"
+                             << "";
+  }
+
+  void suggestedNames() {
+    QFETCH(QString, data);
+    QFETCH(QString, ending);
+    QFETCH(QString, suggested);
+    QCOMPARE(app::suggestedName(data, ending), suggested);
+  }
+
+  void reportIsWhatTheCommandPrints_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("json");
+    QTest::addRow("text") << "report.txt" << false;
+    QTest::addRow("JSON") << "report.json" << true;
+    QTest::addRow("JSON in capitals") << "REPORT.JSON" << true;
+    QTest::addRow("another suffix: text") << "report.log" << false;
+  }
+
+  void reportIsWhatTheCommandPrints() {
+    QFETCH(QString, name);
+    QFETCH(bool, json);
+    const QString listing = savedListing();
+    analysis().openCurveFile(listing);
+    // Held n and a range: the report says what the fit was given.
+    analysis().HoldBoxes[4]->setChecked(true);
+    analysis().RangeLowBox->setText("0");
+    fitAndWait();
+    QVERIFY(shown_.empty());
+    const QString path = folder_.filePath(name);
+    analysis().saveReport(path);
+
+    std::vector<std::string> arguments = {"--area", "0.5", "--hold", "n=1", "--range", "0:"};
+    if (json) arguments.push_back("--json");
+    arguments.push_back(listing.toStdString());
+    std::ostringstream out, err;
+    QCOMPARE(cli::runFitCommand(arguments, out, err), 0);
+    QCOMPARE(fileBytes(path), QByteArray::fromStdString(out.str()));
+    const QString report = QString::fromUtf8(fileBytes(path));
+    QVERIFY(report.contains(listing));
+    QVERIFY(report.contains(json ? "\"held\": {\"Jph\": null, \"Rs\": null, \"Rsh\": null, "
+                                   "\"Jo\": null, \"n\": 1}"
+                                 : "(固定)"));
+  }
+
+  void reportThroughItsDialogBesideTheData() {
+    QVERIFY(!analysis().SaveReportButton->isEnabled());  // nothing to report yet
+    analysis().openCurveFile(savedListing());
+    fitAndWait();
+    QVERIFY(analysis().SaveReportButton->isEnabled());
+    QString offeredFolder, offeredName;
+    const QString suggested = folder_.filePath("listing_report.txt");
+    answerNextFileDialog(suggested, NameEntry::Put, [&](QFileDialog& dialog) {
+      offeredFolder = dialog.directory().absolutePath();
+      offeredName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+    });
+    analysis().SaveReportButton->click();
+    QCOMPARE(offeredFolder, QDir(folder_.path()).absolutePath());
+    QCOMPARE(offeredName, QString("listing_report.txt"));
+    QVERIFY(fileBytes(suggested).startsWith("ファイル: "));
+    // The other save dialogs start there too, each with its own suggested name.
+    answerNextFileDialog({}, NameEntry::Put, [&](QFileDialog& dialog) {
+      offeredName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+    });
+    analysis().SaveCurvesButton->click();
+    QCOMPARE(offeredName, QString("listing_curves.csv"));
+    QVERIFY(shown_.empty());
+  }
+
+  void copyingTheTableGivesItsTextsWithHeaders() {
+    form().Edit4->setText("1e7");  // a text with an exponent stays whole
+    analysis().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&analysis()));
+    QTableWidget& table = *analysis().FiguresTable;
+    table.setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(table.hasFocus(), stateTimeoutMs);
+    table.setCurrentCell(0, 0);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+    QCOMPARE(lines.size(), table.rowCount() + 2);  // the headers, the rows, and after the last
+    QCOMPARE(lines[0], QString("\t走査\t厳密\t走査の誤差\t実測フィット\t実測"));
+    QCOMPARE(lines.last(), QString());
+    for (int r = 0; r < table.rowCount(); ++r) {
+      const QStringList fields = lines[r + 1].split('\t');
+      QCOMPARE(fields.size(), table.columnCount() + 1);
+      QCOMPARE(fields[0], table.verticalHeaderItem(r)->text());
+      for (int c = 0; c < table.columnCount(); ++c)
+        QCOMPARE(fields[c + 1], table.item(r, c)->text());
+    }
+    QVERIFY(lines[9].split('\t')[2].contains("e+06"));  // Rsc's exact figure
+  }
+
+  void undoRestoresTheTextsApplyReplaced() {
+    // Texts that read as the default cell but are not the fit's shortest texts, so that a
+    // restore is seen to give back the very texts.
+    form().Edit2->setText("1.0e-2");
+    form().Edit6->setText("1.00");
+    const QStringList typed = inputTexts();
+    analysis().openCurveFile(savedListing());
+    fitAndWait();
+    QVERIFY(!analysis().canUndoApply());
+    analysis().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&analysis()));
+    analysis().ApplyButton->click();
+    const QStringList applied = inputTexts();
+    QVERIFY(applied != typed);
+    // A second apply after a change by hand: each Ctrl+Z goes back one apply.
+    form().Edit1->setText("0.25");
+    const QStringList changed = inputTexts();
+    analysis().ApplyButton->click();
+    QTest::keyClick(&analysis(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(inputTexts(), changed);
+    QTest::keyClick(&analysis(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(inputTexts(), typed);
+    for (int k = 1; k <= 7; ++k) QCOMPARE(form().edit(k)->cursorPosition(), 0);
+    QVERIFY(!analysis().canUndoApply());
+    // Nothing more to undo: the texts stay.
+    QTest::keyClick(&analysis(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(inputTexts(), typed);
+    QVERIFY(shown_.empty());
+  }
+};
+
+QTEST_MAIN(AnalysisDataTest)
+#include "analysis_data_test.moc"
