@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "analysis/column_question.h"
 #include "analysis/scan_reach.h"
 #include "app/analysis_window/curves_csv.h"
 #include "app/analysis_window/number_display.h"
@@ -27,6 +29,7 @@
 #include "calc/errors.h"
 #include "calc/number_text.h"
 #include "cli/fit_output.h"
+#include "fit/column_choice.h"
 #include "fit/fit_error.h"
 
 namespace app {
@@ -334,6 +337,7 @@ fit::ReadOptions TAnalysisForm::readOptions() const {
   fit::ReadOptions options;
   options.unit =
       UnitBox->currentIndex() == 1 ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
+  options.columns = columns_;
   return options;
 }
 
@@ -366,8 +370,38 @@ void TAnalysisForm::openCurveFile(const QString& fileName) {
   // A pipe or a device could block the window for ever; only plain files are read.
   if (std::filesystem::exists(path, ignored) && !std::filesystem::is_regular_file(path, ignored))
     throw fit::FitError(fileName.toStdString() + ": 通常のファイルではありません");
-  state_.loadCurve(fileName.toStdString(), fit::readCurveText(path), readOptions());
+  const std::string name = fileName.toStdString(), text = fit::readCurveText(path);
+  fit::ReadOptions options = readOptions();
+  options.columns.reset();  // the last file's choice is not this one's
+  try {
+    state_.loadCurve(name, text, options);
+  } catch (const fit::FitError&) {
+    if (!analysis::needsColumnChoice(text, name, options)) throw;
+    options.columns = askColumns(fileName, text);
+    if (!options.columns) return;
+    state_.loadCurve(name, text, options);
+  }
+  columns_ = options.columns;
   curveChanged();
+}
+
+std::optional<fit::ColumnChoice> TAnalysisForm::askColumns(const QString& fileName,
+                                                           const std::string& text) {
+  bool ok = false;
+  const QString answer = QInputDialog::getText(
+      this, QStringLiteral("列の選択"),
+      QStringLiteral("%1 は列が 3 つ以上あり、見出しから電圧と電流の列が決まりません:\n\n%2\n\n"
+                     "電圧と電流の列を、番号 (1 = 最初の列) か見出しの名前で入力してください "
+                     "(例: 2,3 または V,I):")
+          .arg(QFileInfo(fileName).fileName(),
+               QString::fromStdString(analysis::firstLines(text, 3, 80))),
+      QLineEdit::Normal, QStringLiteral("1,2"), &ok);
+  if (!ok) return std::nullopt;
+  std::optional<fit::ColumnChoice> columns = fit::parseColumnChoice(answer.toStdString());
+  if (!columns)
+    throw fit::FitError("列 '" + answer.toStdString() +
+                        "' は読めません: 電圧,電流 をそれぞれ列の番号か見出しの名前で");
+  return columns;
 }
 
 void TAnalysisForm::UnitBoxChange(QObject*) {

@@ -87,7 +87,10 @@ class TAnalysisForm : public QWidget {
   void showInFront();
 
   /// What 実測データを開く does with the chosen file: reads it in the chosen unit, replaces the
-  /// measured curve and drops the last fit. Throws FitError; then nothing changes.
+  /// measured curve and drops the last fit. A file of more than two columns whose header does
+  /// not name its voltage and current is read in the columns the user then gives (as
+  /// solariv-fit --columns takes them); cancelled, nothing changes. Throws FitError (also for
+  /// columns that do not read); then nothing changes.
   void openCurveFile(const QString& fileName);
   /// What 画像を保存 and 曲線を保存 write to the chosen file.
   void saveChartImage(const QString& fileName) const;
@@ -110,6 +113,9 @@ class TAnalysisForm : public QWidget {
   std::array<QCheckBox*, 5> viewBoxes() const;
   void bindHandlers();
   fit::ReadOptions readOptions() const;
+  /// The columns the user gives for the file `fileName` of `text`; nothing when cancelled.
+  /// Throws FitError for a text that is no choice of two columns.
+  std::optional<fit::ColumnChoice> askColumns(const QString& fileName, const std::string& text);
   /// The held parameters, range and residual chosen; conversion errors name their box.
   fit::FitOptions readFitOptions() const;
   /// The number in input box k (0 … 6); conversion errors name the box's parameter.
@@ -126,6 +132,7 @@ class TAnalysisForm : public QWidget {
   QString executeBesideData(TFileDialog& dialog, const QString& ending);
 
   MainWindowView main_;
+  std::optional<fit::ColumnChoice> columns_;  ///< the loaded file's, as the user chose them
   analysis::AnalysisState state_;
   std::unique_ptr<FitRunner> fitRunner_;
   QTimer busyTimer_;

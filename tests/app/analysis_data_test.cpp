@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -188,6 +189,68 @@ class AnalysisDataTest : public QObject {
         QCOMPARE(fields[c + 1], table.item(r, c)->text());
     }
     QVERIFY(lines[9].split('\t')[2].contains("e+06"));  // Rsc's exact figure
+  }
+
+  void columnsOfTracerExports_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("answer");   ///< to the question for the columns; none: not asked
+    QTest::addColumn<QString>("read");     ///< the columns read, or "" when nothing is loaded
+    QTest::addColumn<QString>("message");  ///< the start of the error shown, if any
+    const QByteArray named = "No.,V [V],I [mA],P [mW]\n1,0,-5,0\n2,0.3,-4.9,-1.5\n3,0.6,0,0\n";
+    const QByteArray unnamed = "a b c\n1 0 -5\n2 0.3 -4.9\n3 0.6 0\n";
+    QTest::addRow("named by the header") << named << QString() << "2, 3" << QString();
+    QTest::addRow("two columns") << QByteArray("0 -5\n0.3 -4.9\n0.6 0\n") << QString() << "1, 2"
+                                 << QString();
+    QTest::addRow("asked: by number") << unnamed << "2,3"
+                                      << "2, 3" << QString();
+    QTest::addRow("asked: by name") << unnamed << "b, c"
+                                    << "2, 3" << QString();
+    QTest::addRow("asked: cancelled") << unnamed << ""
+                                      << "" << QString();
+    QTest::addRow("asked: not a choice") << unnamed << "2"
+                                         << ""
+                                         << "列 '2' は読めません";
+    QTest::addRow("asked: a column the file lacks") << unnamed << "2,5"
+                                                    << ""
+                                                    << "";
+  }
+
+  void columnsOfTracerExports() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, answer);
+    QFETCH(QString, read);
+    QFETCH(QString, message);
+    const QString path = writeFile("tracer.txt", text);
+    bool asked = false;
+    QString question;
+    if (!answer.isNull()) {
+      onNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
+        QVERIFY(dialog);
+        asked = true;
+        question = dialog->labelText();
+        if (answer.isEmpty()) {
+          dialog->reject();
+        } else {
+          dialog->setTextValue(answer);
+          dialog->accept();
+        }
+      });
+    }
+    app::guarded([&] { analysis().openCurveFile(path); });
+    QCOMPARE(asked, !answer.isNull());
+    if (asked) QVERIFY2(question.contains("a b c\n1 0 -5"), qPrintable(question));  // the file
+    QCOMPARE(analysis().FitPanel->ColumnsRead->text(), read);
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), read.isEmpty() ? QString() : "3");
+    const bool failed = read.isEmpty() && !answer.isEmpty();
+    QCOMPARE(shown_.size(), std::size_t(failed ? 1 : 0));
+    if (failed) QVERIFY2(shown_[0].startsWith(message), qPrintable(shown_[0]));
+    if (read.isEmpty()) return;
+    // The same columns when the curve is read again in another unit.
+    analysis().UnitBox->setCurrentIndex(1);
+    QCOMPARE(analysis().FitPanel->ColumnsRead->text(), read);
+    QCOMPARE(analysis().Chart->content().measured.front().I, -5.0);  // "-5" read as amperes
+    QCOMPARE(shown_.size(), std::size_t(0));
   }
 
   void undoRestoresTheTextsApplyReplaced() {
