@@ -13,6 +13,7 @@
 #include "json_text.h"
 #include "model/curve_samples.h"
 #include "model/model_error.h"
+#include "model/quantity_table.h"
 #include "model/single_diode.h"
 
 namespace cli {
@@ -86,8 +87,8 @@ std::string jsonCell(const InputGroup& texts, const std::optional<CellAnswer>& a
 std::string textCell(std::size_t number, const InputGroup& texts, const CellAnswer& answered) {
   std::ostringstream out;
   out << "セル " << number << ":";
-  const char* names[] = {"S", "Jph", "Rs", "Rsh", "Jo", "n", "T"};
-  for (std::size_t k = 0; k < texts.size(); ++k) out << ' ' << names[k] << '=' << texts[k];
+  for (std::size_t k = 0; k < texts.size(); ++k)
+    out << ' ' << model::parameterTable[k].name << '=' << texts[k];
   out << '\n' << figuresText(answered.figures, "  ");
   if (!answered.curve.empty()) out << "  V     I[mA]\n";
   for (const model::CurvePoint& point : answered.curve) {

@@ -6,6 +6,7 @@
 #include "cell_output.h"
 #include "fit_choices.h"
 #include "json_text.h"
+#include "model/quantity_table.h"
 
 namespace cli {
 namespace {
@@ -25,14 +26,14 @@ std::string fitJson(const std::vector<std::string>& files, const fit::FitResult*
                     const std::string& error) {
   std::string out = "{\"files\": " + jsonStringArray(files) + ", ";
   if (r) {
-    const model::CellParameters& c = r->cell;
     const fit::StandardErrors& se = r->standardErrors;
+    std::string parameters;
+    for (const model::ParameterEntry& parameter : model::parameterTable)
+      parameters += (parameters.empty() ? "" : ", ") + jsonString(parameter.name) + ": " +
+                    jsonNumber(r->cell.*parameter.value);
     out += "\"points\": " + std::to_string(r->points) +
            ", \"skipped_lines\": " + std::to_string(r->skippedLines) + ", \"sign\": \"" +
-           signName(r->sign) + "\", \"parameters\": {\"S\": " + jsonNumber(c.S) +
-           ", \"Jph\": " + jsonNumber(c.Jph) + ", \"Rs\": " + jsonNumber(c.Rs) +
-           ", \"Rsh\": " + jsonNumber(c.Rsh) + ", \"Jo\": " + jsonNumber(c.Jo) +
-           ", \"n\": " + jsonNumber(c.n) + ", \"T\": " + jsonNumber(c.T) +
+           signName(r->sign) + "\", \"parameters\": {" + parameters +
            "}, \"standard_errors\": {\"Jph\": " + jsonNumber(se.Jph) +
            ", \"Rs\": " + jsonNumber(se.Rs) + ", \"Rsh\": " + jsonNumber(se.Rsh) +
            ", \"Jo\": " + jsonNumber(se.Jo) + ", \"n\": " + jsonNumber(se.n) +

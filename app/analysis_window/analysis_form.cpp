@@ -31,6 +31,7 @@
 #include "cli/fit_output.h"
 #include "fit/column_choice.h"
 #include "fit/fit_error.h"
+#include "model/quantity_table.h"
 
 namespace app {
 namespace {
@@ -38,8 +39,6 @@ namespace {
 /// Points on each drawn or saved curve: finer than the chart's pixels at any usual size.
 constexpr int curvePoints = 400;
 constexpr int csvPoints = 201;
-
-const char* const inputNames[7] = {"S", "Jph", "Rs", "Rsh", "Jo", "n", "T"};
 
 QPushButton* makeButton(const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
@@ -134,9 +133,9 @@ void TAnalysisForm::createControls() {
   auto* fitOptions = new QFormLayout;
   fitOptions->setVerticalSpacing(2);
   auto* holdRow = new QHBoxLayout;
-  const char* const heldNames[5] = {"Jph", "Rs", "Rsh", "Jo", "n"};
   for (int k = 0; k < 5; ++k) {
-    HoldBoxes[k] = new QCheckBox(QString::fromUtf8(heldNames[k]), this);
+    // Jph … n: the parameters after S
+    HoldBoxes[k] = new QCheckBox(QString::fromUtf8(model::parameterTable[k + 1].name), this);
     HoldBoxes[k]->setToolTip(QStringLiteral("入力欄の値に固定して当てはめる"));
     holdRow->addWidget(HoldBoxes[k]);
   }
@@ -274,13 +273,15 @@ double TAnalysisForm::readInput(int k) const {
   try {
     return calc::parseNumber(main_.inputs[k]->text().toStdString(), decimalSeparator());
   } catch (const calc::Error& e) {
-    throw calc::Error(std::string(inputNames[k]).append(": ").append(e.what()));
+    throw calc::Error(std::string(model::parameterTable[k].name).append(": ").append(e.what()));
   }
 }
 
 model::CellParameters TAnalysisForm::readInputs() const {
-  return {readInput(0), readInput(1), readInput(2), readInput(3),
-          readInput(4), readInput(5), readInput(6)};
+  model::CellParameters cell;
+  for (int k = 0; k < int(model::parameterTable.size()); ++k)
+    cell.*model::parameterTable[k].value = readInput(k);
+  return cell;
 }
 
 void TAnalysisForm::InputChange(QObject*) {
@@ -490,14 +491,13 @@ void TAnalysisForm::ApplyButtonClick(QObject*) {
   // All seven, S and T too: they were the fit's givens, and the cell is the fit's only with
   // them. Each box shows its text from the start.
   const model::CellParameters cell = state_.fitted()->result.cell;
-  const double fittedValues[7] = {cell.S, cell.Jph, cell.Rs, cell.Rsh, cell.Jo, cell.n, cell.T};
   const std::string separator = decimalSeparator();
   std::array<QString, 7> replaced;
   for (int k = 0; k < 7; ++k) replaced[k] = main_.inputs[k]->text();
   undoTexts_.push_back(replaced);
-  for (int k = 0; k < 7; ++k) {
-    main_.inputs[k]->setText(
-        QString::fromStdString(calc::formatShortest(fittedValues[k], separator)));
+  for (int k = 0; k < int(model::parameterTable.size()); ++k) {
+    const double fitted = cell.*model::parameterTable[k].value;
+    main_.inputs[k]->setText(QString::fromStdString(calc::formatShortest(fitted, separator)));
     main_.inputs[k]->setCursorPosition(0);
   }
 }

@@ -30,12 +30,14 @@ bool sameCell(const calc::WorkingValues& w, const model::CellParameters& c) {
 
 }  // namespace
 
-TFiguresTable::TFiguresTable(QWidget* parent) : QTableWidget(int(figureRows.size()), 5, parent) {
+TFiguresTable::TFiguresTable(QWidget* parent)
+    : QTableWidget(int(model::figureTable.size()), 5, parent) {
   setHorizontalHeaderLabels({QStringLiteral("走査"), QStringLiteral("厳密"),
                              QStringLiteral("走査の誤差"), QStringLiteral("実測フィット"),
                              QStringLiteral("実測")});
   QStringList rowLabels;
-  for (const FigureRow& row : figureRows) rowLabels << QString::fromUtf8(row.label);
+  for (const model::FigureEntry& figure : model::figureTable)
+    rowLabels << QString::fromStdString(model::rowLabel(figure));
   setVerticalHeaderLabels(rowLabels);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setTabKeyNavigation(false);  // Tab moves on to the next control
@@ -61,11 +63,12 @@ TFiguresTable::TFiguresTable(QWidget* parent) : QTableWidget(int(figureRows.size
 }
 
 void TFiguresTable::showFigures(int column, const analysis::SolvedCell* solved) {
-  for (int r = 0; r < int(figureRows.size()); ++r) {
+  for (int r = 0; r < int(model::figureTable.size()); ++r) {
+    const model::FigureEntry& row = model::figureTable[r];
     QString text;
     if (solved) {
-      const std::optional<double> figure = solved->figures.*figureRows[r].exact;
-      text = figure ? significant(*figure * figureRows[r].toBoxUnit) : QStringLiteral("—");
+      const std::optional<double> figure = solved->figures.*row.value;
+      text = figure ? significant(*figure * row.toShownUnit) : QStringLiteral("—");
     }
     setText(r, column, text);
   }
@@ -94,12 +97,12 @@ void TFiguresTable::showFitted(const analysis::SolvedCell* fitted) {
 }
 
 void TFiguresTable::showMeasured(const fit::MeasuredFigures* measured) {
-  for (int r = 0; r < int(figureRows.size()); ++r) {
+  for (int r = 0; r < int(model::figureTable.size()); ++r) {
+    const double toShownUnit = model::figureTable[r].toShownUnit;
     QString text;
-    if (measured && figureRows[r].measured) {
-      const std::optional<fit::MeasuredValue>& figure = measured->*figureRows[r].measured;
-      text = figure ? withError(figure->value * figureRows[r].toBoxUnit,
-                                figure->uncertainty * figureRows[r].toBoxUnit)
+    if (measured && measuredFigureOf[r]) {
+      const std::optional<fit::MeasuredValue>& figure = measured->*measuredFigureOf[r];
+      text = figure ? withError(figure->value * toShownUnit, figure->uncertainty * toShownUnit)
                     : QStringLiteral("—");
     }
     setText(r, measuredColumn, text);
@@ -112,18 +115,19 @@ void TFiguresTable::showScan(const std::array<QLineEdit*, 9>& results,
   // The error is shown only while the input boxes still hold the cell START last read, and
   // compares what the scan column shows: the result box's text, as the user reads it.
   const bool current = exact && sameCell(state, exact->cell);
-  for (int r = 0; r < int(figureRows.size()); ++r) {
+  for (int r = 0; r < int(model::figureTable.size()); ++r) {
+    const model::FigureEntry& row = model::figureTable[r];
     const QString shown = results[r]->text();
     setText(r, scanColumn, shown);
     QTableWidgetItem& error = *item(r, scanErrorColumn);
     error.setText(QString());
     error.setBackground(QBrush());
     if (!current || shown.isEmpty()) continue;
-    const std::optional<double>& figure = exact->figures.*figureRows[r].exact;
+    const std::optional<double>& figure = exact->figures.*row.value;
     if (!figure || *figure == 0) continue;
     try {
       const double scan = calc::parseNumber(shown.toStdString(), decimalSeparator());
-      showScanError(error, scan, *figure * figureRows[r].toBoxUnit);
+      showScanError(error, scan, *figure * row.toShownUnit);
     } catch (const calc::Error&) {
       // A text the user typed that is not a number: no error to show.
     }

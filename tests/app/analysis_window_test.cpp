@@ -549,6 +549,28 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(analysis().Splitter->indexOf(analysis().FiguresTable->parentWidget()) == 1);
   }
 
+  void figureRowsNameTheResultBoxesUnits() {
+    // Each row reads its figure and the unit of the main window's result box beside it.
+    const struct {
+      Row row;
+      const char* label;
+      QLabel* unitLabel;
+    } rows[] = {
+        {Voc, "Voc [V]", form().Label23},    {Isc, "Isc [mA]", form().Label24},
+        {Pmax, "Pmax [mW]", form().Label25}, {Vmax, "Vmax [V]", form().Label26},
+        {Imax, "Imax [mA]", form().Label27}, {FF, "FF", nullptr},
+        {Eta, "η [%]", form().Label29},      {Roc, "Roc [Ω]", form().Label30},
+        {Rsc, "Rsc [Ω]", form().Label31},
+    };
+    QTableWidget& table = *analysis().FiguresTable;
+    QCOMPARE(table.rowCount(), int(std::size(rows)));
+    for (const auto& r : rows) {
+      const QString label = table.verticalHeaderItem(r.row)->text();
+      QCOMPARE(label, QString::fromUtf8(r.label));
+      if (r.unitLabel) QVERIFY2(label.endsWith(" " + r.unitLabel->text()), qPrintable(label));
+    }
+  }
+
   void theScaleFollowsTheMeasurementAndCurvesCanBeHidden() {
     // A 60-cell module in the input boxes, a cell's 0 … 0.5 V measurement loaded.
     const QStringList module = {"243", "0.035", "0.3", "300", "1e-12", "60", "300"};
