@@ -1,6 +1,8 @@
 #include "app/analysis_window/analysis_form.h"
 
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -9,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
@@ -18,6 +21,7 @@
 
 #include "analysis/column_question.h"
 #include "analysis/scan_reach.h"
+#include "app/analysis_window/analysis_settings.h"
 #include "app/analysis_window/curves_csv.h"
 #include "app/analysis_window/number_display.h"
 #include "app/analysis_window/save_beside.h"
@@ -69,6 +73,9 @@ TAnalysisForm::TAnalysisForm(const MainWindowView& mainWindow)
   reportDialog_.dialog().setWindowTitle(QStringLiteral("報告を保存"));
   createControls();
   bindHandlers();
+  setAcceptDrops(true);
+  if (const QString folder = AnalysisSettings().lastFolder(); QFileInfo(folder).isDir())
+    openDialog_.dialog().setDirectory(folder);
   busyTimer_.setSingleShot(true);
   busyTimer_.setInterval(busyDelay);
   QObject::connect(&busyTimer_, &QTimer::timeout, this, [this] { setBusy(fitRunner_->busy()); });
@@ -108,6 +115,9 @@ void TAnalysisForm::createControls() {
   SaveImageButton = makeButton(QStringLiteral("画像を保存(&I)..."), this);
   SaveCurvesButton = makeButton(QStringLiteral("曲線を保存(&C)..."), this);
   SaveReportButton = makeButton(QStringLiteral("報告を保存(&R)..."), this);
+  RecentButton = makeButton(QStringLiteral("最近のファイル(&L)"), this);
+  RecentMenu = new QMenu(RecentButton);
+  RecentButton->setMenu(RecentMenu);
   CloseButton = makeButton(QStringLiteral("閉じる(&X)"), this);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   QObject::connect(escape, &QShortcut::activated, this, [this] { close(); });
@@ -159,7 +169,8 @@ void TAnalysisForm::createControls() {
   fitOptions->addRow(QStringLiteral("残差:"), ResidualBox);
 
   auto* buttons = new QGridLayout;
-  buttons->addWidget(OpenButton, 0, 0, 1, 2);
+  buttons->addWidget(OpenButton, 0, 0);
+  buttons->addWidget(RecentButton, 0, 1);
   buttons->addWidget(UnitLabel, 1, 0);
   buttons->addWidget(UnitBox, 1, 1);
   buttons->addWidget(FitButton, 2, 0);
@@ -207,14 +218,14 @@ void TAnalysisForm::createControls() {
   whole->addWidget(StatusBar);
 
   // Keyboard order: the open button first, then down the controls as they stand.
-  setTabChain({OpenButton,           UnitBox,         FitButton,
-               ApplyButton,          SaveImageButton, SaveCurvesButton,
-               SaveReportButton,     CloseButton,     FiguresTable,
-               HoldBoxes[0],         HoldBoxes[1],    HoldBoxes[2],
-               HoldBoxes[3],         HoldBoxes[4],    RangeLowBox,
-               RangeHighBox,         ResidualBox,     ShowExactBox,
-               ShowMeasuredBox,      ShowFittedBox,   ShowMaximumPowerBox,
-               ScaleToMeasurementBox});
+  setTabChain({OpenButton,          RecentButton,         UnitBox,
+               FitButton,           ApplyButton,          SaveImageButton,
+               SaveCurvesButton,    SaveReportButton,     CloseButton,
+               FiguresTable,        HoldBoxes[0],         HoldBoxes[1],
+               HoldBoxes[2],        HoldBoxes[3],         HoldBoxes[4],
+               RangeLowBox,         RangeHighBox,         ResidualBox,
+               ShowExactBox,        ShowMeasuredBox,      ShowFittedBox,
+               ShowMaximumPowerBox, ScaleToMeasurementBox});
   OpenButton->setFocus();
 }
 
@@ -234,9 +245,12 @@ void TAnalysisForm::bindHandlers() {
   bindHandler(this, SaveCurvesButton, &QPushButton::clicked, &TAnalysisForm::SaveCurvesButtonClick);
   bindHandler(this, SaveReportButton, &QPushButton::clicked, &TAnalysisForm::SaveReportButtonClick);
   bindHandler(this, CloseButton, &QPushButton::clicked, &TAnalysisForm::CloseButtonClick);
+  bindHandler(this, RecentMenu, &QMenu::aboutToShow, &TAnalysisForm::RecentMenuShow);
 }
 
 void TAnalysisForm::showInFront() {
+  // Where the user left it in the last run; at the very first, beside the main window.
+  if (!placed_ && restoreGeometry(AnalysisSettings().windowGeometry())) placed_ = true;
   if (!placed_) {
     // Beside the main window at its first showing, so that its inputs and START stay in
     // view; afterwards wherever it was left.
@@ -383,7 +397,52 @@ void TAnalysisForm::openCurveFile(const QString& fileName) {
     state_.loadCurve(name, text, options);
   }
   columns_ = options.columns;
+  AnalysisSettings().fileOpened(fileName);
   curveChanged();
+}
+
+void TAnalysisForm::openRecentFile(const QString& fileName) {
+  if (!QFileInfo::exists(fileName)) AnalysisSettings().forgetFile(fileName);
+  openCurveFile(fileName);
+}
+
+void TAnalysisForm::RecentMenuShow(QObject*) {
+  RecentMenu->clear();
+  const QStringList recent = AnalysisSettings().recentFiles();
+  for (int k = 0; k < int(recent.size()); ++k) {
+    const QString fileName = recent[k];
+    QAction* action = RecentMenu->addAction(
+        QStringLiteral("&%1 %2").arg(k + 1).arg(QFileInfo(fileName).fileName()));
+    action->setToolTip(fileName);
+    QObject::connect(action, &QAction::triggered, this,
+                     [this, fileName] { guarded([&] { openRecentFile(fileName); }); });
+  }
+  if (recent.isEmpty()) RecentMenu->addAction(QStringLiteral("(なし)"))->setEnabled(false);
+}
+
+void TAnalysisForm::dragEnterEvent(QDragEnterEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) {
+      event->acceptProposedAction();
+      return;
+    }
+  }
+}
+
+void TAnalysisForm::dropEvent(QDropEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) {
+      event->acceptProposedAction();
+      const QString fileName = url.toLocalFile();
+      guarded([&] { openCurveFile(fileName); });
+      return;
+    }
+  }
+}
+
+void TAnalysisForm::hideEvent(QHideEvent* event) {
+  if (placed_) AnalysisSettings().setWindowGeometry(saveGeometry());
+  QWidget::hideEvent(event);
 }
 
 std::optional<fit::ColumnChoice> TAnalysisForm::askColumns(const QString& fileName,

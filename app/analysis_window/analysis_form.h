@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -56,6 +57,8 @@ class TAnalysisForm : public QWidget {
   QComboBox* UnitBox;  ///< the measured current's unit: mA or A
   QPushButton *OpenButton, *FitButton, *ApplyButton, *SaveImageButton, *SaveCurvesButton,
       *SaveReportButton, *CloseButton;
+  QPushButton* RecentButton;  ///< 最近のファイル: its menu lists the recent curve files
+  QMenu* RecentMenu;
   QCheckBox *ShowExactBox, *ShowMeasuredBox, *ShowFittedBox, *ShowMaximumPowerBox;
   QCheckBox* ScaleToMeasurementBox;       ///< the chart's axes follow the measured points
   std::array<QCheckBox*, 5> HoldBoxes;    ///< Jph Rs Rsh Jo n: held at the input box's value
@@ -82,6 +85,7 @@ class TAnalysisForm : public QWidget {
   void SaveReportButtonClick(QObject* Sender);  ///< 報告を保存
   void UndoApplyClick(QObject* Sender);         ///< Ctrl+Z: the texts before 入力欄へ反映
   void CloseButtonClick(QObject* Sender);       ///< 閉じる
+  void RecentMenuShow(QObject* Sender);         ///< the recent files' menu about to open
 
   /// Shows the window, or brings it to the front, and activates it.
   void showInFront();
@@ -92,6 +96,9 @@ class TAnalysisForm : public QWidget {
   /// solariv-fit --columns takes them); cancelled, nothing changes. Throws FitError (also for
   /// columns that do not read); then nothing changes.
   void openCurveFile(const QString& fileName);
+  /// Opens a file of the recent files' menu (or dropped on the window) as openCurveFile does;
+  /// a file that no longer exists also leaves the recent files.
+  void openRecentFile(const QString& fileName);
   /// What 画像を保存 and 曲線を保存 write to the chosen file.
   void saveChartImage(const QString& fileName) const;
   void saveCurves(const QString& fileName) const;
@@ -107,6 +114,13 @@ class TAnalysisForm : public QWidget {
   /// Replaces the fit's runner while no fit runs: to stand a slow or failing fit in for the
   /// real one in tests and benchmarks.
   void replaceFitRunner(std::unique_ptr<FitRunner> runner) { fitRunner_ = std::move(runner); }
+
+ protected:
+  /// Curve files dragged from a file manager are taken: the first of them is opened.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  /// Keeps the window's place and size for the next run.
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void createControls();

@@ -5,12 +5,15 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <sstream>
 
 #include "app/analysis_window/analysis_form.h"
+#include "app/analysis_window/analysis_settings.h"
 #include "app/analysis_window/save_beside.h"
 #include "app/main_window/form1.h"
 #include "app/shared/application_setup.h"
@@ -25,7 +28,8 @@ using app::TForm1;
 class AnalysisDataTest : public QObject {
   Q_OBJECT
 
-  std::vector<QString> shown_;  ///< messages of the error display
+  std::vector<QString> shown_;    ///< messages of the error display
+  QTemporaryDir settingsFolder_;  ///< the settings of the runs here, never the user's
   std::unique_ptr<TForm1> form_;
   QTemporaryDir folder_;
 
@@ -60,14 +64,8 @@ class AnalysisDataTest : public QObject {
     return texts;
   }
 
- private slots:
-  void initTestCase() {
-    app::setUpApplication(*qApp);
-    app::setExceptionPresenter(
-        [this](const QString&, const QString& message) { shown_.push_back(message); });
-  }
-
-  void init() {
+  /// The main window and its analysis window, as a run of the program starts them.
+  void openWindows() {
     shown_.clear();
     form_ = std::make_unique<TForm1>();
     app::Form1 = form_.get();
@@ -76,6 +74,19 @@ class AnalysisDataTest : public QObject {
     form().Analysis1->trigger();
     QVERIFY(form().AnalysisForm1);
     QVERIFY(QTest::qWaitForWindowExposed(&analysis()));
+  }
+
+ private slots:
+  void initTestCase() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder_.path());
+    app::setUpApplication(*qApp);
+    app::setExceptionPresenter(
+        [this](const QString&, const QString& message) { shown_.push_back(message); });
+  }
+
+  void init() {
+    QSettings(QStringLiteral("solariv"), QStringLiteral("solariv")).clear();
+    openWindows();
   }
 
   void cleanup() {
@@ -251,6 +262,96 @@ class AnalysisDataTest : public QObject {
     QCOMPARE(analysis().FitPanel->ColumnsRead->text(), read);
     QCOMPARE(analysis().Chart->content().measured.front().I, -5.0);  // "-5" read as amperes
     QCOMPARE(shown_.size(), std::size_t(0));
+  }
+
+  void recentFilesList_data() {
+    QTest::addColumn<QStringList>("recent");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("after");
+    QTest::addRow("a new file goes first")
+        << QStringList{"b", "a"} << "c" << 8 << QStringList{"c", "b", "a"};
+    QTest::addRow("a file again moves up, once")
+        << QStringList{"b", "a"} << "a" << 8 << QStringList{"a", "b"};
+    QTest::addRow("the oldest drops out")
+        << QStringList{"a", "b"} << "c" << 2 << QStringList{"c", "a"};
+    QTest::addRow("the first file") << QStringList{} << "a" << 8 << QStringList{"a"};
+  }
+
+  void recentFilesList() {
+    QFETCH(QStringList, recent);
+    QFETCH(QString, opened);
+    QFETCH(int, count);
+    QFETCH(QStringList, after);
+    QCOMPARE(app::withRecentFile(recent, opened, count), after);
+  }
+
+  void recentFilesAndTheLastFolderOutliveTheWindow() {
+    const QString first = writeFile("first.txt", "0 -5\n0.3 -4.9\n0.6 0\n");
+    QDir(folder_.path()).mkdir("sub");
+    const QString second = writeFile("sub/second.txt", "0 -5\n0.3 -4.9\n0.5 -1\n0.6 0\n");
+    analysis().openCurveFile(first);
+    analysis().openCurveFile(second);
+    // The next run: another main window and analysis window.
+    form_.reset();
+    openWindows();
+    emit analysis().RecentMenu->aboutToShow();
+    QList<QAction*> actions = analysis().RecentMenu->actions();
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions[0]->text(), QString("&1 second.txt"));
+    QCOMPARE(actions[1]->toolTip(), first);
+    actions[1]->trigger();
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("3"));
+    // The open dialog starts in the folder of the last file opened.
+    QString offeredFolder;
+    answerNextFileDialog({}, NameEntry::Put,
+                         [&](QFileDialog& dialog) { offeredFolder = dialog.directory().path(); });
+    analysis().OpenButton->click();
+    QCOMPARE(offeredFolder, QFileInfo(second).absolutePath());
+    // A recent file that is gone: its message, and it leaves the list.
+    QVERIFY(QFile::remove(second));
+    emit analysis().RecentMenu->aboutToShow();
+    actions = analysis().RecentMenu->actions();
+    QCOMPARE(actions[1]->toolTip(), second);
+    actions[1]->trigger();
+    QCOMPARE(shown_.size(), std::size_t(1));
+    QVERIFY2(shown_[0].startsWith(second + ": "), qPrintable(shown_[0]));
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("3"));  // the last curve stays
+    QCOMPARE(app::AnalysisSettings().recentFiles(), QStringList{first});
+  }
+
+  void windowPlaceAndSizeOutliveTheWindow() {
+    analysis().resize(870, 610);
+    analysis().move(120, 90);
+    const QRect placed = analysis().geometry();
+    analysis().close();
+    form_.reset();
+    openWindows();
+    QCOMPARE(analysis().geometry(), placed);
+  }
+
+  void droppedFilesAreOpened_data() {
+    QTest::addColumn<bool>("localFile");
+    QTest::addRow("a local file") << true;
+    QTest::addRow("a web address") << false;
+  }
+
+  void droppedFilesAreOpened() {
+    QFETCH(bool, localFile);
+    const QString path = writeFile("dropped.txt", "0 -5\n0.3 -4.9\n0.6 0\n");
+    QMimeData data;
+    data.setUrls({localFile ? QUrl::fromLocalFile(path) : QUrl("https://example.org/a.txt")});
+    const QPoint at = analysis().rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&analysis(), &enter);
+    QCOMPARE(enter.isAccepted(), localFile);
+    if (!localFile) return;  // refused: Qt sends no drop
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&analysis(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("3"));
+    QCOMPARE(app::AnalysisSettings().recentFiles(), QStringList{path});
+    QVERIFY(shown_.empty());
   }
 
   void undoRestoresTheTextsApplyReplaced() {
