@@ -34,6 +34,7 @@
 #include "calc/number_text.h"
 #include "cli/fit_output.h"
 #include "fit/column_choice.h"
+#include "fit/dark_curve.h"
 #include "fit/fit_error.h"
 #include "model/quantity_table.h"
 
@@ -196,10 +197,19 @@ void TAnalysisForm::createControls() {
   viewRow->addWidget(new QLabel(QStringLiteral("表示:"), this));
   for (QCheckBox* box : viewBoxes()) viewRow->addWidget(box);
   viewRow->addStretch(1);
+  createDisplayControls();
+  auto* displayRow = new QHBoxLayout;
+  for (QCheckBox* box : displayBoxes()) displayRow->addWidget(box);
+  auto* unitLabel = new QLabel(QStringLiteral("表示単位(&N):"), this);
+  unitLabel->setBuddy(DisplayUnitBox);
+  displayRow->addWidget(unitLabel);
+  displayRow->addWidget(DisplayUnitBox);
+  displayRow->addStretch(1);
   auto* chartSide = new QVBoxLayout;
   chartSide->setContentsMargins(0, 0, 0, 0);
   chartSide->addWidget(Chart, 1);
   chartSide->addLayout(viewRow);
+  chartSide->addLayout(displayRow);
   auto* chartWidget = new QWidget(this);
   chartWidget->setLayout(chartSide);
 
@@ -226,7 +236,27 @@ void TAnalysisForm::createControls() {
                RangeLowBox,         RangeHighBox,         ResidualBox,
                ShowExactBox,        ShowMeasuredBox,      ShowFittedBox,
                ShowMaximumPowerBox, ScaleToMeasurementBox});
+  setTabChain({ScaleToMeasurementBox, LogCurrentBox, ShowResidualsBox, ShowBandBox, GeneratorBox,
+               DisplayUnitBox});
   OpenButton->setFocus();
+}
+
+void TAnalysisForm::createDisplayControls() {
+  LogCurrentBox = new QCheckBox(QStringLiteral("対数電流軸(&L)"), this);
+  LogCurrentBox->setToolTip(QStringLiteral("|I| を対数目盛りで (暗電流の曲線を開くと入ります)"));
+  ShowResidualsBox = new QCheckBox(QStringLiteral("残差(&D)"), this);
+  ShowResidualsBox->setChecked(true);
+  ShowBandBox = new QCheckBox(QStringLiteral("信頼帯(&B)"), this);
+  ShowBandBox->setToolTip(QStringLiteral("フィットの 95 % 信頼帯 (パラメータの共分散から)"));
+  GeneratorBox = new QCheckBox(QStringLiteral("発電を正に(&G)"), this);
+  GeneratorBox->setToolTip(QStringLiteral("短絡電流を正として表示 (内部の符号は変わりません)"));
+  DisplayUnitBox = new QComboBox(this);
+  DisplayUnitBox->addItems({QStringLiteral("自動 (1 A を超えれば A・W)"), QStringLiteral("mA・mW"),
+                            QStringLiteral("A・W")});
+}
+
+std::array<QCheckBox*, 4> TAnalysisForm::displayBoxes() const {
+  return {LogCurrentBox, ShowResidualsBox, ShowBandBox, GeneratorBox};
 }
 
 void TAnalysisForm::bindHandlers() {
@@ -240,6 +270,9 @@ void TAnalysisForm::bindHandlers() {
   bindHandler(this, CancelFitButton, &QPushButton::clicked, &TAnalysisForm::CancelFitButtonClick);
   for (QCheckBox* box : viewBoxes())
     bindHandler(this, box, &QCheckBox::toggled, &TAnalysisForm::ViewBoxClick);
+  for (QCheckBox* box : displayBoxes())
+    bindHandler(this, box, &QCheckBox::toggled, &TAnalysisForm::ViewBoxClick);
+  bindHandler(this, DisplayUnitBox, &QComboBox::currentIndexChanged, &TAnalysisForm::ViewBoxClick);
   bindHandler(this, ApplyButton, &QPushButton::clicked, &TAnalysisForm::ApplyButtonClick);
   bindHandler(this, SaveImageButton, &QPushButton::clicked, &TAnalysisForm::SaveImageButtonClick);
   bindHandler(this, SaveCurvesButton, &QPushButton::clicked, &TAnalysisForm::SaveCurvesButtonClick);
@@ -279,6 +312,13 @@ void TAnalysisForm::ViewBoxClick(QObject*) {
   view.fitted = ShowFittedBox->isChecked();
   view.maximumPower = ShowMaximumPowerBox->isChecked();
   view.scaleToMeasurement = ScaleToMeasurementBox->isChecked();
+  view.logCurrent = LogCurrentBox->isChecked();
+  view.residuals = ShowResidualsBox->isChecked();
+  view.band = ShowBandBox->isChecked();
+  view.generator = GeneratorBox->isChecked();
+  const analysis::UnitChoice units[3] = {analysis::UnitChoice::automatic,
+                                         analysis::UnitChoice::milli, analysis::UnitChoice::base};
+  view.unit = units[DisplayUnitBox->currentIndex()];
   Chart->setView(view);
   refreshChart();  // the span drawn follows the scale's choice
 }
@@ -334,7 +374,8 @@ void TAnalysisForm::refreshScanColumn() {
 }
 
 void TAnalysisForm::refreshChart() {
-  Chart->setContent(state_.chartContent(curvePoints, Chart->view().scaleToMeasurement));
+  Chart->setContent(
+      state_.chartContent(curvePoints, Chart->view().scaleToMeasurement, Chart->view().band));
 }
 
 void TAnalysisForm::refreshFit() {
@@ -472,6 +513,9 @@ void TAnalysisForm::UnitBoxChange(QObject*) {
 }
 
 void TAnalysisForm::curveChanged() {
+  // A dark curve reads on decades: the log axis is offered by the fit's own rule for one.
+  if (const std::optional<analysis::LoadedCurve>& loaded = state_.loaded())
+    LogCurrentBox->setChecked(fit::isDarkCurve(loaded->curve.voltages, loaded->curve.currents));
   // A fit of the curve before, still running, no longer applies.
   if (fitRunner_->busy()) {
     fitRunner_->cancel();

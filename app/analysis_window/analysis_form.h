@@ -60,7 +60,12 @@ class TAnalysisForm : public QWidget {
   QPushButton* RecentButton;  ///< 最近のファイル: its menu lists the recent curve files
   QMenu* RecentMenu;
   QCheckBox *ShowExactBox, *ShowMeasuredBox, *ShowFittedBox, *ShowMaximumPowerBox;
-  QCheckBox* ScaleToMeasurementBox;       ///< the chart's axes follow the measured points
+  QCheckBox* ScaleToMeasurementBox;  ///< the chart's axes follow the measured points
+  QCheckBox* LogCurrentBox;          ///< |I| on decades; checked when a dark curve is loaded
+  QCheckBox* ShowResidualsBox;       ///< the residual plot under the chart, where there is a fit
+  QCheckBox* ShowBandBox;            ///< the fitted curve's 95 % confidence band
+  QCheckBox* GeneratorBox;           ///< currents shown positive at short circuit
+  QComboBox* DisplayUnitBox;  ///< 自動, mA・mW, A・W: the units currents and powers are shown in
   std::array<QCheckBox*, 5> HoldBoxes;    ///< Jph Rs Rsh Jo n: held at the input box's value
   QLineEdit *RangeLowBox, *RangeHighBox;  ///< the voltages fitted [V]; empty: no bound
   QComboBox* ResidualBox;                 ///< 自動, 絶対, 相対
@@ -125,6 +130,8 @@ class TAnalysisForm : public QWidget {
  private:
   void createControls();
   std::array<QCheckBox*, 5> viewBoxes() const;
+  std::array<QCheckBox*, 4> displayBoxes() const;  ///< log axis, residuals, band, generator
+  void createDisplayControls();
   void bindHandlers();
   fit::ReadOptions readOptions() const;
   /// The columns the user gives for the file `fileName` of `text`; nothing when cancelled.

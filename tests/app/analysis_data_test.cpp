@@ -260,7 +260,7 @@ class AnalysisDataTest : public QObject {
     // The same columns when the curve is read again in another unit.
     analysis().UnitBox->setCurrentIndex(1);
     QCOMPARE(analysis().FitPanel->ColumnsRead->text(), read);
-    QCOMPARE(analysis().Chart->content().measured.front().I, -5.0);  // "-5" read as amperes
+    QCOMPARE(analysis().Chart->content().measured.front().points.front().I, -5.0);  // "-5" read as amperes
     QCOMPARE(shown_.size(), std::size_t(0));
   }
 

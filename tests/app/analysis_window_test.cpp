@@ -409,7 +409,7 @@ class AnalysisWindowTest : public QObject {
     analysis().UnitBox->setCurrentIndex(1);
     QCOMPARE(cell(Voc, fitted), QString());
     QVERIFY(!analysis().ApplyButton->isEnabled());
-    const auto& measured = analysis().Chart->content().measured;
+    const auto& measured = analysis().Chart->content().measured.at(0).points;
     QVERIFY(std::fabs(measured.front().I) > 1);  // "-5.0029…" read as amperes
   }
 
