@@ -1,6 +1,7 @@
 #include "analysis/analysis_state.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "model/model_error.h"
 
@@ -65,7 +66,7 @@ model::VoltageSpan AnalysisState::shownSpan(bool followMeasurement) const {
   return span;
 }
 
-ChartContent AnalysisState::chartContent(int curvePoints, bool followMeasurement) const {
+ChartContent AnalysisState::chartContent(int curvePoints, bool followMeasurement, bool band) const {
   ChartContent content;
   const model::VoltageSpan span = shownSpan(followMeasurement);
   const auto maximumPower = [](const SolvedCell& solved) -> std::optional<model::CurvePoint> {
@@ -80,11 +81,12 @@ ChartContent AnalysisState::chartContent(int curvePoints, bool followMeasurement
     content.fitted = model::drawingCurve(fitted_->solved.diode, span, curvePoints);
     content.fittedMaximumPower = maximumPower(fitted_->solved);
   }
+  if (fitted_ && band)
+    content.fittedBand = confidenceBand(fitted_->result, fitted_->solved.diode, span, curvePoints);
   if (loaded_) {
-    const fit::MeasuredCurve& curve = loaded_->curve;
-    content.measured.reserve(curve.voltages.size());
-    for (std::size_t k = 0; k < curve.voltages.size(); ++k)
-      content.measured.push_back({curve.voltages[k], curve.currents[k]});
+    content.measured.push_back(measuredSeries(
+        loaded_->curve, fitted_ ? &fitted_->solved.diode : nullptr, measuredSeriesColour(0),
+        std::filesystem::path(loaded_->fileName).filename().string()));
   }
   return content;
 }

@@ -61,8 +61,10 @@ class AnalysisState {
   /// curve is loaded.
   model::VoltageSpan shownSpan(bool followMeasurement = false) const;
   /// The chart's content over shownSpan(followMeasurement), each cell's curve with
-  /// `curvePoints` points.
-  ChartContent chartContent(int curvePoints, bool followMeasurement = false) const;
+  /// `curvePoints` points; the fitted curve's confidence band with `band`. The measured curve is
+  /// labelled with its file's name, and has its residuals where it has a fit.
+  ChartContent chartContent(int curvePoints, bool followMeasurement = false,
+                            bool band = false) const;
 
  private:
   void replaceCurve(LoadedCurve loaded);

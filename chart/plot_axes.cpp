@@ -57,4 +57,17 @@ RoundAxis roundAxis(DataRange range, int intervals) {
   return axis;
 }
 
+RoundAxis decadeAxis(DataRange log10Range, int intervals) {
+  if (log10Range.empty) log10Range = {0, 1, false};
+  RoundAxis axis;
+  axis.lo = std::floor(log10Range.lo);
+  axis.hi = std::max(std::ceil(log10Range.hi), axis.lo + 1);
+  axis.step = std::max(1.0, std::ceil((axis.hi - axis.lo) / std::max(1, intervals)));
+  // Limits on whole multiples of the step, so that the ticks fall on them.
+  axis.lo = std::floor(axis.lo / axis.step) * axis.step;
+  axis.hi = std::ceil(axis.hi / axis.step) * axis.step;
+  axis.decimals = 0;
+  return axis;
+}
+
 }  // namespace chart

@@ -33,6 +33,14 @@ struct RoundAxis {
 ///   roundAxis({2, 2}, 6)          -> lo 1.8, hi 2.2, step 0.1, decimals 1
 RoundAxis roundAxis(DataRange range, int intervals);
 
+/// The axis of a logarithmic scale, in decades: `log10Range` holds log10 of the values
+/// shown, and the axis's limits are whole decades, a tick every `step` decades (1, or more
+/// where the data span more than `intervals` decades). decimals is 0. An empty range is
+/// [0, 1] (1 … 10), one value is widened to the decades around it.
+///   decadeAxis({-11.3, -1.7}, 8)  -> lo -12, hi 0, step 2   (1e-12 … 1)
+///   decadeAxis({0.2, 1.5}, 8)     -> lo 0, hi 2, step 1
+RoundAxis decadeAxis(DataRange log10Range, int intervals);
+
 /// @brief The plot rectangle in pixels (y growing downward) and its two axes: data to pixels.
 struct PlotMapping {
   double left = 0, top = 0, width = 1, height = 1;

@@ -14,6 +14,7 @@
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "fit_choices.h"
+#include "fit_output.h"
 #include "json_text.h"
 
 namespace cli {
@@ -135,65 +136,6 @@ std::vector<Outcome> fitAll(const std::vector<std::vector<std::string>>& jobs,
   return outcomes;
 }
 
-const char* signName(fit::SignConvention sign) {
-  return sign == fit::SignConvention::generator ? "generator" : "load";
-}
-
-std::string jsonFit(const Outcome& outcome) {
-  std::string out = "{\"files\": " + jsonStringArray(outcome.files) + ", ";
-  if (const auto& r = outcome.result) {
-    const model::CellParameters& c = r->cell;
-    const fit::StandardErrors& se = r->standardErrors;
-    out += "\"points\": " + std::to_string(r->points) +
-           ", \"skipped_lines\": " + std::to_string(r->skippedLines) + ", \"sign\": \"" +
-           signName(r->sign) + "\", \"parameters\": {\"S\": " + jsonNumber(c.S) +
-           ", \"Jph\": " + jsonNumber(c.Jph) + ", \"Rs\": " + jsonNumber(c.Rs) +
-           ", \"Rsh\": " + jsonNumber(c.Rsh) + ", \"Jo\": " + jsonNumber(c.Jo) +
-           ", \"n\": " + jsonNumber(c.n) + ", \"T\": " + jsonNumber(c.T) +
-           "}, \"standard_errors\": {\"Jph\": " + jsonNumber(se.Jph) +
-           ", \"Rs\": " + jsonNumber(se.Rs) + ", \"Rsh\": " + jsonNumber(se.Rsh) +
-           ", \"Jo\": " + jsonNumber(se.Jo) + ", \"n\": " + jsonNumber(se.n) +
-           "}, \"rmse\": " + jsonNumber(r->rmse) + ", \"figures\": " + figuresJson(r->figures) +
-           ", " + fitDetailsJson(&*r) + ", \"error\": null}";
-  } else {
-    out +=
-        "\"points\": null, \"skipped_lines\": null, \"sign\": null, \"parameters\": null, "
-        "\"standard_errors\": null, \"rmse\": null, \"figures\": null, " +
-        fitDetailsJson(nullptr) + ", \"error\": " + jsonString(outcome.error) + "}";
-  }
-  return out;
-}
-
-std::string withError(double value, fit::ParameterStatus status, const std::optional<double>& error,
-                      const char* unit) {
-  return calc::formatGeneral(value) + unit + uncertaintyText(status, error);
-}
-
-std::string textFit(const fit::FitResult& r) {
-  std::ostringstream out;
-  out << "ファイル: ";
-  for (std::size_t k = 0; k < r.files.size(); ++k) out << (k ? ", " : "") << r.files[k];
-  out << "\n点: " << r.points << "  読み飛ばした行: " << r.skippedLines
-      << "  符号: " << signName(r.sign) << '\n';
-  out << "S = " << calc::formatGeneral(r.cell.S) << " cm²  T = " << calc::formatGeneral(r.cell.T)
-      << " K (与えられた値)\n";
-  out << "  Jph  = "
-      << withError(r.cell.Jph, r.status[fit::fitted::Jph], r.standardErrors.Jph, " A/cm²") << '\n';
-  out << "  Rs   = " << withError(r.cell.Rs, r.status[fit::fitted::Rs], r.standardErrors.Rs, " Ω")
-      << '\n';
-  out << "  Rsh  = "
-      << withError(r.cell.Rsh, r.status[fit::fitted::Rsh], r.standardErrors.Rsh, " Ω") << '\n';
-  out << "  Jo   = "
-      << withError(r.cell.Jo, r.status[fit::fitted::Jo], r.standardErrors.Jo, " A/cm²") << '\n';
-  out << "  n    = " << withError(r.cell.n, r.status[fit::fitted::n], r.standardErrors.n, "")
-      << '\n';
-  out << "  RMSE = " << calc::formatGeneral(r.rmse) << " A\n";
-  out << fitDetailsText(r);
-  out << "当てはめた電池の厳密な値:\n" << figuresText(r.figures, "  ");
-  out << parameterTexts(r.cell) << '\n';
-  return out.str();
-}
-
 }  // namespace
 
 int runFitCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -218,8 +160,11 @@ int runFitCommand(const std::vector<std::string>& arguments, std::ostream& out, 
   for (const Outcome& outcome : fitAll(jobs, *options)) {
     if (!outcome.result) err << "solariv-fit: " << outcome.error << '\n';
     answers.add(
-        !outcome.result, [&] { return jsonFit(outcome); },
-        [&] { return outcome.result ? textFit(*outcome.result) : std::string(); });
+        !outcome.result,
+        [&] {
+          return fitJson(outcome.files, outcome.result ? &*outcome.result : nullptr, outcome.error);
+        },
+        [&] { return outcome.result ? fitText(*outcome.result) : std::string(); });
   }
   return answers.close();
 }

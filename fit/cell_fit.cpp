@@ -6,6 +6,7 @@
 #include "calc/number_text.h"
 #include "cell_bounds.h"
 #include "current_residuals.h"
+#include "dark_curve.h"
 #include "fit_error.h"
 #include "initial_estimate.h"
 #include "levenberg_marquardt.h"
@@ -38,17 +39,6 @@ struct Points {
   std::vector<double> V, I;
   std::vector<std::size_t> curveStarts;
 };
-
-/// A curve is dark when no point delivers power beyond a thousandth of the largest |V|·|I|.
-bool isDark(const std::vector<double>& V, const std::vector<double>& I) {
-  double largestV = 0, largestI = 0, delivered = 0;
-  for (std::size_t k = 0; k < V.size(); ++k) {
-    largestV = std::max(largestV, std::fabs(V[k]));
-    largestI = std::max(largestI, std::fabs(I[k]));
-    delivered = std::max(delivered, -V[k] * I[k]);
-  }
-  return delivered <= 1e-3 * largestV * largestI;
-}
 
 /// w_k = 1/max(|I_k|, 1e-6·max|I|): each residual relative to its own current.
 std::vector<double> relativeWeights(const std::vector<double>& I) {
@@ -330,7 +320,7 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   result.rangeUsed = {*std::min_element(V.begin(), V.end()), *std::max_element(V.begin(), V.end())};
   result.measured = measuredFigures(V, I);
 
-  const bool dark = isDark(V, I);
+  const bool dark = isDarkCurve(V, I);
   result.residual = options.residual == ResidualChoice::automatic
                         ? (dark ? ResidualChoice::relative : ResidualChoice::absolute)
                         : options.residual;

@@ -20,7 +20,8 @@
 namespace app {
 namespace {
 
-const QColor exactColour(255, 0, 0), fittedColour(0, 0, 255), measuredColour(0, 0, 0);
+const QColor exactColour(255, 0, 0), fittedColour(0, 0, 255);
+const QColor inkColour(0, 0, 0);  ///< texts, frames, outlines
 const QColor stcColour(0, 150, 60);  ///< the view "STC に換算"
 const QColor gridColour(225, 225, 225), zeroColour(150, 150, 150);
 
@@ -75,9 +76,29 @@ struct TextRuns {
   }
 };
 
+/// A tick's label: fixed with the axis's decimals, or, beyond four of them, with a power of ten
+/// ("1.5e-10"), where a row of zeros would hide the digits that differ.
 QString tickText(double value, int decimals) {
-  return QString::number(value, 'f', decimals).replace(u'.', QLocale().decimalPoint());
+  const QString text =
+      decimals > 4 ? QString::number(value, 'g', 3) : QString::number(value, 'f', decimals);
+  return QString(text).replace(u'.', QLocale().decimalPoint());
 }
+
+/// 10 to the power `exponent` as a decade's tick label: "10⁻³", "1", "10", "10²".
+QString decadeText(double exponent) {
+  const int k = int(std::lround(exponent));
+  if (k == 0) return QStringLiteral("1");
+  if (k == 1) return QStringLiteral("10");
+  static const char16_t* const superscripts[] = {u"⁰", u"¹", u"²", u"³", u"⁴",
+                                                 u"⁵", u"⁶", u"⁷", u"⁸", u"⁹"};
+  QString text = QStringLiteral("10");
+  if (k < 0) text += QChar(u'⁻');
+  for (QChar digit : QString::number(std::abs(k)))
+    text += QString::fromUtf16(superscripts[digit.digitValue()]);
+  return text;
+}
+
+QColor qColour(chart::Colour c) { return QColor(c.r, c.g, c.b); }
 
 QPen linePen(const QColor& colour, Qt::PenStyle style = Qt::SolidLine) {
   QPen pen(colour, 2, style);
@@ -86,21 +107,88 @@ QPen linePen(const QColor& colour, Qt::PenStyle style = Qt::SolidLine) {
   return pen;
 }
 
+/// @brief Where a current goes on the y axis: the display unit's value, or log10 of its
+/// magnitude on a logarithmic axis (NaN for I = 0, which a log axis cannot show).
+struct CurrentScale {
+  analysis::DisplayUnits units;
+  bool log = false;
+
+  double operator()(double amperes) const {
+    const double shown = units.current(amperes);
+    if (!log) return shown;
+    return shown == 0 ? std::nan("") : std::log10(std::fabs(shown));
+  }
+};
+
+/// A residual as the residual plot shows it. On a linear axis measured − fitted in the display
+/// unit and convention. On a log axis relative to the measured current, in %: the currents
+/// there span decades, so that an absolute residual would show only the misfit of the largest
+/// ones, while the eye reads a log axis in ratios (and a dark curve is fitted in relative
+/// residuals by default). Points at I = 0 have none there, as they have no place on the axis.
+double residualValue(const model::CurvePoint& point, const model::CurvePoint& residual,
+                     const CurrentScale& scale) {
+  if (!scale.log) return scale.units.current(residual.I);
+  return point.I == 0 ? std::nan("") : 100 * residual.I / std::fabs(point.I);
+}
+
+/// Points with I = 0 in `points`.
+int zeroCurrents(const std::vector<model::CurvePoint>& points) {
+  return int(std::count_if(points.begin(), points.end(),
+                           [](const model::CurvePoint& point) { return point.I == 0; }));
+}
+
+/// A line through the points, broken where a point has no place (a NaN on a log axis).
 void drawCurve(QPainter& p, const chart::PlotMapping& map, const std::vector<model::CurvePoint>& c,
-               const QPen& pen) {
-  if (c.size() < 2) return;
+               const CurrentScale& scale, const QPen& pen) {
   QPainterPath path;
-  path.moveTo(map.pixelX(c[0].V), map.pixelY(c[0].I * 1000));
-  for (std::size_t k = 1; k < c.size(); ++k)
-    path.lineTo(map.pixelX(c[k].V), map.pixelY(c[k].I * 1000));
+  bool drawing = false;
+  for (const model::CurvePoint& point : c) {
+    const double y = scale(point.I);
+    if (!std::isfinite(y)) {
+      drawing = false;
+      continue;
+    }
+    const QPointF at(map.pixelX(point.V), map.pixelY(y));
+    if (drawing)
+      path.lineTo(at);
+    else
+      path.moveTo(at);
+    drawing = true;
+  }
   p.setPen(pen);
   p.setBrush(Qt::NoBrush);
   p.drawPath(path);
 }
 
-void drawMarker(QPainter& p, QPointF at, double radius, const QColor& fill) {
-  p.setPen(QPen(measuredColour, 1));
+/// The band as one light area between its edges. On a log axis between the edges' magnitudes,
+/// and down to the axis's foot where the band reaches I = 0.
+void drawBand(QPainter& p, const chart::PlotMapping& map,
+              const std::vector<analysis::BandPoint>& band, const CurrentScale& scale,
+              const QColor& colour) {
+  if (band.size() < 2) return;
+  const double foot = map.y.lo - (map.y.hi - map.y.lo);  // below the plot: clipped away
+  const auto place = [&](double amperes) {
+    const double y = scale(amperes);
+    return std::isfinite(y) ? std::clamp(y, foot, map.y.hi + (map.y.hi - map.y.lo)) : foot;
+  };
+  QPolygonF upper, lower;
+  for (const analysis::BandPoint& point : band) {
+    double low = place(point.low), high = place(point.high);
+    if (scale.log && point.low * point.high <= 0) low = foot;  // the band spans I = 0
+    if (low > high) std::swap(low, high);
+    upper << QPointF(map.pixelX(point.V), map.pixelY(high));
+    lower.prepend(QPointF(map.pixelX(point.V), map.pixelY(low)));
+  }
+  QColor fill = colour;
+  fill.setAlpha(50);
+  p.setPen(Qt::NoPen);
   p.setBrush(fill);
+  p.drawPolygon(upper + lower);
+}
+
+void drawMarker(QPainter& p, QPointF at, double radius, const QColor& outline) {
+  p.setPen(QPen(outline, 1));
+  p.setBrush(Qt::white);
   p.drawEllipse(at, radius, radius);
 }
 
@@ -109,14 +197,61 @@ void drawMaximumPower(QPainter& p, QPointF at, const QColor& colour) {
   const double r = 5.5;
   const QPointF corners[] = {at + QPointF(0, -r), at + QPointF(r, 0), at + QPointF(0, r),
                              at + QPointF(-r, 0)};
-  p.setPen(QPen(measuredColour, 1));
+  p.setPen(QPen(inkColour, 1));
   p.setBrush(colour);
   p.drawPolygon(corners, 4);
 }
 
+/// @brief The measured points' markers: on pixels each is one stamp of a marker drawn once (a
+/// smooth circle per point would cost about 6 µs each at every repaint); in an SVG or PDF file
+/// each stays a circle.
+class MarkerStamp {
+ public:
+  MarkerStamp(QPainter& p, const QColor& outline, double radius)
+      : outline_(outline), radius_(radius) {
+    onPixels_ = p.paintEngine()->type() == QPaintEngine::Raster;
+    if (!onPixels_) return;
+    const double ratio = p.device()->devicePixelRatioF();
+    const double side = 2 * radius + 3;
+    stamp_ = QPixmap(QSizeF(side * ratio, side * ratio).toSize());
+    stamp_.setDevicePixelRatio(ratio);
+    stamp_.fill(Qt::transparent);
+    QPainter stampPainter(&stamp_);
+    stampPainter.setRenderHint(QPainter::Antialiasing);
+    drawMarker(stampPainter, {side / 2, side / 2}, radius, outline);
+  }
+
+  void draw(QPainter& p, QPointF at) const {
+    const double half = radius_ + 1.5;
+    if (onPixels_)
+      p.drawPixmap(at - QPointF(half, half), stamp_);
+    else
+      drawMarker(p, at, radius_, outline_);
+  }
+
+ private:
+  QColor outline_;
+  double radius_;
+  bool onPixels_ = false;
+  QPixmap stamp_;
+};
+
+/// Each series' markers, thinned evenly beyond markerLimit, at the places `place` gives.
+template <typename Place>
+void drawMarkers(QPainter& p, const std::vector<analysis::MeasuredSeries>& measured, double radius,
+                 Place place) {
+  for (std::size_t s = 0; s < measured.size(); ++s) {
+    const MarkerStamp stamp(p, qColour(measured[s].colour), radius);
+    const std::size_t count = measured[s].points.size();
+    const std::size_t stride = count / markerLimit + 1;
+    for (std::size_t k = 0; k < count; k += stride)
+      if (const std::optional<QPointF> at = place(s, k)) stamp.draw(p, *at);
+  }
+}
+
 struct LegendEntry {
   QString text;
-  enum { line, dashedLine, marker, diamond, filledMarker } kind;
+  enum { line, dashedLine, marker, diamond, area } kind;
   QColor colour;
 };
 
@@ -144,165 +279,292 @@ void drawLegend(QPainter& p, const QRectF& plot, const std::vector<LegendEntry>&
         p.drawLine(left, right);
         break;
       case LegendEntry::marker:
-        drawMarker(p, (left + right) / 2, 3, Qt::white);
+        drawMarker(p, (left + right) / 2, 3, e.colour);
         break;
       case LegendEntry::diamond:
         drawMaximumPower(p, (left + right) / 2, e.colour);
         break;
-      case LegendEntry::filledMarker:
-        drawMarker(p, (left + right) / 2, 3, e.colour);
+      case LegendEntry::area: {
+        QColor fill = e.colour;
+        fill.setAlpha(50);
+        p.fillRect(QRectF(left.x(), y - 5, sample, 10), fill);
         break;
+      }
     }
-    p.setPen(measuredColour);
+    p.setPen(inkColour);
     texts.draw(p, QRectF(right.x() + 8, y - row / 2, textWidth + 8, row), Qt::AlignVCenter, e.text);
   }
 }
 
+/// @brief What is shown of the content, and nothing else.
+struct ShownContent {
+  std::vector<model::CurvePoint> exact, fitted;
+  std::vector<analysis::MeasuredSeries> measured;
+  /// The view "STC に換算" has its own switch in the conditions panel: shown when present.
+  std::vector<model::CurvePoint> stcMeasured, stcFitted;
+  std::vector<analysis::BandPoint> band;
+  std::optional<model::CurvePoint> exactMaximumPower, fittedMaximumPower;
+
+  ShownContent(const AnalysisChartContent& whole, const AnalysisChartView& view) {
+    if (view.exact) exact = whole.exact;
+    if (view.measured) measured = whole.measured;
+    if (view.fitted) fitted = whole.fitted;
+    stcMeasured = whole.stcMeasured;
+    stcFitted = whole.stcFitted;
+    if (view.fitted && view.band) band = whole.fittedBand;
+    if (view.exact && view.maximumPower) exactMaximumPower = whole.exactMaximumPower;
+    if (view.fitted && view.maximumPower) fittedMaximumPower = whole.fittedMaximumPower;
+  }
+  bool anyMeasured() const {
+    return std::any_of(measured.begin(), measured.end(),
+                       [](const analysis::MeasuredSeries& s) { return !s.points.empty(); });
+  }
+  bool anyResiduals() const {
+    return std::any_of(measured.begin(), measured.end(),
+                       [](const analysis::MeasuredSeries& s) { return !s.residuals.empty(); });
+  }
+};
+
+std::vector<LegendEntry> legendEntries(const ShownContent& shown, bool log) {
+  std::vector<LegendEntry> legend;
+  if (!shown.exact.empty())
+    legend.push_back({QStringLiteral("厳密解 (入力欄のセル)"), LegendEntry::line, exactColour});
+  for (const analysis::MeasuredSeries& series : shown.measured) {
+    if (series.points.empty()) continue;
+    QString text = series.label.empty()
+                       ? QStringLiteral("実測データ")
+                       : QStringLiteral("実測 ") + QString::fromStdString(series.label);
+    if (const int zeros = zeroCurrents(series.points); log && zeros > 0)
+      text += QStringLiteral(" (I = 0 の %1 点は対数軸に描けません)").arg(zeros);
+    legend.push_back({text, LegendEntry::marker, qColour(series.colour)});
+  }
+  if (!shown.fitted.empty())
+    legend.push_back({QStringLiteral("フィットしたセル"), LegendEntry::dashedLine, fittedColour});
+  if (!shown.band.empty())
+    legend.push_back({QStringLiteral("フィットの 95 % 信頼帯"), LegendEntry::area, fittedColour});
+  if (!shown.stcMeasured.empty())
+    legend.push_back({QStringLiteral("実測 (STC に換算)"), LegendEntry::marker, stcColour});
+  if (!shown.stcFitted.empty())
+    legend.push_back({QStringLiteral("フィット (STC)"), LegendEntry::line, stcColour});
+  if (shown.exactMaximumPower || shown.fittedMaximumPower)
+    legend.push_back({QStringLiteral("最大電力点"), LegendEntry::diamond,
+                      shown.exactMaximumPower ? exactColour : fittedColour});
+  return legend;
+}
+
+/// The y axis's tick labels and their widest one.
+struct TickLabels {
+  std::vector<double> values;
+  QStringList texts;
+  double width = 0;
+
+  TickLabels(const chart::RoundAxis& axis, bool decades, const QFontMetricsF& metrics)
+      : values(axis.ticks()) {
+    for (double tick : values) {
+      texts << (decades ? decadeText(tick) : tickText(tick, axis.decimals));
+      width = std::max(width, metrics.horizontalAdvance(texts.back()));
+    }
+  }
+};
+
+/// A plot's frame, its horizontal grid and labels, and the vertical grid of the voltages.
+void drawFrame(QPainter& p, const chart::PlotMapping& map, const TickLabels& yLabels,
+               double labelWidth, bool xLabels, const TextRuns& texts) {
+  const QRectF plot(map.left, map.top, map.width, map.height);
+  const double line = QFontMetricsF(p.font()).height();
+  for (double tick : map.x.ticks()) {
+    const double x = map.pixelX(tick);
+    p.setPen(QPen(tick == 0 ? zeroColour : gridColour, 1));
+    p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    if (!xLabels) continue;
+    p.setPen(inkColour);
+    texts.draw(p, QRectF(x - 40, plot.bottom() + 3, 80, line), Qt::AlignHCenter | Qt::AlignTop,
+               tickText(tick, map.x.decimals));
+  }
+  for (std::size_t k = 0; k < yLabels.values.size(); ++k) {
+    const double y = map.pixelY(yLabels.values[k]);
+    p.setPen(QPen(yLabels.values[k] == 0 ? zeroColour : gridColour, 1));
+    p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    p.setPen(inkColour);
+    texts.draw(p, QRectF(plot.left() - labelWidth - 6, y - line / 2, labelWidth, line),
+               Qt::AlignRight | Qt::AlignVCenter, yLabels.texts[int(k)]);
+  }
+  p.setPen(QPen(inkColour, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(plot);
+}
+
+/// A title along the left edge of `plot`, turned to read upward.
+void drawYTitle(QPainter& p, const QRectF& area, const QRectF& plot, const QString& title,
+                const TextRuns& texts) {
+  const double line = QFontMetricsF(p.font()).height();
+  p.save();
+  p.translate(area.left() + 2, plot.center().y());
+  p.rotate(-90);
+  texts.draw(p, QRectF(-plot.height() / 2, 0, plot.height(), line), Qt::AlignHCenter, title);
+  p.restore();
+}
+
 }  // namespace
 
-chart::PlotMapping paintAnalysisChart(QPainter& p, const QRectF& area,
-                                      const AnalysisChartContent& whole,
-                                      const AnalysisChartView& view, QByteArray* svgTexts) {
+QStringList analysisLegendTexts(const AnalysisChartContent& content,
+                                const AnalysisChartView& view) {
+  QStringList texts;
+  for (const LegendEntry& entry : legendEntries(ShownContent(content, view), view.logCurrent))
+    texts << entry.text;
+  return texts;
+}
+
+AnalysisChartLayout paintAnalysisChart(QPainter& p, const QRectF& area,
+                                       const AnalysisChartContent& whole,
+                                       const AnalysisChartView& view, QByteArray* svgTexts,
+                                       const QStringList& legendTexts) {
   const TextRuns texts{svgTexts};
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setFont(qtchart::gothic(12));
   p.fillRect(area, Qt::white);
 
-  // What is shown of the content, and nothing else, from here on.
-  static const std::vector<model::CurvePoint> none;
-  const struct {
-    const std::vector<model::CurvePoint>&exact, &measured, &fitted;
-    std::optional<model::CurvePoint> exactMaximumPower, fittedMaximumPower;
-  } content{view.exact ? whole.exact : none, view.measured ? whole.measured : none,
-            view.fitted ? whole.fitted : none,
-            view.exact && view.maximumPower ? whole.exactMaximumPower : std::nullopt,
-            view.fitted && view.maximumPower ? whole.fittedMaximumPower : std::nullopt};
+  const ShownContent shown(whole, view);
+  AnalysisChartLayout layout;
+  layout.units = analysis::contentUnits(whole, view);
+  const CurrentScale scale{layout.units, view.logCurrent};
 
-  // The axes cover every point shown (or the measured ones), and the origin.
+  // The axes cover every point shown (or the measured ones), and the origin (on a log axis,
+  // the magnitudes shown).
   chart::DataRange voltages, currents;
   voltages.include(0);
-  currents.include(0);
-  const bool measuredOnly = view.scaleToMeasurement && !content.measured.empty();
-  for (const auto* series :
-       {&content.exact, &content.measured, &content.fitted, &whole.stcMeasured, &whole.stcFitted}) {
-    if (measuredOnly && series != &content.measured && series != &whole.stcMeasured) continue;
-    for (const model::CurvePoint& point : *series) {
+  if (!scale.log) currents.include(0);
+  const bool measuredOnly = view.scaleToMeasurement && shown.anyMeasured();
+  const auto cover = [&](const std::vector<model::CurvePoint>& points) {
+    for (const model::CurvePoint& point : points) {
       voltages.include(point.V);
-      currents.include(point.I * 1000);
+      currents.include(scale(point.I));
     }
+  };
+  for (const analysis::MeasuredSeries& series : shown.measured) cover(series.points);
+  cover(shown.stcMeasured);
+  if (!measuredOnly) {
+    cover(shown.exact);
+    cover(shown.fitted);
+    cover(shown.stcFitted);
   }
-  // A little room above and below, so that no curve runs along the frame, except at I = 0,
-  // whose line is drawn anyway; the voltage axis keeps 0 V at its left edge.
-  const double margin = 0.03 * (currents.hi - currents.lo);
-  if (currents.lo < 0) currents.lo -= margin;
-  if (currents.hi > 0) currents.hi += margin;
   chart::PlotMapping map;
   map.x = chart::roundAxis(voltages, 8);
-  map.y = chart::roundAxis(currents, 8);
+  if (scale.log) {
+    map.y = chart::decadeAxis(currents, 8);
+  } else {
+    // A little room above and below, so that no curve runs along the frame, except at I = 0,
+    // whose line is drawn anyway; the voltage axis keeps 0 V at its left edge.
+    const double margin = 0.03 * (currents.hi - currents.lo);
+    if (currents.lo < 0) currents.lo -= margin;
+    if (currents.hi > 0) currents.hi += margin;
+    map.y = chart::roundAxis(currents, 8);
+  }
+
+  // The residuals' axis, over every residual shown and 0.
+  const bool residualPlot = view.residuals && shown.anyResiduals();
+  chart::PlotMapping residualMap;
+  if (residualPlot) {
+    chart::DataRange residuals;
+    residuals.include(0);
+    for (const analysis::MeasuredSeries& series : shown.measured)
+      for (std::size_t k = 0; k < series.residuals.size(); ++k)
+        residuals.include(residualValue(series.points[k], series.residuals[k], scale));
+    residualMap.x = map.x;
+    residualMap.y = chart::roundAxis(residuals, 4);
+  }
 
   const QFontMetricsF metrics(p.font());
-  double labelWidth = 0;
-  const std::vector<double> xTicks = map.x.ticks(), yTicks = map.y.ticks();
-  for (double tick : yTicks)
-    labelWidth = std::max(labelWidth, metrics.horizontalAdvance(tickText(tick, map.y.decimals)));
   const double line = metrics.height();
-  const QRectF plot(area.left() + line + labelWidth + 14, area.top() + 12,
-                    area.width() - (line + labelWidth + 14) - 20,
-                    area.height() - 12 - 2 * line - 14);
-  if (plot.width() < 20 || plot.height() < 20) {
+  const TickLabels yLabels(map.y, scale.log, metrics);
+  const std::optional<TickLabels> residualLabels =
+      residualPlot ? std::optional(TickLabels(residualMap.y, false, metrics)) : std::nullopt;
+  const double labelWidth = std::max(yLabels.width, residualLabels ? residualLabels->width : 0);
+  const double left = area.left() + line + labelWidth + 14;
+  const double width = area.width() - (line + labelWidth + 14) - 20;
+  const double height = area.height() - 12 - 2 * line - 14;
+  // The residuals take a quarter of the height under the curves, a small gap between.
+  const double gap = 10;
+  const double residualHeight = residualPlot ? std::max(40.0, 0.26 * height) : 0;
+  const double plotHeight = height - (residualPlot ? residualHeight + gap : 0);
+  if (width < 20 || plotHeight < 20) {
     p.restore();
-    return {0, 0, 0, 0, map.x, map.y};
+    layout.plot = {0, 0, 0, 0, map.x, map.y};
+    return layout;
   }
-  map.left = plot.left();
-  map.top = plot.top();
-  map.width = plot.width();
-  map.height = plot.height();
+  map.left = left;
+  map.top = area.top() + 12;
+  map.width = width;
+  map.height = plotHeight;
+  const QRectF plot(map.left, map.top, map.width, map.height);
+  if (residualPlot) {
+    residualMap.left = left;
+    residualMap.top = plot.bottom() + gap;
+    residualMap.width = width;
+    residualMap.height = residualHeight;
+  }
+  const chart::PlotMapping& bottomMap = residualPlot ? residualMap : map;
+  const QRectF bottomPlot(bottomMap.left, bottomMap.top, bottomMap.width, bottomMap.height);
 
-  // Grid and tick labels; the lines V = 0 and I = 0 darker.
-  for (double tick : xTicks) {
-    const double x = map.pixelX(tick);
-    p.setPen(QPen(tick == 0 ? zeroColour : gridColour, 1));
-    p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    p.setPen(measuredColour);
-    texts.draw(p, QRectF(x - 40, plot.bottom() + 3, 80, line), Qt::AlignHCenter | Qt::AlignTop,
-               tickText(tick, map.x.decimals));
-  }
-  for (double tick : yTicks) {
-    const double y = map.pixelY(tick);
-    p.setPen(QPen(tick == 0 ? zeroColour : gridColour, 1));
-    p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-    p.setPen(measuredColour);
-    texts.draw(p, QRectF(plot.left() - labelWidth - 6, y - line / 2, labelWidth, line),
-               Qt::AlignRight | Qt::AlignVCenter, tickText(tick, map.y.decimals));
-  }
-  p.setPen(QPen(measuredColour, 1));
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(plot);
-  texts.draw(p, QRectF(plot.left(), plot.bottom() + line + 6, plot.width(), line), Qt::AlignHCenter,
-             QStringLiteral("電圧 V [V]"));
-  p.save();
-  p.translate(area.left() + 2, plot.center().y());
-  p.rotate(-90);
-  texts.draw(p, QRectF(-plot.height() / 2, 0, plot.height(), line), Qt::AlignHCenter,
-             QStringLiteral("電流 I [mA]"));
-  p.restore();
+  drawFrame(p, map, yLabels, labelWidth, !residualPlot, texts);
+  if (residualPlot) drawFrame(p, residualMap, *residualLabels, labelWidth, true, texts);
+  texts.draw(p, QRectF(plot.left(), bottomPlot.bottom() + line + 6, plot.width(), line),
+             Qt::AlignHCenter, QStringLiteral("電圧 V [V]"));
+  const QString unit = QString::fromUtf8(layout.units.currentUnit);
+  QString currentTitle =
+      (scale.log ? QStringLiteral("電流 |I| [%1]") : QStringLiteral("電流 I [%1]")).arg(unit);
+  if (view.generator && !scale.log) currentTitle += QStringLiteral(" (発電で正)");
+  drawYTitle(p, area, plot, currentTitle, texts);
+  if (residualPlot)
+    drawYTitle(p, area, bottomPlot,
+               scale.log ? QStringLiteral("残差 [%]") : QStringLiteral("残差 [%1]").arg(unit),
+               texts);
 
   // The curves clipped to the plot; the markers to a frame around it as wide as they are, so
   // that a point at V = 0 or I = 0 keeps its whole shape.
   p.save();
   p.setClipRect(plot);
-  drawCurve(p, map, content.exact, linePen(exactColour));
+  drawBand(p, map, shown.band, scale, fittedColour);
+  drawCurve(p, map, shown.exact, scale, linePen(exactColour));
   // Dashed, so that the exact curve stays visible where the two coincide.
-  drawCurve(p, map, content.fitted, linePen(fittedColour, Qt::DashLine));
-  drawCurve(p, map, whole.stcFitted, linePen(stcColour));
+  drawCurve(p, map, shown.fitted, scale, linePen(fittedColour, Qt::DashLine));
+  drawCurve(p, map, shown.stcFitted, scale, linePen(stcColour));
   p.setClipRect(plot.adjusted(-6, -6, 6, 6));
-  for (const model::CurvePoint& point : whole.stcMeasured)
-    drawMarker(p, {map.pixelX(point.V), map.pixelY(point.I * 1000)}, 3, stcColour);
-  const std::size_t stride = content.measured.size() / markerLimit + 1;
-  // On pixels, each marker is one stamp of a marker drawn once: a smooth circle per point
-  // would cost about 6 µs each at every repaint. In an SVG file each stays a circle.
-  const bool onPixels = p.paintEngine()->type() == QPaintEngine::Raster;
-  const double ratio = p.device()->devicePixelRatioF();
-  QPixmap stamp(QSize(9, 9) * ratio);
-  if (onPixels) {
-    stamp.setDevicePixelRatio(ratio);
-    stamp.fill(Qt::transparent);
-    QPainter stampPainter(&stamp);
-    stampPainter.setRenderHint(QPainter::Antialiasing);
-    drawMarker(stampPainter, {4.5, 4.5}, 3, Qt::white);
+  for (const model::CurvePoint& point : shown.stcMeasured)
+    if (const double y = scale(point.I); std::isfinite(y))
+      drawMarker(p, {map.pixelX(point.V), map.pixelY(y)}, 3, stcColour);
+  drawMarkers(p, shown.measured, 3, [&](std::size_t s, std::size_t k) -> std::optional<QPointF> {
+    const model::CurvePoint& point = shown.measured[s].points[k];
+    const double y = scale(point.I);
+    if (!std::isfinite(y)) return std::nullopt;
+    return QPointF(map.pixelX(point.V), map.pixelY(y));
+  });
+  for (const auto& [mpp, colour] : {std::pair{shown.exactMaximumPower, exactColour},
+                                    std::pair{shown.fittedMaximumPower, fittedColour}}) {
+    if (mpp && std::isfinite(scale(mpp->I)))
+      drawMaximumPower(p, {map.pixelX(mpp->V), map.pixelY(scale(mpp->I))}, colour);
   }
-  for (std::size_t k = 0; k < content.measured.size(); k += stride) {
-    const model::CurvePoint& point = content.measured[k];
-    const QPointF at(map.pixelX(point.V), map.pixelY(point.I * 1000));
-    if (onPixels)
-      p.drawPixmap(at - QPointF(4.5, 4.5), stamp);
-    else
-      drawMarker(p, at, 3, Qt::white);
-  }
-  for (const auto& [mpp, colour] : {std::pair{content.exactMaximumPower, exactColour},
-                                    std::pair{content.fittedMaximumPower, fittedColour}}) {
-    if (mpp) drawMaximumPower(p, {map.pixelX(mpp->V), map.pixelY(mpp->I * 1000)}, colour);
+  if (residualPlot) {
+    p.setClipRect(bottomPlot.adjusted(-4, -4, 4, 4));
+    drawMarkers(p, shown.measured, 2, [&](std::size_t s, std::size_t k) -> std::optional<QPointF> {
+      const analysis::MeasuredSeries& series = shown.measured[s];
+      if (k >= series.residuals.size()) return std::nullopt;
+      const double y = residualValue(series.points[k], series.residuals[k], scale);
+      if (!std::isfinite(y)) return std::nullopt;
+      return QPointF(residualMap.pixelX(series.residuals[k].V), residualMap.pixelY(y));
+    });
   }
   p.restore();
 
-  std::vector<LegendEntry> legend;
-  if (!content.exact.empty())
-    legend.push_back({QStringLiteral("厳密解 (入力欄のセル)"), LegendEntry::line, exactColour});
-  if (!content.measured.empty())
-    legend.push_back({QStringLiteral("実測データ"), LegendEntry::marker, measuredColour});
-  if (!content.fitted.empty())
-    legend.push_back({QStringLiteral("フィットしたセル"), LegendEntry::dashedLine, fittedColour});
-  if (!whole.stcMeasured.empty())
-    legend.push_back({QStringLiteral("実測 (STC に換算)"), LegendEntry::filledMarker, stcColour});
-  if (!whole.stcFitted.empty())
-    legend.push_back({QStringLiteral("フィット (STC)"), LegendEntry::line, stcColour});
-  if (content.exactMaximumPower || content.fittedMaximumPower)
-    legend.push_back({QStringLiteral("最大電力点"), LegendEntry::diamond,
-                      content.exactMaximumPower ? exactColour : fittedColour});
+  std::vector<LegendEntry> legend = legendEntries(shown, scale.log);
+  for (int k = 0; k < std::min<int>(legendTexts.size(), int(legend.size())); ++k)
+    legend[std::size_t(k)].text = legendTexts[k];
   drawLegend(p, plot, legend, texts);
   p.restore();
-  return map;
+  layout.plot = map;
+  if (residualPlot) layout.residuals = residualMap;
+  return layout;
 }
 
 TAnalysisChart::TAnalysisChart(QWidget* parent) : QWidget(parent) {
@@ -322,10 +584,10 @@ void TAnalysisChart::setView(const AnalysisChartView& view) {
 
 void TAnalysisChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  lastPlot_ = paintAnalysisChart(painter, rect(), content_, view_);
+  last_ = paintAnalysisChart(painter, rect(), content_, view_);
 }
 
-void TAnalysisChart::saveImage(const QString& fileName) const {
+void TAnalysisChart::saveImage(const QString& fileName, const ChartImageOptions& options) const {
   const QString suffix = QFileInfo(fileName).suffix().toLower();
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -339,7 +601,7 @@ void TAnalysisChart::saveImage(const QString& fileName) const {
       svg.setViewBox(QRect(QPoint(0, 0), size()));
       svg.setTitle(QStringLiteral("I-V 解析"));
       QPainter painter(&svg);
-      paintAnalysisChart(painter, rect(), content_, view_, &texts);
+      paintAnalysisChart(painter, rect(), content_, view_, &texts, options.legend);
     }
     bytes.insert(bytes.lastIndexOf("</svg>"), texts);
   } else if (suffix == QStringLiteral("pdf")) {
@@ -349,14 +611,28 @@ void TAnalysisChart::saveImage(const QString& fileName) const {
     pdf.setPageSize(QPageSize(QSizeF(size()) * 72.0 / 96, QPageSize::Point));
     pdf.setPageMargins(QMarginsF());
     QPainter painter(&pdf);
-    paintAnalysisChart(painter, rect(), content_, view_);
+    paintAnalysisChart(painter, rect(), content_, view_, nullptr, options.legend);
   } else if (suffix == QStringLiteral("png") || suffix == QStringLiteral("jpg") ||
              suffix == QStringLiteral("jpeg")) {
-    QImage image(size() * devicePixelRatio(), QImage::Format_RGB32);
-    image.setDevicePixelRatio(devicePixelRatio());
+    // The chart is laid out at the pixels' size in 96-dpi units and drawn at the resolution's
+    // ratio to 96: at 192 dpi, 1600 × 1200 pixels hold the layout of an 800 × 600 chart.
+    constexpr int largestSide = 20000;
+    const QSize pixels = options.pixels.isEmpty() ? size() * devicePixelRatio() : options.pixels;
+    const double ratio = options.pixels.isEmpty() && options.dotsPerInch == 96
+                             ? devicePixelRatio()
+                             : options.dotsPerInch / 96.0;
+    if (pixels.width() > largestSide || pixels.height() > largestSide || !(ratio > 0))
+      throw calc::Error(fileName.toStdString() + ": 画像の大きさは 1 辺 " +
+                        std::to_string(largestSide) + " 画素までです");
+    QImage image(pixels, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    const int dotsPerMetre = int(std::lround(options.dotsPerInch / 0.0254));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
     {
       QPainter painter(&image);
-      paintAnalysisChart(painter, rect(), content_, view_);
+      paintAnalysisChart(painter, QRectF(QPointF(0, 0), QSizeF(pixels) / ratio), content_, view_,
+                         nullptr, options.legend);
     }
     image.save(&buffer, suffix == QStringLiteral("png") ? "PNG" : "JPEG", 95);
   } else {

@@ -1,11 +1,17 @@
 #include "app/analysis_window/analysis_form.h"
 
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
@@ -13,9 +19,13 @@
 #include <filesystem>
 #include <limits>
 
+#include "analysis/column_question.h"
 #include "analysis/scan_reach.h"
+#include "app/analysis_window/analysis_settings.h"
 #include "app/analysis_window/curves_csv.h"
 #include "app/analysis_window/number_display.h"
+#include "app/analysis_window/save_beside.h"
+#include "app/analysis_window/table_text.h"
 #include "app/analysis_window/window_placement.h"
 #include "app/shared/exception_display.h"
 #include "app/shared/file_writing.h"
@@ -23,6 +33,9 @@
 #include "calc/errors.h"
 #include "calc/number_text.h"
 #include "conditions/conditions_error.h"
+#include "cli/fit_output.h"
+#include "fit/column_choice.h"
+#include "fit/dark_curve.h"
 #include "fit/fit_error.h"
 #include "model/model_error.h"
 #include "model/quantity_table.h"
@@ -52,14 +65,20 @@ TAnalysisForm::TAnalysisForm(const MainWindowView& mainWindow)
       imageDialog_(this, QFileDialog::AcceptSave,
                    {QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("JPEG 画像 (*.jpg *.jpeg)"),
                     QStringLiteral("SVG 画像 (*.svg)"), QStringLiteral("PDF (*.pdf)")}),
-      curvesDialog_(this, QFileDialog::AcceptSave, {QStringLiteral("CSV (*.csv)")}) {
+      curvesDialog_(this, QFileDialog::AcceptSave, {QStringLiteral("CSV (*.csv)")}),
+      reportDialog_(this, QFileDialog::AcceptSave,
+                    {QStringLiteral("テキスト (*.txt)"), QStringLiteral("JSON (*.json)")}) {
   setWindowTitle(QStringLiteral("I-V 解析"));
   setAttribute(Qt::WA_QuitOnClose, false);
   openDialog_.dialog().setWindowTitle(QStringLiteral("実測データを開く"));
   imageDialog_.dialog().setWindowTitle(QStringLiteral("画像を保存"));
   curvesDialog_.dialog().setWindowTitle(QStringLiteral("曲線を保存"));
+  reportDialog_.dialog().setWindowTitle(QStringLiteral("報告を保存"));
   createControls();
   bindHandlers();
+  setAcceptDrops(true);
+  if (const QString folder = AnalysisSettings().lastFolder(); QFileInfo(folder).isDir())
+    openDialog_.dialog().setDirectory(folder);
   busyTimer_.setSingleShot(true);
   busyTimer_.setInterval(busyDelay);
   QObject::connect(&busyTimer_, &QTimer::timeout, this, [this] { setBusy(fitRunner_->busy()); });
@@ -99,9 +118,20 @@ void TAnalysisForm::createControls() {
   ApplyButton = makeButton(QStringLiteral("入力欄へ反映(&P)"), this);
   SaveImageButton = makeButton(QStringLiteral("画像を保存(&I)..."), this);
   SaveCurvesButton = makeButton(QStringLiteral("曲線を保存(&C)..."), this);
+  SaveReportButton = makeButton(QStringLiteral("報告を保存(&R)..."), this);
+  RecentButton = makeButton(QStringLiteral("最近のファイル(&L)"), this);
+  RecentMenu = new QMenu(RecentButton);
+  RecentButton->setMenu(RecentMenu);
   CloseButton = makeButton(QStringLiteral("閉じる(&X)"), this);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   QObject::connect(escape, &QShortcut::activated, this, [this] { close(); });
+  auto* undo = new QShortcut(QKeySequence::Undo, this);
+  bindHandler(this, undo, &QShortcut::activated, &TAnalysisForm::UndoApplyClick);
+  // Ctrl+C on the table: all of it, headers too, for a spreadsheet.
+  auto* copy =
+      new QShortcut(QKeySequence::Copy, FiguresTable, nullptr, nullptr, Qt::WidgetShortcut);
+  QObject::connect(copy, &QShortcut::activated, this,
+                   [this] { QGuiApplication::clipboard()->setText(tableText(*FiguresTable)); });
 
   StatusBar = new QStatusBar(this);
   StatusBar->setSizeGripEnabled(true);
@@ -143,13 +173,15 @@ void TAnalysisForm::createControls() {
   fitOptions->addRow(QStringLiteral("残差:"), ResidualBox);
 
   auto* buttons = new QGridLayout;
-  buttons->addWidget(OpenButton, 0, 0, 1, 2);
+  buttons->addWidget(OpenButton, 0, 0);
+  buttons->addWidget(RecentButton, 0, 1);
   buttons->addWidget(UnitLabel, 1, 0);
   buttons->addWidget(UnitBox, 1, 1);
   buttons->addWidget(FitButton, 2, 0);
   buttons->addWidget(ApplyButton, 2, 1);
   buttons->addWidget(SaveImageButton, 3, 0);
   buttons->addWidget(SaveCurvesButton, 3, 1);
+  buttons->addWidget(SaveReportButton, 4, 0);
   buttons->addWidget(CloseButton, 4, 1);
 
   auto* side = new QVBoxLayout;
@@ -169,10 +201,19 @@ void TAnalysisForm::createControls() {
   viewRow->addWidget(new QLabel(QStringLiteral("表示:"), this));
   for (QCheckBox* box : viewBoxes()) viewRow->addWidget(box);
   viewRow->addStretch(1);
+  createDisplayControls();
+  auto* displayRow = new QHBoxLayout;
+  for (QCheckBox* box : displayBoxes()) displayRow->addWidget(box);
+  auto* unitLabel = new QLabel(QStringLiteral("表示単位(&N):"), this);
+  unitLabel->setBuddy(DisplayUnitBox);
+  displayRow->addWidget(unitLabel);
+  displayRow->addWidget(DisplayUnitBox);
+  displayRow->addStretch(1);
   auto* chartSide = new QVBoxLayout;
   chartSide->setContentsMargins(0, 0, 0, 0);
   chartSide->addWidget(Chart, 1);
   chartSide->addLayout(viewRow);
+  chartSide->addLayout(displayRow);
   auto* chartWidget = new QWidget(this);
   chartWidget->setLayout(chartSide);
 
@@ -191,34 +232,41 @@ void TAnalysisForm::createControls() {
   whole->addWidget(StatusBar);
 
   // Keyboard order: the open button first, then down the controls as they stand.
-  setTabChain({OpenButton,
-               UnitBox,
-               FitButton,
-               ApplyButton,
-               SaveImageButton,
-               SaveCurvesButton,
-               CloseButton,
-               FiguresTable,
-               HoldBoxes[0],
-               HoldBoxes[1],
-               HoldBoxes[2],
-               HoldBoxes[3],
-               HoldBoxes[4],
-               RangeLowBox,
-               RangeHighBox,
-               ResidualBox,
+  setTabChain({OpenButton,          RecentButton,         UnitBox,
+               FitButton,           ApplyButton,          SaveImageButton,
+               SaveCurvesButton,    SaveReportButton,     CloseButton,
+               FiguresTable,        HoldBoxes[0],         HoldBoxes[1],
+               HoldBoxes[2],        HoldBoxes[3],         HoldBoxes[4],
+               RangeLowBox,         RangeHighBox,         ResidualBox,
                ConditionsPanel->IrradianceBox,
                ConditionsPanel->TemperatureBox,
                ConditionsPanel->LawBox,
                ConditionsPanel->AlphaBox,
                ConditionsPanel->AdjustBox,
                ConditionsPanel->StcBox,
-               ShowExactBox,
-               ShowMeasuredBox,
-               ShowFittedBox,
-               ShowMaximumPowerBox,
-               ScaleToMeasurementBox});
+               ShowExactBox,        ShowMeasuredBox,      ShowFittedBox,
+               ShowMaximumPowerBox, ScaleToMeasurementBox});
+  setTabChain({ScaleToMeasurementBox, LogCurrentBox, ShowResidualsBox, ShowBandBox, GeneratorBox,
+               DisplayUnitBox});
   OpenButton->setFocus();
+}
+
+void TAnalysisForm::createDisplayControls() {
+  LogCurrentBox = new QCheckBox(QStringLiteral("対数電流軸(&L)"), this);
+  LogCurrentBox->setToolTip(QStringLiteral("|I| を対数目盛りで (暗電流の曲線を開くと入ります)"));
+  ShowResidualsBox = new QCheckBox(QStringLiteral("残差(&D)"), this);
+  ShowResidualsBox->setChecked(true);
+  ShowBandBox = new QCheckBox(QStringLiteral("信頼帯(&B)"), this);
+  ShowBandBox->setToolTip(QStringLiteral("フィットの 95 % 信頼帯 (パラメータの共分散から)"));
+  GeneratorBox = new QCheckBox(QStringLiteral("発電を正に(&G)"), this);
+  GeneratorBox->setToolTip(QStringLiteral("短絡電流を正として表示 (内部の符号は変わりません)"));
+  DisplayUnitBox = new QComboBox(this);
+  DisplayUnitBox->addItems({QStringLiteral("自動 (1 A を超えれば A・W)"), QStringLiteral("mA・mW"),
+                            QStringLiteral("A・W")});
+}
+
+std::array<QCheckBox*, 4> TAnalysisForm::displayBoxes() const {
+  return {LogCurrentBox, ShowResidualsBox, ShowBandBox, GeneratorBox};
 }
 
 void TAnalysisForm::bindHandlers() {
@@ -238,13 +286,20 @@ void TAnalysisForm::bindHandlers() {
   bindHandler(this, ConditionsPanel->LawBox, &QComboBox::currentIndexChanged,
               &TAnalysisForm::ConditionsChange);
   bindHandler(this, ConditionsPanel->StcBox, &QCheckBox::toggled, &TAnalysisForm::ConditionsChange);
+  for (QCheckBox* box : displayBoxes())
+    bindHandler(this, box, &QCheckBox::toggled, &TAnalysisForm::ViewBoxClick);
+  bindHandler(this, DisplayUnitBox, &QComboBox::currentIndexChanged, &TAnalysisForm::ViewBoxClick);
   bindHandler(this, ApplyButton, &QPushButton::clicked, &TAnalysisForm::ApplyButtonClick);
   bindHandler(this, SaveImageButton, &QPushButton::clicked, &TAnalysisForm::SaveImageButtonClick);
   bindHandler(this, SaveCurvesButton, &QPushButton::clicked, &TAnalysisForm::SaveCurvesButtonClick);
+  bindHandler(this, SaveReportButton, &QPushButton::clicked, &TAnalysisForm::SaveReportButtonClick);
   bindHandler(this, CloseButton, &QPushButton::clicked, &TAnalysisForm::CloseButtonClick);
+  bindHandler(this, RecentMenu, &QMenu::aboutToShow, &TAnalysisForm::RecentMenuShow);
 }
 
 void TAnalysisForm::showInFront() {
+  // Where the user left it in the last run; at the very first, beside the main window.
+  if (!placed_ && restoreGeometry(AnalysisSettings().windowGeometry())) placed_ = true;
   if (!placed_) {
     // Beside the main window at its first showing, so that its inputs and START stay in
     // view; afterwards wherever it was left.
@@ -273,6 +328,13 @@ void TAnalysisForm::ViewBoxClick(QObject*) {
   view.fitted = ShowFittedBox->isChecked();
   view.maximumPower = ShowMaximumPowerBox->isChecked();
   view.scaleToMeasurement = ScaleToMeasurementBox->isChecked();
+  view.logCurrent = LogCurrentBox->isChecked();
+  view.residuals = ShowResidualsBox->isChecked();
+  view.band = ShowBandBox->isChecked();
+  view.generator = GeneratorBox->isChecked();
+  const analysis::UnitChoice units[3] = {analysis::UnitChoice::automatic,
+                                         analysis::UnitChoice::milli, analysis::UnitChoice::base};
+  view.unit = units[DisplayUnitBox->currentIndex()];
   Chart->setView(view);
   refreshChart();  // the span drawn follows the scale's choice
 }
@@ -329,7 +391,7 @@ void TAnalysisForm::refreshScanColumn() {
 
 void TAnalysisForm::refreshChart() {
   analysis::ChartContent content =
-      state_.chartContent(curvePoints, Chart->view().scaleToMeasurement);
+      state_.chartContent(curvePoints, Chart->view().scaleToMeasurement, Chart->view().band);
   if (stc_ && ConditionsPanel->StcBox->isChecked()) {
     content.stcMeasured = stc_->measured;
     content.stcFitted = model::sampleCurve(
@@ -383,12 +445,14 @@ void TAnalysisForm::refreshFit() {
   FitPanel->showCurve(state_.loaded(), fitted, inputs ? &*inputs : nullptr);
   updateFitButton();
   ApplyButton->setEnabled(fitted.has_value());
+  SaveReportButton->setEnabled(fitted.has_value());
 }
 
 fit::ReadOptions TAnalysisForm::readOptions() const {
   fit::ReadOptions options;
   options.unit =
       UnitBox->currentIndex() == 1 ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
+  options.columns = columns_;
   return options;
 }
 
@@ -421,7 +485,19 @@ void TAnalysisForm::openCurveFile(const QString& fileName) {
   // A pipe or a device could block the window for ever; only plain files are read.
   if (std::filesystem::exists(path, ignored) && !std::filesystem::is_regular_file(path, ignored))
     throw fit::FitError(fileName.toStdString() + ": 通常のファイルではありません");
-  state_.loadCurve(fileName.toStdString(), fit::readCurveText(path), readOptions());
+  const std::string name = fileName.toStdString(), text = fit::readCurveText(path);
+  fit::ReadOptions options = readOptions();
+  options.columns.reset();  // the last file's choice is not this one's
+  try {
+    state_.loadCurve(name, text, options);
+  } catch (const fit::FitError&) {
+    if (!analysis::needsColumnChoice(text, name, options)) throw;
+    options.columns = askColumns(fileName, text);
+    if (!options.columns) return;
+    state_.loadCurve(name, text, options);
+  }
+  columns_ = options.columns;
+  AnalysisSettings().fileOpened(fileName);
   // G and T from the file's header; a header line that cannot be read leaves them unknown and
   // says why, while the points are still the curve.
   QString headerProblem;
@@ -436,6 +512,69 @@ void TAnalysisForm::openCurveFile(const QString& fileName) {
   if (!headerProblem.isEmpty()) ConditionsPanel->showProblem(headerProblem);
 }
 
+void TAnalysisForm::openRecentFile(const QString& fileName) {
+  if (!QFileInfo::exists(fileName)) AnalysisSettings().forgetFile(fileName);
+  openCurveFile(fileName);
+}
+
+void TAnalysisForm::RecentMenuShow(QObject*) {
+  RecentMenu->clear();
+  const QStringList recent = AnalysisSettings().recentFiles();
+  for (int k = 0; k < int(recent.size()); ++k) {
+    const QString fileName = recent[k];
+    QAction* action = RecentMenu->addAction(
+        QStringLiteral("&%1 %2").arg(k + 1).arg(QFileInfo(fileName).fileName()));
+    action->setToolTip(fileName);
+    QObject::connect(action, &QAction::triggered, this,
+                     [this, fileName] { guarded([&] { openRecentFile(fileName); }); });
+  }
+  if (recent.isEmpty()) RecentMenu->addAction(QStringLiteral("(なし)"))->setEnabled(false);
+}
+
+void TAnalysisForm::dragEnterEvent(QDragEnterEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) {
+      event->acceptProposedAction();
+      return;
+    }
+  }
+}
+
+void TAnalysisForm::dropEvent(QDropEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) {
+      event->acceptProposedAction();
+      const QString fileName = url.toLocalFile();
+      guarded([&] { openCurveFile(fileName); });
+      return;
+    }
+  }
+}
+
+void TAnalysisForm::hideEvent(QHideEvent* event) {
+  if (placed_) AnalysisSettings().setWindowGeometry(saveGeometry());
+  QWidget::hideEvent(event);
+}
+
+std::optional<fit::ColumnChoice> TAnalysisForm::askColumns(const QString& fileName,
+                                                           const std::string& text) {
+  bool ok = false;
+  const QString answer = QInputDialog::getText(
+      this, QStringLiteral("列の選択"),
+      QStringLiteral("%1 は列が 3 つ以上あり、見出しから電圧と電流の列が決まりません:\n\n%2\n\n"
+                     "電圧と電流の列を、番号 (1 = 最初の列) か見出しの名前で入力してください "
+                     "(例: 2,3 または V,I):")
+          .arg(QFileInfo(fileName).fileName(),
+               QString::fromStdString(analysis::firstLines(text, 3, 80))),
+      QLineEdit::Normal, QStringLiteral("1,2"), &ok);
+  if (!ok) return std::nullopt;
+  std::optional<fit::ColumnChoice> columns = fit::parseColumnChoice(answer.toStdString());
+  if (!columns)
+    throw fit::FitError("列 '" + answer.toStdString() +
+                        "' は読めません: 電圧,電流 をそれぞれ列の番号か見出しの名前で");
+  return columns;
+}
+
 void TAnalysisForm::UnitBoxChange(QObject*) {
   // The same text in the other unit.
   if (!state_.loaded()) return;
@@ -444,6 +583,9 @@ void TAnalysisForm::UnitBoxChange(QObject*) {
 }
 
 void TAnalysisForm::curveChanged() {
+  // A dark curve reads on decades: the log axis is offered by the fit's own rule for one.
+  if (const std::optional<analysis::LoadedCurve>& loaded = state_.loaded())
+    LogCurrentBox->setChecked(fit::isDarkCurve(loaded->curve.voltages, loaded->curve.currents));
   // A fit of the curve before, still running, no longer applies.
   if (fitRunner_->busy()) {
     fitRunner_->cancel();
@@ -523,11 +665,25 @@ void TAnalysisForm::ApplyButtonClick(QObject*) {
   // them. Each box shows its text from the start.
   const model::CellParameters cell = state_.fitted()->result.cell;
   const std::string separator = decimalSeparator();
+  std::array<QString, 7> replaced;
+  for (int k = 0; k < 7; ++k) replaced[k] = main_.inputs[k]->text();
+  undoTexts_.push_back(replaced);
   for (int k = 0; k < int(model::parameterTable.size()); ++k) {
     const double fitted = cell.*model::parameterTable[k].value;
     main_.inputs[k]->setText(QString::fromStdString(calc::formatShortest(fitted, separator)));
     main_.inputs[k]->setCursorPosition(0);
   }
+}
+
+void TAnalysisForm::UndoApplyClick(QObject*) {
+  if (undoTexts_.empty()) return;
+  const std::array<QString, 7> texts = undoTexts_.back();
+  undoTexts_.pop_back();
+  for (int k = 0; k < 7; ++k) {
+    main_.inputs[k]->setText(texts[k]);
+    main_.inputs[k]->setCursorPosition(0);
+  }
+  StatusBar->showMessage(QStringLiteral("入力欄を反映の前に戻しました"));
 }
 
 void TAnalysisForm::saveChartImage(const QString& fileName) const { Chart->saveImage(fileName); }
@@ -541,14 +697,35 @@ void TAnalysisForm::saveCurves(const QString& fileName) const {
   writeWholeFile(fileName, QByteArray::fromStdString(text));
 }
 
+void TAnalysisForm::saveReport(const QString& fileName) const {
+  if (!state_.fitted()) return;
+  const fit::FitResult& result = state_.fitted()->result;
+  const bool json =
+      QFileInfo(fileName).suffix().compare(QStringLiteral("json"), Qt::CaseInsensitive) == 0;
+  writeWholeFile(fileName, QByteArray::fromStdString(json ? cli::fitJsonDocument(result)
+                                                          : cli::fitText(result)));
+}
+
+QString TAnalysisForm::executeBesideData(TFileDialog& dialog, const QString& ending) {
+  if (state_.loaded())
+    dialog.dialog().selectFile(
+        suggestedName(QString::fromStdString(state_.loaded()->fileName), ending));
+  return dialog.Execute();
+}
+
 void TAnalysisForm::SaveImageButtonClick(QObject*) {
-  const QString fileName = imageDialog_.Execute();
+  const QString fileName = executeBesideData(imageDialog_, QStringLiteral("_chart.png"));
   if (!fileName.isEmpty()) saveChartImage(fileName);
 }
 
 void TAnalysisForm::SaveCurvesButtonClick(QObject*) {
-  const QString fileName = curvesDialog_.Execute();
+  const QString fileName = executeBesideData(curvesDialog_, QStringLiteral("_curves.csv"));
   if (!fileName.isEmpty()) saveCurves(fileName);
+}
+
+void TAnalysisForm::SaveReportButtonClick(QObject*) {
+  const QString fileName = executeBesideData(reportDialog_, QStringLiteral("_report.txt"));
+  if (!fileName.isEmpty()) saveReport(fileName);
 }
 
 void TAnalysisForm::CloseButtonClick(QObject*) { close(); }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_state.h"
 #include "app/analysis_window/analysis_chart.h"
@@ -56,9 +58,16 @@ class TAnalysisForm : public QWidget {
   QLabel* UnitLabel;
   QComboBox* UnitBox;  ///< the measured current's unit: mA or A
   QPushButton *OpenButton, *FitButton, *ApplyButton, *SaveImageButton, *SaveCurvesButton,
-      *CloseButton;
+      *SaveReportButton, *CloseButton;
+  QPushButton* RecentButton;  ///< 最近のファイル: its menu lists the recent curve files
+  QMenu* RecentMenu;
   QCheckBox *ShowExactBox, *ShowMeasuredBox, *ShowFittedBox, *ShowMaximumPowerBox;
-  QCheckBox* ScaleToMeasurementBox;       ///< the chart's axes follow the measured points
+  QCheckBox* ScaleToMeasurementBox;  ///< the chart's axes follow the measured points
+  QCheckBox* LogCurrentBox;          ///< |I| on decades; checked when a dark curve is loaded
+  QCheckBox* ShowResidualsBox;       ///< the residual plot under the chart, where there is a fit
+  QCheckBox* ShowBandBox;            ///< the fitted curve's 95 % confidence band
+  QCheckBox* GeneratorBox;           ///< currents shown positive at short circuit
+  QComboBox* DisplayUnitBox;  ///< 自動, mA・mW, A・W: the units currents and powers are shown in
   std::array<QCheckBox*, 5> HoldBoxes;    ///< Jph Rs Rsh Jo n: held at the input box's value
   QLineEdit *RangeLowBox, *RangeHighBox;  ///< the voltages fitted [V]; empty: no bound
   QComboBox* ResidualBox;                 ///< 自動, 絶対, 相対
@@ -81,17 +90,32 @@ class TAnalysisForm : public QWidget {
   void ApplyButtonClick(QObject* Sender);       ///< 入力欄へ反映
   void SaveImageButtonClick(QObject* Sender);   ///< 画像を保存
   void SaveCurvesButtonClick(QObject* Sender);  ///< 曲線を保存
+  void SaveReportButtonClick(QObject* Sender);  ///< 報告を保存
+  void UndoApplyClick(QObject* Sender);         ///< Ctrl+Z: the texts before 入力欄へ反映
   void CloseButtonClick(QObject* Sender);       ///< 閉じる
+  void RecentMenuShow(QObject* Sender);         ///< the recent files' menu about to open
 
   /// Shows the window, or brings it to the front, and activates it.
   void showInFront();
 
   /// What 実測データを開く does with the chosen file: reads it in the chosen unit, replaces the
-  /// measured curve and drops the last fit. Throws FitError; then nothing changes.
+  /// measured curve and drops the last fit. A file of more than two columns whose header does
+  /// not name its voltage and current is read in the columns the user then gives (as
+  /// solariv-fit --columns takes them); cancelled, nothing changes. Throws FitError (also for
+  /// columns that do not read); then nothing changes.
   void openCurveFile(const QString& fileName);
+  /// Opens a file of the recent files' menu (or dropped on the window) as openCurveFile does;
+  /// a file that no longer exists also leaves the recent files.
+  void openRecentFile(const QString& fileName);
   /// What 画像を保存 and 曲線を保存 write to the chosen file.
   void saveChartImage(const QString& fileName) const;
   void saveCurves(const QString& fileName) const;
+  /// What 報告を保存 writes: the fit as solariv-fit prints it, as JSON for a name ending in
+  /// ".json" (the document of solariv-fit --json) and as text otherwise. Does nothing without
+  /// a fit.
+  void saveReport(const QString& fileName) const;
+  /// Whether Ctrl+Z has texts of 入力欄へ反映 to restore.
+  bool canUndoApply() const { return !undoTexts_.empty(); }
 
   /// The fit's runner.
   FitRunner& fitRunner() { return *fitRunner_; }
@@ -99,11 +123,23 @@ class TAnalysisForm : public QWidget {
   /// real one in tests and benchmarks.
   void replaceFitRunner(std::unique_ptr<FitRunner> runner) { fitRunner_ = std::move(runner); }
 
+ protected:
+  /// Curve files dragged from a file manager are taken: the first of them is opened.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  /// Keeps the window's place and size for the next run.
+  void hideEvent(QHideEvent* event) override;
+
  private:
   void createControls();
   std::array<QCheckBox*, 5> viewBoxes() const;
+  std::array<QCheckBox*, 4> displayBoxes() const;  ///< log axis, residuals, band, generator
+  void createDisplayControls();
   void bindHandlers();
   fit::ReadOptions readOptions() const;
+  /// The columns the user gives for the file `fileName` of `text`; nothing when cancelled.
+  /// Throws FitError for a text that is no choice of two columns.
+  std::optional<fit::ColumnChoice> askColumns(const QString& fileName, const std::string& text);
   /// The held parameters, range and residual chosen; conversion errors name their box.
   fit::FitOptions readFitOptions() const;
   /// The number in input box k (0 … 6); conversion errors name the box's parameter.
@@ -119,15 +155,20 @@ class TAnalysisForm : public QWidget {
   /// The fitted device at STC from the conditions panel, or why there is none (empty: the
   /// panel lacks G or T, or there is no fit).
   QString refreshStc();
+  /// Runs `dialog`, suggesting the loaded file's name with `ending` beside it.
+  QString executeBesideData(TFileDialog& dialog, const QString& ending);
 
   MainWindowView main_;
+  std::optional<fit::ColumnChoice> columns_;  ///< the loaded file's, as the user chose them
   analysis::AnalysisState state_;
   std::unique_ptr<FitRunner> fitRunner_;
   std::optional<analysis::StcView> stc_;  ///< the fit and the curve at STC, while known
   QTimer busyTimer_;
   bool scanRefreshQueued_ = false;
   bool placed_ = false;
-  TFileDialog openDialog_, imageDialog_, curvesDialog_;
+  /// The seven input texts each 入力欄へ反映 replaced, the latest last.
+  std::vector<std::array<QString, 7>> undoTexts_;
+  TFileDialog openDialog_, imageDialog_, curvesDialog_, reportDialog_;
 };
 
 }  // namespace app

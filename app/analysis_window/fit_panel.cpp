@@ -41,6 +41,7 @@ TFitPanel::TFitPanel(QWidget* parent) : QGroupBox(QStringLiteral("実測デー�
   FileName->setWordWrap(true);
   panel->addRow(QStringLiteral("使用した点:"), PointsUsed = value());
   panel->addRow(QStringLiteral("読み飛ばした行:"), LinesSkipped = value());
+  panel->addRow(QStringLiteral("列 (電圧, 電流):"), ColumnsRead = value());
   panel->addRow(QStringLiteral("符号:"), SignFound = value());
   const char* const fittedNames[5] = {"Jph [A/cm^2]:", "Rs [Ω]:", "Rsh [Ω]:", "Jo [A/cm^2]:", "n:"};
   for (int k = 0; k < 5; ++k)
@@ -65,8 +66,11 @@ void TFitPanel::showCurve(const std::optional<analysis::LoadedCurve>& loaded,
     PointsUsed->setText(QString::number(loaded->curve.voltages.size()));
     LinesSkipped->setText(QString::number(loaded->curve.skippedLines));
     SignFound->setText(signText(loaded->curve.sign));
+    ColumnsRead->setText(
+        QStringLiteral("%1, %2").arg(loaded->curve.voltageColumn).arg(loaded->curve.currentColumn));
   } else {
     PointsUsed->clear();
+    ColumnsRead->clear();
     LinesSkipped->clear();
     SignFound->clear();
   }

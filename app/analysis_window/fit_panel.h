@@ -17,11 +17,12 @@ QString statusReason(fit::ParameterStatus status);
 /// used and lines skipped, the sign convention found, the five fitted parameters with their
 /// standard errors, the RMSE, and the S and T the fit was given. Its labels can be selected with
 /// the mouse, to copy a value.
+/// ColumnsRead shows the columns the voltage and current came from: "1, 2".
 class TFitPanel : public QGroupBox {
  public:
   explicit TFitPanel(QWidget* parent);
 
-  QLabel *FileName, *PointsUsed, *LinesSkipped, *SignFound, *Rmse;
+  QLabel *FileName, *PointsUsed, *LinesSkipped, *ColumnsRead, *SignFound, *Rmse;
   QLabel *FitArea, *FitTemperature;  ///< the S and T the fit was given
   QLabel* GivensNotice;              ///< shown while the input boxes' S or T are not the fit's
   std::array<QLabel*, 5> FittedParameters;  ///< Jph Rs Rsh Jo n, each with its standard error

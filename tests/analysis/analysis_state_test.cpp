@@ -67,7 +67,10 @@ TEST(AnalysisState, TheSpanCoversTheCellsAndEveryMeasuredVoltage) {
   EXPECT_EQ(state.shownSpan().to, 3);
   const analysis::ChartContent content = state.chartContent(50);
   EXPECT_EQ(content.exact.size(), 50u);
-  EXPECT_EQ(content.measured.size(), 6u);
+  ASSERT_EQ(content.measured.size(), 1u);
+  EXPECT_EQ(content.measured[0].points.size(), 6u);
+  EXPECT_EQ(content.measured[0].label, "wide.txt");
+  EXPECT_TRUE(content.measured[0].residuals.empty());  // no fit yet
   EXPECT_TRUE(content.fitted.empty());
   ASSERT_TRUE(content.exactMaximumPower);
 }

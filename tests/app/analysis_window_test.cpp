@@ -428,7 +428,7 @@ class AnalysisWindowTest : public QObject {
     analysis().UnitBox->setCurrentIndex(1);
     QCOMPARE(cell(Voc, fitted), QString());
     QVERIFY(!analysis().ApplyButton->isEnabled());
-    const auto& measured = analysis().Chart->content().measured;
+    const auto& measured = analysis().Chart->content().measured.at(0).points;
     QVERIFY(std::fabs(measured.front().I) > 1);  // "-5.0029…" read as amperes
   }
 
@@ -515,9 +515,10 @@ class AnalysisWindowTest : public QObject {
   void keyboardReachesEveryControl() {
     analysis().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&analysis()));
-    const QList<QWidget*> order = {analysis().OpenButton,      analysis().UnitBox,
-                                   analysis().SaveImageButton, analysis().SaveCurvesButton,
-                                   analysis().CloseButton,     analysis().FiguresTable};
+    const QList<QWidget*> order = {analysis().OpenButton,       analysis().RecentButton,
+                                   analysis().UnitBox,          analysis().SaveImageButton,
+                                   analysis().SaveCurvesButton, analysis().CloseButton,
+                                   analysis().FiguresTable};
     // Fit and apply are disabled with no curve, so Tab passes them over.
     analysis().OpenButton->setFocus();
     for (int k = 1; k < order.size(); ++k) {

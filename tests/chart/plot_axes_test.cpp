@@ -70,3 +70,30 @@ TEST(PlotMapping, DataToPixelsWithLargerValuesUp) {
 }
 
 }  // namespace
+
+TEST(DecadeAxis, WholeDecadesWithAStepThatKeepsTheTicksFew) {
+  struct Case {
+    chart::DataRange log10Range;
+    double lo, hi, step;
+  };
+  const Case cases[] = {
+      {rangeOf({-11.3, -1.7}), -12, 0, 2},  // a dark curve in A: 11 decades, every second
+      {rangeOf({0.2, 1.5}), 0, 2, 1},       // 1.6 … 32 mA
+      {rangeOf({-3, -1}), -3, -1, 1},       // whole decades stay
+      {rangeOf({-2.5}), -3, -2, 1},         // one value: its decade
+      {rangeOf({-2}), -2, -1, 1},           // one whole decade: one more above
+      {chart::DataRange{}, 0, 1, 1},        // nothing to show
+      {rangeOf({-30, 0}), -32, 0, 4},       // 30 decades: every fourth
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.log10Range.lo << " … " << c.log10Range.hi);
+    const chart::RoundAxis axis = chart::decadeAxis(c.log10Range, 8);
+    EXPECT_EQ(axis.lo, c.lo);
+    EXPECT_EQ(axis.hi, c.hi);
+    EXPECT_EQ(axis.step, c.step);
+    const std::vector<double> ticks = axis.ticks();
+    EXPECT_EQ(ticks.front(), axis.lo);
+    EXPECT_EQ(ticks.back(), axis.hi);
+    EXPECT_LE(ticks.size(), 9u);
+  }
+}

@@ -1,0 +1,389 @@
+// The analysis window's data features on the offscreen platform: the fit report, Ctrl+C on the
+// figures table and the undo of 入力欄へ反映, driven as a user drives them.
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <sstream>
+
+#include "app/analysis_window/analysis_form.h"
+#include "app/analysis_window/analysis_settings.h"
+#include "app/analysis_window/save_beside.h"
+#include "app/main_window/form1.h"
+#include "app/shared/application_setup.h"
+#include "app/shared/exception_display.h"
+#include "app/shared/file_writing.h"
+#include "cli/fit_command.h"
+#include "support/file_dialog_answer.h"
+
+using app::TAnalysisForm;
+using app::TForm1;
+
+class AnalysisDataTest : public QObject {
+  Q_OBJECT
+
+  std::vector<QString> shown_;    ///< messages of the error display
+  QTemporaryDir settingsFolder_;  ///< the settings of the runs here, never the user's
+  std::unique_ptr<TForm1> form_;
+  QTemporaryDir folder_;
+
+  TForm1& form() { return *form_; }
+  TAnalysisForm& analysis() { return *form().AnalysisForm1; }
+
+  QString writeFile(const QString& name, const QByteArray& bytes) {
+    QString path = folder_.filePath(name);
+    app::writeWholeFile(path, bytes);
+    return path;
+  }
+
+  /// The default run's listing, saved as Save As saves it: 850 points on the default cell.
+  QString savedListing() {
+    form().Button1->click();
+    return writeFile("listing.txt", form().Memo1->text().toLocal8Bit());
+  }
+
+  void fitAndWait() {
+    analysis().FitButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!analysis().fitRunner().busy(), stateTimeoutMs);
+  }
+
+  static QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  QStringList inputTexts() {
+    QStringList texts;
+    for (int k = 1; k <= 7; ++k) texts << form().edit(k)->text();
+    return texts;
+  }
+
+  /// The main window and its analysis window, as a run of the program starts them.
+  void openWindows() {
+    shown_.clear();
+    form_ = std::make_unique<TForm1>();
+    app::Form1 = form_.get();
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    form().Analysis1->trigger();
+    QVERIFY(form().AnalysisForm1);
+    QVERIFY(QTest::qWaitForWindowExposed(&analysis()));
+  }
+
+ private slots:
+  void initTestCase() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder_.path());
+    app::setUpApplication(*qApp);
+    app::setExceptionPresenter(
+        [this](const QString&, const QString& message) { shown_.push_back(message); });
+  }
+
+  void init() {
+    QSettings(QStringLiteral("solariv"), QStringLiteral("solariv")).clear();
+    openWindows();
+  }
+
+  void cleanup() {
+    app::Form1 = nullptr;
+    form_.reset();
+  }
+
+  void suggestedNames_data() {
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("suggested");
+    QTest::addRow("beside the data") << "/lab/cell3.csv"
+                                     << "_report.txt"
+                                     << "/lab/cell3_report.txt";
+    QTest::addRow("only the last suffix goes") << "/lab/run.2.txt"
+                                               << ".png"
+                                               << "/lab/run.2.png";
+    QTest::addRow("no suffix") << "/lab/curve"
+                               << "_curves.csv"
+                               << "/lab/curve_curves.csv";
+    QTest::addRow("no data") << ""
+                             << "_report.txt"
+                             << "";
+  }
+
+  void suggestedNames() {
+    QFETCH(QString, data);
+    QFETCH(QString, ending);
+    QFETCH(QString, suggested);
+    QCOMPARE(app::suggestedName(data, ending), suggested);
+  }
+
+  void reportIsWhatTheCommandPrints_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("json");
+    QTest::addRow("text") << "report.txt" << false;
+    QTest::addRow("JSON") << "report.json" << true;
+    QTest::addRow("JSON in capitals") << "REPORT.JSON" << true;
+    QTest::addRow("another suffix: text") << "report.log" << false;
+  }
+
+  void reportIsWhatTheCommandPrints() {
+    QFETCH(QString, name);
+    QFETCH(bool, json);
+    const QString listing = savedListing();
+    analysis().openCurveFile(listing);
+    // Held n and a range: the report says what the fit was given.
+    analysis().HoldBoxes[4]->setChecked(true);
+    analysis().RangeLowBox->setText("0");
+    fitAndWait();
+    QVERIFY(shown_.empty());
+    const QString path = folder_.filePath(name);
+    analysis().saveReport(path);
+
+    std::vector<std::string> arguments = {"--area", "0.5", "--hold", "n=1", "--range", "0:"};
+    if (json) arguments.push_back("--json");
+    arguments.push_back(listing.toStdString());
+    std::ostringstream out, err;
+    QCOMPARE(cli::runFitCommand(arguments, out, err), 0);
+    QCOMPARE(fileBytes(path), QByteArray::fromStdString(out.str()));
+    const QString report = QString::fromUtf8(fileBytes(path));
+    QVERIFY(report.contains(listing));
+    QVERIFY(report.contains(json ? "\"held\": {\"Jph\": null, \"Rs\": null, \"Rsh\": null, "
+                                   "\"Jo\": null, \"n\": 1}"
+                                 : "(固定)"));
+  }
+
+  void reportThroughItsDialogBesideTheData() {
+    QVERIFY(!analysis().SaveReportButton->isEnabled());  // nothing to report yet
+    analysis().openCurveFile(savedListing());
+    fitAndWait();
+    QVERIFY(analysis().SaveReportButton->isEnabled());
+    QString offeredFolder, offeredName;
+    const QString suggested = folder_.filePath("listing_report.txt");
+    answerNextFileDialog(suggested, NameEntry::Put, [&](QFileDialog& dialog) {
+      offeredFolder = dialog.directory().absolutePath();
+      offeredName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+    });
+    analysis().SaveReportButton->click();
+    QCOMPARE(offeredFolder, QDir(folder_.path()).absolutePath());
+    QCOMPARE(offeredName, QString("listing_report.txt"));
+    QVERIFY(fileBytes(suggested).startsWith("ファイル: "));
+    // The other save dialogs start there too, each with its own suggested name.
+    answerNextFileDialog({}, NameEntry::Put, [&](QFileDialog& dialog) {
+      offeredName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+    });
+    analysis().SaveCurvesButton->click();
+    QCOMPARE(offeredName, QString("listing_curves.csv"));
+    QVERIFY(shown_.empty());
+  }
+
+  void copyingTheTableGivesItsTextsWithHeaders() {
+    form().Edit4->setText("1e7");  // a text with an exponent stays whole
+    analysis().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&analysis()));
+    QTableWidget& table = *analysis().FiguresTable;
+    table.setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(table.hasFocus(), stateTimeoutMs);
+    table.setCurrentCell(0, 0);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+    QCOMPARE(lines.size(), table.rowCount() + 2);  // the headers, the rows, and after the last
+    QCOMPARE(lines[0], QString("\t走査\t厳密\t走査の誤差\t実測フィット\t実測"));
+    QCOMPARE(lines.last(), QString());
+    for (int r = 0; r < table.rowCount(); ++r) {
+      const QStringList fields = lines[r + 1].split('\t');
+      QCOMPARE(fields.size(), table.columnCount() + 1);
+      QCOMPARE(fields[0], table.verticalHeaderItem(r)->text());
+      for (int c = 0; c < table.columnCount(); ++c)
+        QCOMPARE(fields[c + 1], table.item(r, c)->text());
+    }
+    QVERIFY(lines[9].split('\t')[2].contains("e+06"));  // Rsc's exact figure
+  }
+
+  void columnsOfTracerExports_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("answer");   ///< to the question for the columns; none: not asked
+    QTest::addColumn<QString>("read");     ///< the columns read, or "" when nothing is loaded
+    QTest::addColumn<QString>("message");  ///< the start of the error shown, if any
+    const QByteArray named = "No.,V [V],I [mA],P [mW]\n1,0,-5,0\n2,0.3,-4.9,-1.5\n3,0.6,0,0\n";
+    const QByteArray unnamed = "a b c\n1 0 -5\n2 0.3 -4.9\n3 0.6 0\n";
+    QTest::addRow("named by the header") << named << QString() << "2, 3" << QString();
+    QTest::addRow("two columns") << QByteArray("0 -5\n0.3 -4.9\n0.6 0\n") << QString() << "1, 2"
+                                 << QString();
+    QTest::addRow("asked: by number") << unnamed << "2,3"
+                                      << "2, 3" << QString();
+    QTest::addRow("asked: by name") << unnamed << "b, c"
+                                    << "2, 3" << QString();
+    QTest::addRow("asked: cancelled") << unnamed << ""
+                                      << "" << QString();
+    QTest::addRow("asked: not a choice") << unnamed << "2"
+                                         << ""
+                                         << "列 '2' は読めません";
+    QTest::addRow("asked: a column the file lacks") << unnamed << "2,5"
+                                                    << ""
+                                                    << "";
+  }
+
+  void columnsOfTracerExports() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, answer);
+    QFETCH(QString, read);
+    QFETCH(QString, message);
+    const QString path = writeFile("tracer.txt", text);
+    bool asked = false;
+    QString question;
+    if (!answer.isNull()) {
+      onNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
+        QVERIFY(dialog);
+        asked = true;
+        question = dialog->labelText();
+        if (answer.isEmpty()) {
+          dialog->reject();
+        } else {
+          dialog->setTextValue(answer);
+          dialog->accept();
+        }
+      });
+    }
+    app::guarded([&] { analysis().openCurveFile(path); });
+    QCOMPARE(asked, !answer.isNull());
+    if (asked) QVERIFY2(question.contains("a b c\n1 0 -5"), qPrintable(question));  // the file
+    QCOMPARE(analysis().FitPanel->ColumnsRead->text(), read);
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), read.isEmpty() ? QString() : "3");
+    const bool failed = read.isEmpty() && !answer.isEmpty();
+    QCOMPARE(shown_.size(), std::size_t(failed ? 1 : 0));
+    if (failed) QVERIFY2(shown_[0].startsWith(message), qPrintable(shown_[0]));
+    if (read.isEmpty()) return;
+    // The same columns when the curve is read again in another unit.
+    analysis().UnitBox->setCurrentIndex(1);
+    QCOMPARE(analysis().FitPanel->ColumnsRead->text(), read);
+    QCOMPARE(analysis().Chart->content().measured.front().points.front().I, -5.0);  // "-5" read as amperes
+    QCOMPARE(shown_.size(), std::size_t(0));
+  }
+
+  void recentFilesList_data() {
+    QTest::addColumn<QStringList>("recent");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("after");
+    QTest::addRow("a new file goes first")
+        << QStringList{"b", "a"} << "c" << 8 << QStringList{"c", "b", "a"};
+    QTest::addRow("a file again moves up, once")
+        << QStringList{"b", "a"} << "a" << 8 << QStringList{"a", "b"};
+    QTest::addRow("the oldest drops out")
+        << QStringList{"a", "b"} << "c" << 2 << QStringList{"c", "a"};
+    QTest::addRow("the first file") << QStringList{} << "a" << 8 << QStringList{"a"};
+  }
+
+  void recentFilesList() {
+    QFETCH(QStringList, recent);
+    QFETCH(QString, opened);
+    QFETCH(int, count);
+    QFETCH(QStringList, after);
+    QCOMPARE(app::withRecentFile(recent, opened, count), after);
+  }
+
+  void recentFilesAndTheLastFolderOutliveTheWindow() {
+    const QString first = writeFile("first.txt", "0 -5\n0.3 -4.9\n0.6 0\n");
+    QDir(folder_.path()).mkdir("sub");
+    const QString second = writeFile("sub/second.txt", "0 -5\n0.3 -4.9\n0.5 -1\n0.6 0\n");
+    analysis().openCurveFile(first);
+    analysis().openCurveFile(second);
+    // The next run: another main window and analysis window.
+    form_.reset();
+    openWindows();
+    emit analysis().RecentMenu->aboutToShow();
+    QList<QAction*> actions = analysis().RecentMenu->actions();
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions[0]->text(), QString("&1 second.txt"));
+    QCOMPARE(actions[1]->toolTip(), first);
+    actions[1]->trigger();
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("3"));
+    // The open dialog starts in the folder of the last file opened.
+    QString offeredFolder;
+    answerNextFileDialog({}, NameEntry::Put,
+                         [&](QFileDialog& dialog) { offeredFolder = dialog.directory().path(); });
+    analysis().OpenButton->click();
+    QCOMPARE(offeredFolder, QFileInfo(second).absolutePath());
+    // A recent file that is gone: its message, and it leaves the list.
+    QVERIFY(QFile::remove(second));
+    emit analysis().RecentMenu->aboutToShow();
+    actions = analysis().RecentMenu->actions();
+    QCOMPARE(actions[1]->toolTip(), second);
+    actions[1]->trigger();
+    QCOMPARE(shown_.size(), std::size_t(1));
+    QVERIFY2(shown_[0].startsWith(second + ": "), qPrintable(shown_[0]));
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("3"));  // the last curve stays
+    QCOMPARE(app::AnalysisSettings().recentFiles(), QStringList{first});
+  }
+
+  void windowPlaceAndSizeOutliveTheWindow() {
+    analysis().resize(870, 610);
+    analysis().move(120, 90);
+    const QRect placed = analysis().geometry();
+    analysis().close();
+    form_.reset();
+    openWindows();
+    QCOMPARE(analysis().geometry(), placed);
+  }
+
+  void droppedFilesAreOpened_data() {
+    QTest::addColumn<bool>("localFile");
+    QTest::addRow("a local file") << true;
+    QTest::addRow("a web address") << false;
+  }
+
+  void droppedFilesAreOpened() {
+    QFETCH(bool, localFile);
+    const QString path = writeFile("dropped.txt", "0 -5\n0.3 -4.9\n0.6 0\n");
+    QMimeData data;
+    data.setUrls({localFile ? QUrl::fromLocalFile(path) : QUrl("https://example.org/a.txt")});
+    const QPoint at = analysis().rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&analysis(), &enter);
+    QCOMPARE(enter.isAccepted(), localFile);
+    if (!localFile) return;  // refused: Qt sends no drop
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&analysis(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("3"));
+    QCOMPARE(app::AnalysisSettings().recentFiles(), QStringList{path});
+    QVERIFY(shown_.empty());
+  }
+
+  void undoRestoresTheTextsApplyReplaced() {
+    // Texts that read as the default cell but are not the fit's shortest texts, so that a
+    // restore is seen to give back the very texts.
+    form().Edit2->setText("1.0e-2");
+    form().Edit6->setText("1.00");
+    const QStringList typed = inputTexts();
+    analysis().openCurveFile(savedListing());
+    fitAndWait();
+    QVERIFY(!analysis().canUndoApply());
+    analysis().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&analysis()));
+    analysis().ApplyButton->click();
+    const QStringList applied = inputTexts();
+    QVERIFY(applied != typed);
+    // A second apply after a change by hand: each Ctrl+Z goes back one apply.
+    form().Edit1->setText("0.25");
+    const QStringList changed = inputTexts();
+    analysis().ApplyButton->click();
+    QTest::keyClick(&analysis(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(inputTexts(), changed);
+    QTest::keyClick(&analysis(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(inputTexts(), typed);
+    for (int k = 1; k <= 7; ++k) QCOMPARE(form().edit(k)->cursorPosition(), 0);
+    QVERIFY(!analysis().canUndoApply());
+    // Nothing more to undo: the texts stay.
+    QTest::keyClick(&analysis(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(inputTexts(), typed);
+    QVERIFY(shown_.empty());
+  }
+};
+
+QTEST_MAIN(AnalysisDataTest)
+#include "analysis_data_test.moc"
