@@ -220,11 +220,6 @@ Eigen::MatrixXd unknownCovariance(const JointResiduals& residuals, const Unknown
   return covariance;
 }
 
-double distanceFromStc(model::OperatingConditions at) {
-  return std::fabs(std::log(at.G / model::referenceIrradiance)) +
-         std::fabs(at.T - model::standardTemperature) / 50;
-}
-
 /// αsc's first guess: the slope of the points' Isc·G_ref/G against T (least squares).
 double alphaFromShortCircuits(const std::vector<CurveAtConditions>& curves) {
   std::vector<double> T, current;
@@ -259,6 +254,11 @@ bool better(const fit::Minimum& found, const std::optional<fit::Minimum>& best) 
 }
 
 }  // namespace
+
+double distanceFromStc(model::OperatingConditions at) {
+  return std::fabs(std::log(at.G / model::referenceIrradiance)) +
+         std::fabs(at.T - model::standardTemperature) / 50;
+}
 
 model::CellParameters cellAtConditions(const model::CellParameters& reference,
                                        const ConditionsLaw& law, model::OperatingConditions at) {
@@ -304,6 +304,7 @@ ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& cu
     if (better(found, best)) best = found;
   }
 
+  bool alphaSettled = !fitAlphaSc;  // the secant steps met their tolerance
   if (fitAlphaSc) {
     // secant steps on the cost's slope in αsc, each solve from the last optimum
     double bestAlpha = residuals.alphaSc, previousAlpha = bestAlpha;
@@ -317,10 +318,16 @@ ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& cu
       const double slope = costSlopeInAlpha(residuals, found.x);
       if (!fit::converged(found.status) || !std::isfinite(slope)) break;
       best = found, bestAlpha = alpha;
-      if (slope == 0 || slope == previousSlope) break;
+      if (slope == 0 || slope == previousSlope) {
+        alphaSettled = true;
+        break;
+      }
       const double next = alpha - slope * (alpha - previousAlpha) / (slope - previousSlope);
       previousAlpha = alpha, previousSlope = slope;
-      if (std::fabs(next - alpha) <= 1e-15 * std::fabs(alpha)) break;
+      if (std::fabs(next - alpha) <= 1e-12 * std::fabs(alpha)) {
+        alphaSettled = true;
+        break;
+      }
       alpha = next;
     }
     residuals.alphaSc = bestAlpha;
@@ -380,7 +387,7 @@ ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& cu
   }
   result.alphaSc = residuals.alphaSc;
   result.alphaScFitted = fitAlphaSc;
-  result.converged = fit::converged(best->status);
+  result.converged = fit::converged(best->status) && alphaSettled;
   result.rmse = std::sqrt(2 * best->cost / double(residuals.size()));
   ConditionsLaw used = law;
   std::visit([&](auto& l) { l.alphaSc = result.alphaSc; }, used);

@@ -19,6 +19,10 @@ struct CurveAtConditions {
 /// The law that takes a device's reference cell to each curve's conditions.
 using ConditionsLaw = std::variant<model::DeSotoLaw, model::PvsystLaw>;
 
+/// How far conditions lie from STC, for choosing the curves nearest it: |ln(G/G_ref)| +
+/// |T − 298.15 K|/50 K (a tenfold irradiance counts as about 115 K).
+double distanceFromStc(model::OperatingConditions at);
+
 /// The cell of a device with reference cell `reference` at `at` by `law` (deSotoCell or
 /// pvsystCell); errors as those.
 model::CellParameters cellAtConditions(const model::CellParameters& reference,
@@ -41,7 +45,7 @@ struct ConditionsFitResult {
   /// The covariance of Jph, Rs, Rsh, Jo, n (and αsc when fitted), row by row; empty where the
   /// standard errors are.
   std::vector<std::vector<double>> covariance;
-  bool converged = false;
+  bool converged = false;              ///< the solve, and a fitted αsc's secant steps
   double rmse = 0;                     ///< over all points [A]
   std::vector<CurveFitReport> curves;  ///< in the given order
 };
@@ -59,7 +63,8 @@ struct ConditionsFitResult {
 ///            Rsh_j the law's exponential in G (affine in Rsh_ref), Rs kept
 /// The fit's Levenberg–Marquardt minimises over the five unknowns; a fitted αsc is the root of
 /// the cost's derivative in αsc, Σ r·∂r/∂αsc at each αsc's optimum (secant steps from the slope
-/// of the curves' Isc·G_ref/G against T, each solve starting from the last optimum). Starts:
+/// of the curves' Isc·G_ref/G against T, each solve starting from the last optimum, until a
+/// step is below 1e-12 of αsc or the slope vanishes; not converged otherwise). Starts:
 /// the single-curve fit of each of up to four curves nearest STC, taken back to the reference
 /// by the law's inverse; the lowest optimum is kept. Standard errors and covariance from the
 /// fit's shared covariance of the five unknowns (fit/parameter_covariance.h: correlated noise

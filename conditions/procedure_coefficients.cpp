@@ -90,11 +90,6 @@ std::vector<const Member*> largestGroup(const std::vector<Member>& members, bool
   return best;
 }
 
-double distanceFromStc(model::OperatingConditions at) {
-  return std::fabs(std::log(at.G / model::referenceIrradiance)) +
-         std::fabs(at.T - model::standardTemperature) / 50;
-}
-
 }  // namespace
 
 ProcedureCoefficients determineProcedureCoefficients(const std::vector<CurveAtConditions>& set) {
