@@ -156,8 +156,8 @@ void TAnalysisForm::createControls() {
   side->addWidget(ScanNotice);
   side->addWidget(FiguresTable);
   side->addWidget(FitPanel);
-  side->addWidget(ConditionsPanel);
   side->addLayout(fitOptions);
+  side->addWidget(ConditionsPanel);
   side->addStretch(1);
   side->addLayout(buttons);
 
@@ -191,33 +191,16 @@ void TAnalysisForm::createControls() {
   whole->addWidget(StatusBar);
 
   // Keyboard order: the open button first, then down the controls as they stand.
-  setTabChain({OpenButton,
-               UnitBox,
-               FitButton,
-               ApplyButton,
-               SaveImageButton,
-               SaveCurvesButton,
-               CloseButton,
-               FiguresTable,
-               HoldBoxes[0],
-               HoldBoxes[1],
-               HoldBoxes[2],
-               HoldBoxes[3],
-               HoldBoxes[4],
-               RangeLowBox,
-               RangeHighBox,
-               ResidualBox,
-               ConditionsPanel->IrradianceBox,
-               ConditionsPanel->TemperatureBox,
-               ConditionsPanel->LawBox,
-               ConditionsPanel->AlphaBox,
-               ConditionsPanel->AdjustBox,
-               ConditionsPanel->StcBox,
-               ShowExactBox,
-               ShowMeasuredBox,
-               ShowFittedBox,
-               ShowMaximumPowerBox,
+  setTabChain({OpenButton,           UnitBox,          FitButton,     ApplyButton,
+               SaveImageButton,      SaveCurvesButton, CloseButton,   FiguresTable,
+               HoldBoxes[0],         HoldBoxes[1],     HoldBoxes[2],  HoldBoxes[3],
+               HoldBoxes[4],         RangeLowBox,      RangeHighBox,  ResidualBox,
+               ShowExactBox,         ShowMeasuredBox,  ShowFittedBox, ShowMaximumPowerBox,
                ScaleToMeasurementBox});
+  // The conditions panel's controls after the fit's options, below which it stands.
+  const TConditionsPanel& conditions = *ConditionsPanel;
+  setTabChain({ResidualBox, conditions.IrradianceBox, conditions.TemperatureBox, conditions.LawBox,
+               conditions.AlphaBox, conditions.AdjustBox, conditions.StcBox});
   OpenButton->setFocus();
 }
 
