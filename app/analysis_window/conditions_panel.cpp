@@ -1,6 +1,6 @@
 #include "app/analysis_window/conditions_panel.h"
 
-#include <QFormLayout>
+#include <QGridLayout>
 
 #include "app/analysis_window/number_display.h"
 #include "calc/errors.h"
@@ -31,35 +31,40 @@ QString boxText(double value) {
 
 TConditionsPanel::TConditionsPanel(QWidget* parent)
     : QGroupBox(QStringLiteral("測定条件"), parent) {
-  auto* form = new QFormLayout(this);
-  form->setVerticalSpacing(2);
-  const auto box = [this](const QString& placeholder) {
-    auto* edit = new QLineEdit(this);
-    edit->setPlaceholderText(placeholder);
+  // Two controls a row, so that the side panel stays within a small screen's height.
+  auto* grid = new QGridLayout(this);
+  grid->setVerticalSpacing(2);
+  const auto box = [this](const QString& text) {
+    auto* edit = new QLineEdit(text, this);
     edit->setMaximumWidth(110);
     return edit;
   };
-  form->addRow(QStringLiteral("G [W/m²]:"), IrradianceBox = box(QStringLiteral("不明")));
-  form->addRow(QStringLiteral("T [°C]:"), TemperatureBox = box(QStringLiteral("不明")));
+  const auto row = [this, grid](int r, int c, const QString& label, QWidget* control) {
+    grid->addWidget(new QLabel(label, this), r, 2 * c);
+    grid->addWidget(control, r, 2 * c + 1);
+  };
+  row(0, 0, QStringLiteral("G [W/m²]:"), IrradianceBox = box(QString()));
+  row(0, 1, QStringLiteral("T [°C]:"), TemperatureBox = box(QString()));
+  for (QLineEdit* unknown : {IrradianceBox, TemperatureBox})
+    unknown->setPlaceholderText(QStringLiteral("不明"));
   LawBox = new QComboBox(this);
   LawBox->addItems({QStringLiteral("De Soto"), QStringLiteral("CEC")});
-  form->addRow(QStringLiteral("法則:"), LawBox);
-  form->addRow(QStringLiteral("αsc [A/K]:"), AlphaBox = box(QString()));
-  AlphaBox->setText(QStringLiteral("0"));
-  form->addRow(QStringLiteral("Adjust [%]:"), AdjustBox = box(QString()));
-  AdjustBox->setText(QStringLiteral("0"));
+  row(1, 0, QStringLiteral("法則:"), LawBox);
+  row(1, 1, QStringLiteral("αsc [A/K]:"), AlphaBox = box(QStringLiteral("0")));
+  row(2, 0, QStringLiteral("Adjust [%]:"), AdjustBox = box(QStringLiteral("0")));
   AdjustBox->setEnabled(false);
   QObject::connect(LawBox, &QComboBox::currentIndexChanged, AdjustBox,
                    [this](int index) { AdjustBox->setEnabled(index == 1); });
   StcBox = new QCheckBox(QStringLiteral("STC に換算(&G)"), this);
   StcBox->setToolTip(
       QStringLiteral("実測とフィットを 1000 W/m²、25 °C に換算して表示し、表に STC の列を出す"));
-  form->addRow(StcBox);
+  grid->addWidget(StcBox, 2, 2, 1, 2);
   Problem = new QLabel(this);
   Problem->setWordWrap(true);
   Problem->setStyleSheet(QStringLiteral("color: #b00000"));
   Problem->hide();
-  form->addRow(Problem);
+  grid->addWidget(Problem, 3, 0, 1, 4);
+  grid->setColumnStretch(3, 1);
 }
 
 void TConditionsPanel::showHeader(const conditions::MeasurementConditions& header) {
