@@ -200,7 +200,7 @@ void TAnalysisForm::createControls() {
   // The conditions panel's controls after the fit's options, below which it stands.
   const TConditionsPanel& conditions = *ConditionsPanel;
   setTabChain({ResidualBox, conditions.IrradianceBox, conditions.TemperatureBox, conditions.LawBox,
-               conditions.AlphaBox, conditions.AdjustBox, conditions.StcBox});
+               conditions.AdjustBox, conditions.AlphaBox, conditions.StcBox});
   OpenButton->setFocus();
 }
 

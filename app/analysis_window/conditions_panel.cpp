@@ -1,6 +1,7 @@
 #include "app/analysis_window/conditions_panel.h"
 
-#include <QGridLayout>
+#include <QFormLayout>
+#include <QHBoxLayout>
 
 #include "app/analysis_window/number_display.h"
 #include "calc/errors.h"
@@ -32,39 +33,48 @@ QString boxText(double value) {
 TConditionsPanel::TConditionsPanel(QWidget* parent)
     : QGroupBox(QStringLiteral("測定条件"), parent) {
   // Two controls a row, so that the side panel stays within a small screen's height.
-  auto* grid = new QGridLayout(this);
-  grid->setVerticalSpacing(2);
+  auto* form = new QFormLayout(this);
+  form->setVerticalSpacing(2);
   const auto box = [this](const QString& text) {
     auto* edit = new QLineEdit(text, this);
-    edit->setMaximumWidth(110);
+    edit->setMaximumWidth(90);
     return edit;
   };
-  const auto row = [this, grid](int r, int c, const QString& label, QWidget* control) {
-    grid->addWidget(new QLabel(label, this), r, 2 * c);
-    grid->addWidget(control, r, 2 * c + 1);
+  const auto pair = [this](QWidget* first, const QString& label, QWidget* second) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(first);
+    row->addWidget(new QLabel(label, this));
+    row->addWidget(second);
+    row->addStretch(1);
+    return row;
   };
-  row(0, 0, QStringLiteral("G [W/m²]:"), IrradianceBox = box(QString()));
-  row(0, 1, QStringLiteral("T [°C]:"), TemperatureBox = box(QString()));
+  IrradianceBox = box(QString());
+  TemperatureBox = box(QString());
   for (QLineEdit* unknown : {IrradianceBox, TemperatureBox})
     unknown->setPlaceholderText(QStringLiteral("不明"));
+  form->addRow(QStringLiteral("G [W/m²]:"),
+               pair(IrradianceBox, QStringLiteral("T [°C]:"), TemperatureBox));
   LawBox = new QComboBox(this);
   LawBox->addItems({QStringLiteral("De Soto"), QStringLiteral("CEC")});
-  row(1, 0, QStringLiteral("法則:"), LawBox);
-  row(1, 1, QStringLiteral("αsc [A/K]:"), AlphaBox = box(QStringLiteral("0")));
-  row(2, 0, QStringLiteral("Adjust [%]:"), AdjustBox = box(QStringLiteral("0")));
+  AlphaBox = box(QStringLiteral("0"));
+  AdjustBox = box(QStringLiteral("0"));
   AdjustBox->setEnabled(false);
   QObject::connect(LawBox, &QComboBox::currentIndexChanged, AdjustBox,
                    [this](int index) { AdjustBox->setEnabled(index == 1); });
+  form->addRow(QStringLiteral("法則:"), pair(LawBox, QStringLiteral("Adjust [%]:"), AdjustBox));
   StcBox = new QCheckBox(QStringLiteral("STC に換算(&G)"), this);
   StcBox->setToolTip(
       QStringLiteral("実測とフィットを 1000 W/m²、25 °C に換算して表示し、表に STC の列を出す"));
-  grid->addWidget(StcBox, 2, 2, 1, 2);
+  auto* last = new QHBoxLayout;
+  last->addWidget(AlphaBox);
+  last->addWidget(StcBox);
+  last->addStretch(1);
+  form->addRow(QStringLiteral("αsc [A/K]:"), last);
   Problem = new QLabel(this);
   Problem->setWordWrap(true);
   Problem->setStyleSheet(QStringLiteral("color: #b00000"));
   Problem->hide();
-  grid->addWidget(Problem, 3, 0, 1, 4);
-  grid->setColumnStretch(3, 1);
+  form->addRow(Problem);
 }
 
 void TConditionsPanel::showHeader(const conditions::MeasurementConditions& header) {
