@@ -188,8 +188,8 @@ void TAnalysisForm::createControls() {
   side->addWidget(ScanNotice);
   side->addWidget(FiguresTable);
   side->addWidget(FitPanel);
-  side->addWidget(ConditionsPanel);
   side->addLayout(fitOptions);
+  side->addWidget(ConditionsPanel);
   side->addStretch(1);
   side->addLayout(buttons);
 
@@ -238,14 +238,12 @@ void TAnalysisForm::createControls() {
                FiguresTable,        HoldBoxes[0],         HoldBoxes[1],
                HoldBoxes[2],        HoldBoxes[3],         HoldBoxes[4],
                RangeLowBox,         RangeHighBox,         ResidualBox,
-               ConditionsPanel->IrradianceBox,
-               ConditionsPanel->TemperatureBox,
-               ConditionsPanel->LawBox,
-               ConditionsPanel->AlphaBox,
-               ConditionsPanel->AdjustBox,
-               ConditionsPanel->StcBox,
                ShowExactBox,        ShowMeasuredBox,      ShowFittedBox,
                ShowMaximumPowerBox, ScaleToMeasurementBox});
+  // The conditions panel's controls after the fit's options, below which it stands.
+  const TConditionsPanel& conditions = *ConditionsPanel;
+  setTabChain({ResidualBox, conditions.IrradianceBox, conditions.TemperatureBox, conditions.LawBox,
+               conditions.AdjustBox, conditions.AlphaBox, conditions.StcBox});
   setTabChain({ScaleToMeasurementBox, LogCurrentBox, ShowResidualsBox, ShowBandBox, GeneratorBox,
                DisplayUnitBox});
   OpenButton->setFocus();

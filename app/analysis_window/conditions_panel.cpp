@@ -1,6 +1,7 @@
 #include "app/analysis_window/conditions_panel.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 
 #include "app/analysis_window/number_display.h"
 #include "calc/errors.h"
@@ -31,30 +32,44 @@ QString boxText(double value) {
 
 TConditionsPanel::TConditionsPanel(QWidget* parent)
     : QGroupBox(QStringLiteral("測定条件"), parent) {
+  // Two controls a row, so that the side panel stays within a small screen's height.
   auto* form = new QFormLayout(this);
   form->setVerticalSpacing(2);
-  const auto box = [this](const QString& placeholder) {
-    auto* edit = new QLineEdit(this);
-    edit->setPlaceholderText(placeholder);
-    edit->setMaximumWidth(110);
+  const auto box = [this](const QString& text) {
+    auto* edit = new QLineEdit(text, this);
+    edit->setMaximumWidth(90);
     return edit;
   };
-  form->addRow(QStringLiteral("G [W/m²]:"), IrradianceBox = box(QStringLiteral("不明")));
-  form->addRow(QStringLiteral("T [°C]:"), TemperatureBox = box(QStringLiteral("不明")));
+  const auto pair = [this](QWidget* first, const QString& label, QWidget* second) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(first);
+    row->addWidget(new QLabel(label, this));
+    row->addWidget(second);
+    row->addStretch(1);
+    return row;
+  };
+  IrradianceBox = box(QString());
+  TemperatureBox = box(QString());
+  for (QLineEdit* unknown : {IrradianceBox, TemperatureBox})
+    unknown->setPlaceholderText(QStringLiteral("不明"));
+  form->addRow(QStringLiteral("G [W/m²]:"),
+               pair(IrradianceBox, QStringLiteral("T [°C]:"), TemperatureBox));
   LawBox = new QComboBox(this);
   LawBox->addItems({QStringLiteral("De Soto"), QStringLiteral("CEC")});
-  form->addRow(QStringLiteral("法則:"), LawBox);
-  form->addRow(QStringLiteral("αsc [A/K]:"), AlphaBox = box(QString()));
-  AlphaBox->setText(QStringLiteral("0"));
-  form->addRow(QStringLiteral("Adjust [%]:"), AdjustBox = box(QString()));
-  AdjustBox->setText(QStringLiteral("0"));
+  AlphaBox = box(QStringLiteral("0"));
+  AdjustBox = box(QStringLiteral("0"));
   AdjustBox->setEnabled(false);
   QObject::connect(LawBox, &QComboBox::currentIndexChanged, AdjustBox,
                    [this](int index) { AdjustBox->setEnabled(index == 1); });
+  form->addRow(QStringLiteral("法則:"), pair(LawBox, QStringLiteral("Adjust [%]:"), AdjustBox));
   StcBox = new QCheckBox(QStringLiteral("STC に換算(&G)"), this);
   StcBox->setToolTip(
       QStringLiteral("実測とフィットを 1000 W/m²、25 °C に換算して表示し、表に STC の列を出す"));
-  form->addRow(StcBox);
+  auto* last = new QHBoxLayout;
+  last->addWidget(AlphaBox);
+  last->addWidget(StcBox);
+  last->addStretch(1);
+  form->addRow(QStringLiteral("αsc [A/K]:"), last);
   Problem = new QLabel(this);
   Problem->setWordWrap(true);
   Problem->setStyleSheet(QStringLiteral("color: #b00000"));
