@@ -883,11 +883,11 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(analysis().Chart->content().stcMeasured.empty());
     analysis().ConditionsPanel->StcBox->setChecked(true);
     const analysis::ChartContent& content = analysis().Chart->content();
-    QCOMPARE(content.stcMeasured.size(), content.measured.size());
+    QCOMPARE(content.stcMeasured.size(), content.measured.front().points.size());
     QVERIFY(!content.stcFitted.empty());
     // At 1000 W/m² the short-circuit current is G2/G1 = 1.25 times the measured one, within
     // the shunt's share (Rsh ∝ 1/G; αsc = 0 here).
-    const double ratio = content.stcMeasured.front().I / content.measured.front().I;
+    const double ratio = content.stcMeasured.front().I / content.measured.front().points.front().I;
     QVERIFY2(std::fabs(ratio - 1.25) < 1e-3, qPrintable(QString::number(ratio)));
     // A text that does not convert is named, and nothing is drawn at STC.
     analysis().ConditionsPanel->TemperatureBox->setText("4x");
