@@ -118,8 +118,8 @@ void TAnalysisForm::createControls() {
   SaveImageButton = makeButton(QStringLiteral("画像を保存(&I)..."), this);
   SaveCurvesButton = makeButton(QStringLiteral("曲線を保存(&C)..."), this);
   SaveReportButton = makeButton(QStringLiteral("報告を保存(&R)..."), this);
-  RecentButton = makeButton(QStringLiteral("最近のファイル(&L)"), this);
-  AddButton = makeButton(QStringLiteral("曲線を追加(&D)..."), this);
+  RecentButton = makeButton(QStringLiteral("最近のファイル(&H)"), this);
+  AddButton = makeButton(QStringLiteral("曲線を追加(&A)..."), this);
   CurveLabel = new QLabel(QStringLiteral("曲線(&V):"), this);
   CurveBox = new QComboBox(this);
   CurveBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

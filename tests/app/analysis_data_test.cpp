@@ -1,11 +1,14 @@
 // The analysis window's data features on the offscreen platform: the fit report, Ctrl+C on the
 // figures table and the undo of 入力欄へ反映, driven as a user drives them.
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -426,6 +429,26 @@ class AnalysisDataTest : public QObject {
     analysis().openCurveFile(second);
     QCOMPARE(analysis().CurveBox->count(), 1);
     QVERIFY(!analysis().JointBox->isEnabled());
+  }
+
+  void everyAccessKeyIsTheOnlyOne() {
+    // Two controls with one access key: Alt+key would reach only one of them.
+    QMap<QChar, QString> owners;
+    QStringList texts;
+    // The window's own controls, not those of its dialogs.
+    for (const QAbstractButton* button : analysis().findChildren<QAbstractButton*>())
+      if (button->window() == &analysis()) texts << button->text();
+    for (const QLabel* label : analysis().findChildren<QLabel*>())
+      if (label->buddy() && label->window() == &analysis()) texts << label->text();
+    const QRegularExpression accessKey(QStringLiteral("&([^&])"));
+    for (const QString& text : texts) {
+      const QRegularExpressionMatch match = accessKey.match(text);
+      if (!match.hasMatch()) continue;
+      const QChar key = match.captured(1).toUpper().at(0);
+      QVERIFY2(!owners.contains(key), qPrintable(owners.value(key) + " / " + text));
+      owners.insert(key, text);
+    }
+    QVERIFY(owners.contains('A') && owners.contains('H') && owners.contains('R'));
   }
 
   void undoRestoresTheTextsApplyReplaced() {
