@@ -74,11 +74,11 @@ const std::optional<FittedCell>& AnalysisState::fitted() const {
 bool AnalysisState::acceptFit(int generation, fit::FitResult result, bool joint) {
   if (generation != generation_ || curves_.empty()) return false;
   SolvedCell solved(result.cell, result.figures);
-  const FittedCell fitted{std::move(result), solved};
+  const FittedCell fittedCell{std::move(result), solved};
   if (joint) {
-    for (Measured& measured : curves_) measured.fitted = fitted;
+    for (Measured& measured : curves_) measured.fitted = fittedCell;
   } else {
-    curves_[current_].fitted = fitted;
+    curves_[current_].fitted = fittedCell;
   }
   return true;
 }
