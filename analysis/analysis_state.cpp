@@ -13,31 +13,73 @@ void AnalysisState::setInputCell(const model::CellParameters& cell) {
   input_ = SolvedCell(cell);  // solved first: a figure beyond a double keeps the last cell
 }
 
+AnalysisState::Measured AnalysisState::read(std::string fileName, std::string text,
+                                            const fit::ReadOptions& options) {
+  LoadedCurve loaded{std::move(fileName), std::move(text), {}, options.columns};
+  loaded.curve = fit::parseCurve(loaded.text, loaded.fileName, options);
+  return {std::move(loaded), std::nullopt};
+}
+
 void AnalysisState::loadCurve(std::string fileName, std::string text,
                               const fit::ReadOptions& options) {
-  LoadedCurve loaded{std::move(fileName), std::move(text), {}};
-  loaded.curve = fit::parseCurve(loaded.text, loaded.fileName, options);
-  replaceCurve(std::move(loaded));
-}
-
-void AnalysisState::rereadCurve(const fit::ReadOptions& options) {
-  if (!loaded_) return;
-  LoadedCurve loaded = *loaded_;
-  loaded.curve = fit::parseCurve(loaded.text, loaded.fileName, options);
-  replaceCurve(std::move(loaded));
-}
-
-void AnalysisState::replaceCurve(LoadedCurve loaded) {
-  // A fit of the last points, finished or still running, no longer applies.
-  loaded_ = std::move(loaded);
-  fitted_.reset();
+  Measured measured = read(std::move(fileName), std::move(text), options);
+  curves_.clear();
+  curves_.push_back(std::move(measured));
+  current_ = 0;
   ++generation_;
 }
 
-bool AnalysisState::acceptFit(int generation, fit::FitResult result) {
-  if (generation != generation_ || !loaded_) return false;
+void AnalysisState::addCurve(std::string fileName, std::string text,
+                             const fit::ReadOptions& options) {
+  curves_.push_back(read(std::move(fileName), std::move(text), options));
+  current_ = curves_.size() - 1;
+  ++generation_;
+}
+
+void AnalysisState::rereadCurve(const fit::ReadOptions& options) {
+  // All read first, so that a curve that fails leaves every one as it was.
+  std::vector<Measured> reread;
+  for (const Measured& measured : curves_) {
+    fit::ReadOptions own = options;
+    own.columns = measured.loaded->columns;
+    reread.push_back(read(measured.loaded->fileName, measured.loaded->text, own));
+  }
+  curves_ = std::move(reread);
+  ++generation_;
+}
+
+void AnalysisState::selectCurve(std::size_t index) {
+  if (index >= curves_.size() || index == current_) return;
+  current_ = index;
+  ++generation_;  // a fit running for the last current curve is not this one's
+}
+
+std::vector<fit::MeasuredCurve> AnalysisState::measuredCurves() const {
+  std::vector<fit::MeasuredCurve> curves;
+  curves.reserve(curves_.size());
+  for (const Measured& measured : curves_) curves.push_back(measured.loaded->curve);
+  return curves;
+}
+
+const std::optional<LoadedCurve>& AnalysisState::loaded() const {
+  static const std::optional<LoadedCurve> none;
+  return curves_.empty() ? none : curves_[current_].loaded;
+}
+
+const std::optional<FittedCell>& AnalysisState::fitted() const {
+  static const std::optional<FittedCell> none;
+  return curves_.empty() ? none : curves_[current_].fitted;
+}
+
+bool AnalysisState::acceptFit(int generation, fit::FitResult result, bool joint) {
+  if (generation != generation_ || curves_.empty()) return false;
   SolvedCell solved(result.cell, result.figures);
-  fitted_ = FittedCell{std::move(result), solved};
+  const FittedCell fittedCell{std::move(result), solved};
+  if (joint) {
+    for (Measured& measured : curves_) measured.fitted = fittedCell;
+  } else {
+    curves_[current_].fitted = fittedCell;
+  }
   return true;
 }
 
@@ -49,20 +91,23 @@ model::VoltageSpan AnalysisState::shownSpan(bool followMeasurement) const {
                : model::VoltageSpan{from, to};
     any = true;
   };
-  if (followMeasurement && loaded_) {
-    for (double V : loaded_->curve.voltages) widen(V, V);
+  const auto widenToMeasurements = [&] {
+    for (const Measured& measured : curves_)
+      for (double V : measured.loaded->curve.voltages) widen(V, V);
+  };
+  if (followMeasurement && !curves_.empty()) {
+    widenToMeasurements();
     return span;
   }
+  const std::optional<FittedCell>& current = fitted();
   for (const SolvedCell* solved :
-       {input_ ? &*input_ : nullptr, fitted_ ? &fitted_->solved : nullptr}) {
+       {input_ ? &*input_ : nullptr, current ? &current->solved : nullptr}) {
     if (solved) {
       const model::VoltageSpan own = model::workingSpan(solved->diode, solved->figures);
       widen(own.from, own.to);
     }
   }
-  if (loaded_) {
-    for (double V : loaded_->curve.voltages) widen(V, V);
-  }
+  widenToMeasurements();
   return span;
 }
 
@@ -77,16 +122,20 @@ ChartContent AnalysisState::chartContent(int curvePoints, bool followMeasurement
     content.exact = model::drawingCurve(input_->diode, span, curvePoints);
     content.exactMaximumPower = maximumPower(*input_);
   }
-  if (fitted_) {
-    content.fitted = model::drawingCurve(fitted_->solved.diode, span, curvePoints);
-    content.fittedMaximumPower = maximumPower(fitted_->solved);
+  // The blue line is the current curve's fit; every curve shows its residuals against its own.
+  if (const std::optional<FittedCell>& current = fitted()) {
+    content.fitted = model::drawingCurve(current->solved.diode, span, curvePoints);
+    content.fittedMaximumPower = maximumPower(current->solved);
+    if (band)
+      content.fittedBand =
+          confidenceBand(current->result, current->solved.diode, span, curvePoints);
   }
-  if (fitted_ && band)
-    content.fittedBand = confidenceBand(fitted_->result, fitted_->solved.diode, span, curvePoints);
-  if (loaded_) {
+  for (std::size_t k = 0; k < curves_.size(); ++k) {
+    const Measured& measured = curves_[k];
     content.measured.push_back(measuredSeries(
-        loaded_->curve, fitted_ ? &fitted_->solved.diode : nullptr, measuredSeriesColour(0),
-        std::filesystem::path(loaded_->fileName).filename().string()));
+        measured.loaded->curve, measured.fitted ? &measured.fitted->solved.diode : nullptr,
+        measuredSeriesColour(k),
+        std::filesystem::path(measured.loaded->fileName).filename().string()));
   }
   return content;
 }

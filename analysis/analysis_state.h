@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/chart_content.h"
 #include "analysis/solved_cell.h"
 #include "fit/cell_fit.h"
+#include "fit/column_choice.h"
 #include "fit/measured_curve.h"
 
 namespace analysis {
@@ -15,6 +17,7 @@ struct LoadedCurve {
   std::string fileName;  ///< as the user chose it (UTF-8)
   std::string text;      ///< kept, to read again in another unit
   fit::MeasuredCurve curve;
+  std::optional<fit::ColumnChoice> columns;  ///< as the user chose them; nothing: the reader's
 };
 
 /// A fit of the loaded curve: the fit's result and its cell solved for drawing.
@@ -24,10 +27,12 @@ struct FittedCell {
 };
 
 /// @brief What the analysis window shows, kept apart from the window: the input boxes' cell
-/// (as last converted), the measured curve, and the cell fitted to it.
+/// (as last converted), the measured curves, and the cell fitted to each.
 ///
-/// A fit belongs to the curve it was started on: each curve loaded (or read again) counts one
-/// generation on, and a fit of an older generation is refused when it arrives.
+/// One of the curves is the current one: loaded() and fitted() are its, and a fit is of it, or
+/// of all the curves together (one cell for all, as solariv-fit --joint fits them). A fit
+/// belongs to the curves it was started on: each curve loaded, added, read again or chosen
+/// counts one generation on, and a fit of an older generation is refused when it arrives.
 ///   AnalysisState s;
 ///   s.loadCurve("a.txt", "0 -5\n…", {});   // generation 1, no fit
 ///   const int g = s.generation();          // start a fit of it …
@@ -39,22 +44,33 @@ class AnalysisState {
   /// domain or with a figure beyond a double; then the last cell stays.
   void setInputCell(const model::CellParameters& cell);
 
-  /// Reads `text` as the points of `fileName` and makes them the measured curve, dropping the
-  /// fit. Throws FitError; then nothing changes.
+  /// Reads `text` as the points of `fileName` and makes them the only measured curve, dropping
+  /// every fit. Throws FitError; then nothing changes.
   void loadCurve(std::string fileName, std::string text, const fit::ReadOptions& options);
-  /// Reads the loaded text again with other options (another unit). Throws FitError; then
-  /// nothing changes. Does nothing without a loaded curve.
+  /// The same, but beside the curves there are: the new one is the last, and current.
+  void addCurve(std::string fileName, std::string text, const fit::ReadOptions& options);
+  /// Reads every loaded text again with other options (another unit), each in its own columns,
+  /// dropping the fits. Throws FitError; then nothing changes.
   void rereadCurve(const fit::ReadOptions& options);
+  /// Makes curve `index` (< curveCount()) the current one.
+  void selectCurve(std::size_t index);
+
+  std::size_t curveCount() const { return curves_.size(); }
+  std::size_t currentCurve() const { return current_; }
+  const LoadedCurve& curve(std::size_t index) const { return *curves_[index].loaded; }
+  /// Every loaded curve's points, in the order loaded: what a joint fit fits.
+  std::vector<fit::MeasuredCurve> measuredCurves() const;
 
   /// The loaded curve's generation, to hand to acceptFit() with the fit's result.
   int generation() const { return generation_; }
-  /// Shows `result` as the fit of the loaded curve if that is still the curve of `generation`;
-  /// otherwise changes nothing and returns false.
-  bool acceptFit(int generation, fit::FitResult result);
+  /// Shows `result` as the fit of the current curve, or with `joint` of every curve, if the
+  /// curves are still those of `generation`; otherwise changes nothing and returns false.
+  bool acceptFit(int generation, fit::FitResult result, bool joint = false);
 
   const std::optional<SolvedCell>& inputCell() const { return input_; }
-  const std::optional<LoadedCurve>& loaded() const { return loaded_; }
-  const std::optional<FittedCell>& fitted() const { return fitted_; }
+  /// The current curve, and its fit; nothing without a curve.
+  const std::optional<LoadedCurve>& loaded() const;
+  const std::optional<FittedCell>& fitted() const;
 
   /// From short to open circuit of every cell shown, and over every measured voltage; {0, 0}
   /// with nothing to show. With `followMeasurement`, over the measured voltages alone while a
@@ -67,11 +83,16 @@ class AnalysisState {
                             bool band = false) const;
 
  private:
-  void replaceCurve(LoadedCurve loaded);
+  /// A curve and its fit (`loaded` always holds one: it is optional for loaded()'s sake).
+  struct Measured {
+    std::optional<LoadedCurve> loaded;
+    std::optional<FittedCell> fitted;
+  };
+  static Measured read(std::string fileName, std::string text, const fit::ReadOptions& options);
 
   std::optional<SolvedCell> input_;
-  std::optional<LoadedCurve> loaded_;
-  std::optional<FittedCell> fitted_;
+  std::vector<Measured> curves_;
+  std::size_t current_ = 0;
   int generation_ = 0;
 };
 

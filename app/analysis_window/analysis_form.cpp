@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -85,6 +86,7 @@ TAnalysisForm::TAnalysisForm(const MainWindowView& mainWindow)
   InputChange(nullptr);
   refreshScanColumn();
   refreshFit();
+  refreshCurveBox();
   resize(1000, 640);
 }
 
@@ -119,7 +121,16 @@ void TAnalysisForm::createControls() {
   SaveImageButton = makeButton(QStringLiteral("画像を保存(&I)..."), this);
   SaveCurvesButton = makeButton(QStringLiteral("曲線を保存(&C)..."), this);
   SaveReportButton = makeButton(QStringLiteral("報告を保存(&R)..."), this);
-  RecentButton = makeButton(QStringLiteral("最近のファイル(&L)"), this);
+  RecentButton = makeButton(QStringLiteral("最近のファイル(&H)"), this);
+  AddButton = makeButton(QStringLiteral("曲線を追加(&A)..."), this);
+  CurveLabel = new QLabel(QStringLiteral("曲線(&V):"), this);
+  CurveBox = new QComboBox(this);
+  CurveBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  CurveBox->setMinimumContentsLength(12);
+  CurveLabel->setBuddy(CurveBox);
+  JointBox = new QCheckBox(QStringLiteral("まとめて当てはめ(&J)"), this);
+  JointBox->setToolTip(
+      QStringLiteral("すべての曲線に一つのセルを当てはめる (同じセル・同じ条件の繰り返し測定)"));
   RecentMenu = new QMenu(RecentButton);
   RecentButton->setMenu(RecentMenu);
   CloseButton = makeButton(QStringLiteral("閉じる(&X)"), this);
@@ -175,14 +186,18 @@ void TAnalysisForm::createControls() {
   auto* buttons = new QGridLayout;
   buttons->addWidget(OpenButton, 0, 0);
   buttons->addWidget(RecentButton, 0, 1);
-  buttons->addWidget(UnitLabel, 1, 0);
-  buttons->addWidget(UnitBox, 1, 1);
-  buttons->addWidget(FitButton, 2, 0);
-  buttons->addWidget(ApplyButton, 2, 1);
-  buttons->addWidget(SaveImageButton, 3, 0);
-  buttons->addWidget(SaveCurvesButton, 3, 1);
-  buttons->addWidget(SaveReportButton, 4, 0);
-  buttons->addWidget(CloseButton, 4, 1);
+  buttons->addWidget(AddButton, 1, 0);
+  buttons->addWidget(JointBox, 1, 1);
+  buttons->addWidget(CurveLabel, 2, 0);
+  buttons->addWidget(CurveBox, 2, 1);
+  buttons->addWidget(UnitLabel, 3, 0);
+  buttons->addWidget(UnitBox, 3, 1);
+  buttons->addWidget(FitButton, 4, 0);
+  buttons->addWidget(ApplyButton, 4, 1);
+  buttons->addWidget(SaveImageButton, 5, 0);
+  buttons->addWidget(SaveCurvesButton, 5, 1);
+  buttons->addWidget(SaveReportButton, 6, 0);
+  buttons->addWidget(CloseButton, 6, 1);
 
   auto* side = new QVBoxLayout;
   side->addWidget(ScanNotice);
@@ -232,14 +247,32 @@ void TAnalysisForm::createControls() {
   whole->addWidget(StatusBar);
 
   // Keyboard order: the open button first, then down the controls as they stand.
-  setTabChain({OpenButton,          RecentButton,         UnitBox,
-               FitButton,           ApplyButton,          SaveImageButton,
-               SaveCurvesButton,    SaveReportButton,     CloseButton,
-               FiguresTable,        HoldBoxes[0],         HoldBoxes[1],
-               HoldBoxes[2],        HoldBoxes[3],         HoldBoxes[4],
-               RangeLowBox,         RangeHighBox,         ResidualBox,
-               ShowExactBox,        ShowMeasuredBox,      ShowFittedBox,
-               ShowMaximumPowerBox, ScaleToMeasurementBox});
+  setTabChain({OpenButton,
+               RecentButton,
+               AddButton,
+               JointBox,
+               CurveBox,
+               UnitBox,
+               FitButton,
+               ApplyButton,
+               SaveImageButton,
+               SaveCurvesButton,
+               SaveReportButton,
+               CloseButton,
+               FiguresTable,
+               HoldBoxes[0],
+               HoldBoxes[1],
+               HoldBoxes[2],
+               HoldBoxes[3],
+               HoldBoxes[4],
+               RangeLowBox,
+               RangeHighBox,
+               ResidualBox,
+               ShowExactBox,
+               ShowMeasuredBox,
+               ShowFittedBox,
+               ShowMaximumPowerBox,
+               ScaleToMeasurementBox});
   // The conditions panel's controls after the fit's options, below which it stands.
   const TConditionsPanel& conditions = *ConditionsPanel;
   setTabChain({ResidualBox, conditions.IrradianceBox, conditions.TemperatureBox, conditions.LawBox,
@@ -274,6 +307,8 @@ void TAnalysisForm::bindHandlers() {
     bindHandler(this, result, &QLineEdit::textChanged, &TAnalysisForm::ResultChange);
   bindHandler(this, UnitBox, &QComboBox::currentIndexChanged, &TAnalysisForm::UnitBoxChange);
   bindHandler(this, OpenButton, &QPushButton::clicked, &TAnalysisForm::OpenButtonClick);
+  bindHandler(this, AddButton, &QPushButton::clicked, &TAnalysisForm::AddButtonClick);
+  bindHandler(this, CurveBox, &QComboBox::activated, &TAnalysisForm::CurveBoxChange);
   bindHandler(this, FitButton, &QPushButton::clicked, &TAnalysisForm::FitButtonClick);
   bindHandler(this, CancelFitButton, &QPushButton::clicked, &TAnalysisForm::CancelFitButtonClick);
   for (QCheckBox* box : viewBoxes())
@@ -450,7 +485,6 @@ fit::ReadOptions TAnalysisForm::readOptions() const {
   fit::ReadOptions options;
   options.unit =
       UnitBox->currentIndex() == 1 ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
-  options.columns = columns_;
   return options;
 }
 
@@ -477,7 +511,11 @@ fit::FitOptions TAnalysisForm::readFitOptions() const {
   return options;
 }
 
-void TAnalysisForm::openCurveFile(const QString& fileName) {
+void TAnalysisForm::openCurveFile(const QString& fileName) { readCurveFile(fileName, false); }
+
+void TAnalysisForm::addCurveFile(const QString& fileName) { readCurveFile(fileName, true); }
+
+void TAnalysisForm::readCurveFile(const QString& fileName, bool add) {
   const std::string path = QFile::encodeName(fileName).toStdString();
   std::error_code ignored;
   // A pipe or a device could block the window for ever; only plain files are read.
@@ -485,16 +523,20 @@ void TAnalysisForm::openCurveFile(const QString& fileName) {
     throw fit::FitError(fileName.toStdString() + ": 通常のファイルではありません");
   const std::string name = fileName.toStdString(), text = fit::readCurveText(path);
   fit::ReadOptions options = readOptions();
-  options.columns.reset();  // the last file's choice is not this one's
+  const auto load = [&] {
+    if (add)
+      state_.addCurve(name, text, options);
+    else
+      state_.loadCurve(name, text, options);
+  };
   try {
-    state_.loadCurve(name, text, options);
+    load();
   } catch (const fit::FitError&) {
     if (!analysis::needsColumnChoice(text, name, options)) throw;
     options.columns = askColumns(fileName, text);
     if (!options.columns) return;
-    state_.loadCurve(name, text, options);
+    load();
   }
-  columns_ = options.columns;
   AnalysisSettings().fileOpened(fileName);
   // G and T from the file's header; a header line that cannot be read leaves them unknown and
   // says why, while the points are still the curve.
@@ -539,13 +581,19 @@ void TAnalysisForm::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TAnalysisForm::dropEvent(QDropEvent* event) {
+  bool replaced = false;  // the first file read replaces the curves shown, the others join it
   for (const QUrl& url : event->mimeData()->urls()) {
-    if (url.isLocalFile()) {
-      event->acceptProposedAction();
-      const QString fileName = url.toLocalFile();
-      guarded([&] { openCurveFile(fileName); });
-      return;
-    }
+    if (!url.isLocalFile()) continue;
+    event->acceptProposedAction();
+    const QString fileName = url.toLocalFile();
+    // Each file on its own: one that cannot be read says why and leaves the others.
+    guarded([&] {
+      if (replaced)
+        addCurveFile(fileName);
+      else
+        openCurveFile(fileName);
+      replaced = true;
+    });
   }
 }
 
@@ -580,7 +628,28 @@ void TAnalysisForm::UnitBoxChange(QObject*) {
   curveChanged();
 }
 
+void TAnalysisForm::refreshCurveBox() {
+  const QSignalBlocker quiet(CurveBox);
+  CurveBox->clear();
+  for (std::size_t k = 0; k < state_.curveCount(); ++k) {
+    const QString fileName = QString::fromStdString(state_.curve(k).fileName);
+    CurveBox->addItem(QFileInfo(fileName).fileName());
+    CurveBox->setItemData(int(k), fileName, Qt::ToolTipRole);
+  }
+  CurveBox->setCurrentIndex(int(state_.currentCurve()));
+  const bool several = state_.curveCount() > 1;
+  CurveBox->setEnabled(several);
+  JointBox->setEnabled(several);
+  AddButton->setEnabled(state_.curveCount() > 0);
+}
+
+void TAnalysisForm::CurveBoxChange(QObject*) {
+  state_.selectCurve(std::size_t(std::max(0, CurveBox->currentIndex())));
+  curveChanged();
+}
+
 void TAnalysisForm::curveChanged() {
+  refreshCurveBox();
   // A dark curve reads on decades: the log axis is offered by the fit's own rule for one.
   if (const std::optional<analysis::LoadedCurve>& loaded = state_.loaded())
     LogCurrentBox->setChecked(fit::isDarkCurve(loaded->curve.voltages, loaded->curve.currents));
@@ -598,15 +667,23 @@ void TAnalysisForm::OpenButtonClick(QObject*) {
   if (!fileName.isEmpty()) openCurveFile(fileName);
 }
 
+void TAnalysisForm::AddButtonClick(QObject*) {
+  const QString fileName = openDialog_.Execute();
+  if (!fileName.isEmpty()) addCurveFile(fileName);
+}
+
 void TAnalysisForm::FitButtonClick(QObject*) {
   if (!state_.loaded()) return;
   const double S = readInput(0), T = readInput(6);  // the fit's givens
   const int generation = state_.generation();
+  const bool joint = JointBox->isChecked() && state_.curveCount() > 1;
+  std::vector<fit::MeasuredCurve> curves =
+      joint ? state_.measuredCurves() : std::vector<fit::MeasuredCurve>{state_.loaded()->curve};
   // A fit still running is superseded: the newest press wins.
   fitRunner_->start(
-      {{state_.loaded()->curve}, S, T, readFitOptions()},
-      [this, generation](std::optional<fit::FitResult> result, const std::string& error) {
-        fitFinished(generation, std::move(result), error);
+      {std::move(curves), S, T, readFitOptions()},
+      [this, generation, joint](std::optional<fit::FitResult> result, const std::string& error) {
+        fitFinished(generation, joint, std::move(result), error);
       });
   if (BusyBar->isHidden()) busyTimer_.start();
 }
@@ -617,14 +694,14 @@ void TAnalysisForm::CancelFitButtonClick(QObject*) {
   StatusBar->showMessage(QStringLiteral("当てはめを中止しました"));
 }
 
-void TAnalysisForm::fitFinished(int generation, std::optional<fit::FitResult> result,
+void TAnalysisForm::fitFinished(int generation, bool joint, std::optional<fit::FitResult> result,
                                 const std::string& error) {
   setBusy(false);
   // A fit of a curve replaced meanwhile is dropped, and so is its error.
   if (generation != state_.generation()) return;
   guarded([&] {
     if (!result) throw fit::FitError(error);
-    state_.acceptFit(generation, std::move(*result));
+    state_.acceptFit(generation, std::move(*result), joint);
     refreshFit();
     refreshChart();
   });

@@ -60,6 +60,10 @@ class TAnalysisForm : public QWidget {
   QPushButton *OpenButton, *FitButton, *ApplyButton, *SaveImageButton, *SaveCurvesButton,
       *SaveReportButton, *CloseButton;
   QPushButton* RecentButton;  ///< 最近のファイル: its menu lists the recent curve files
+  QPushButton* AddButton;     ///< 曲線を追加: another measured curve beside those shown
+  QLabel* CurveLabel;
+  QComboBox* CurveBox;  ///< the current curve: the one fitted, and whose fit is shown
+  QCheckBox* JointBox;  ///< 当てはめ fits every curve together, one cell for all
   QMenu* RecentMenu;
   QCheckBox *ShowExactBox, *ShowMeasuredBox, *ShowFittedBox, *ShowMaximumPowerBox;
   QCheckBox* ScaleToMeasurementBox;  ///< the chart's axes follow the measured points
@@ -83,6 +87,8 @@ class TAnalysisForm : public QWidget {
   void ResultChange(QObject* Sender);           ///< a result box's text changed
   void UnitBoxChange(QObject* Sender);          ///< another current unit chosen
   void OpenButtonClick(QObject* Sender);        ///< 実測データを開く
+  void AddButtonClick(QObject* Sender);         ///< 曲線を追加
+  void CurveBoxChange(QObject* Sender);         ///< another curve chosen as the current one
   void FitButtonClick(QObject* Sender);         ///< 当てはめ
   void CancelFitButtonClick(QObject* Sender);   ///< 中止
   void ViewBoxClick(QObject* Sender);           ///< a 表示 box checked or cleared
@@ -104,6 +110,9 @@ class TAnalysisForm : public QWidget {
   /// solariv-fit --columns takes them); cancelled, nothing changes. Throws FitError (also for
   /// columns that do not read); then nothing changes.
   void openCurveFile(const QString& fileName);
+  /// What 曲線を追加 does with the chosen file: as openCurveFile, but the curve goes beside those
+  /// shown (with a colour and legend entry of its own) and becomes the current one.
+  void addCurveFile(const QString& fileName);
   /// Opens a file of the recent files' menu (or dropped on the window) as openCurveFile does;
   /// a file that no longer exists also leaves the recent files.
   void openRecentFile(const QString& fileName);
@@ -124,7 +133,8 @@ class TAnalysisForm : public QWidget {
   void replaceFitRunner(std::unique_ptr<FitRunner> runner) { fitRunner_ = std::move(runner); }
 
  protected:
-  /// Curve files dragged from a file manager are taken: the first of them is opened.
+  /// Curve files dragged from a file manager are taken: the first of them is opened, the
+  /// others added beside it.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   /// Keeps the window's place and size for the next run.
@@ -145,8 +155,12 @@ class TAnalysisForm : public QWidget {
   /// The number in input box k (0 … 6); conversion errors name the box's parameter.
   double readInput(int k) const;
   model::CellParameters readInputs() const;
+  /// What openCurveFile and addCurveFile share: `add` puts the curve beside the others.
+  void readCurveFile(const QString& fileName, bool add);
   void curveChanged();
-  void fitFinished(int generation, std::optional<fit::FitResult> result, const std::string& error);
+  void refreshCurveBox();
+  void fitFinished(int generation, bool joint, std::optional<fit::FitResult> result,
+                   const std::string& error);
   void setBusy(bool busy);
   void updateFitButton();
   void refreshChart();
@@ -159,7 +173,6 @@ class TAnalysisForm : public QWidget {
   QString executeBesideData(TFileDialog& dialog, const QString& ending);
 
   MainWindowView main_;
-  std::optional<fit::ColumnChoice> columns_;  ///< the loaded file's, as the user chose them
   analysis::AnalysisState state_;
   std::unique_ptr<FitRunner> fitRunner_;
   std::optional<analysis::StcView> stc_;  ///< the fit and the curve at STC, while known

@@ -1,11 +1,14 @@
 // The analysis window's data features on the offscreen platform: the fit report, Ctrl+C on the
 // figures table and the undo of 入力欄へ反映, driven as a user drives them.
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -260,7 +263,8 @@ class AnalysisDataTest : public QObject {
     // The same columns when the curve is read again in another unit.
     analysis().UnitBox->setCurrentIndex(1);
     QCOMPARE(analysis().FitPanel->ColumnsRead->text(), read);
-    QCOMPARE(analysis().Chart->content().measured.front().points.front().I, -5.0);  // "-5" read as amperes
+    QCOMPARE(analysis().Chart->content().measured.front().points.front().I,
+             -5.0);  // "-5" read as amperes
     QCOMPARE(shown_.size(), std::size_t(0));
   }
 
@@ -339,6 +343,8 @@ class AnalysisDataTest : public QObject {
   void droppedFilesAreOpened() {
     QFETCH(bool, localFile);
     const QString path = writeFile("dropped.txt", "0 -5\n0.3 -4.9\n0.6 0\n");
+    analysis().openCurveFile(writeFile("before.txt", "0 -5\n0.3 -4.9\n0.5 -1\n0.6 0\n"));
+    shown_.clear();
     QMimeData data;
     data.setUrls({localFile ? QUrl::fromLocalFile(path) : QUrl("https://example.org/a.txt")});
     const QPoint at = analysis().rect().center();
@@ -350,8 +356,99 @@ class AnalysisDataTest : public QObject {
     QApplication::sendEvent(&analysis(), &drop);
     QVERIFY(drop.isAccepted());
     QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("3"));
-    QCOMPARE(app::AnalysisSettings().recentFiles(), QStringList{path});
+    QCOMPARE(analysis().CurveBox->count(), 1);  // in place of the curve before
+    QCOMPARE(app::AnalysisSettings().recentFiles().first(), path);
     QVERIFY(shown_.empty());
+  }
+
+  void severalDroppedFilesAreShownTogether() {
+    const QString a = writeFile("a.txt", "0 -5\n0.3 -4.9\n0.6 0\n");
+    const QString junk = writeFile("junk.txt", "0.1 -4.9\n0.2 abc\n");
+    const QString b = writeFile("b.txt", "0 -5\n0.3 -4.9\n0.5 -1\n0.6 0\n");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(junk), QUrl::fromLocalFile(b)});
+    // As Qt delivers a drop: to the widget that took the drag as it entered.
+    const QPoint at = analysis().rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&analysis(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&analysis(), &drop);
+    // The file that does not read says why; the others are shown.
+    QCOMPARE(shown_.size(), std::size_t(1));
+    QVERIFY2(shown_[0].startsWith(junk + ": "), qPrintable(shown_[0]));
+    QCOMPARE(analysis().CurveBox->count(), 2);
+    QCOMPARE(analysis().CurveBox->itemText(0), QString("a.txt"));
+    QCOMPARE(analysis().CurveBox->itemText(1), QString("b.txt"));
+  }
+
+  void severalCurvesFittedEachOrJointly() {
+    QVERIFY(!analysis().AddButton->isEnabled());  // nothing to add to yet
+    const QString first = savedListing();
+    analysis().openCurveFile(first);
+    QVERIFY(!analysis().JointBox->isEnabled());
+    // The second measurement: the first one's points from 0.1 V on.
+    QStringList lines = QString::fromUtf8(fileBytes(first)).split('\n');
+    lines.erase(lines.begin(), lines.begin() + 100);
+    const QString second = writeFile("second.txt", lines.join('\n').toUtf8());
+    answerNextFileDialog(second);
+    analysis().AddButton->click();
+    QCOMPARE(analysis().CurveBox->count(), 2);
+    QCOMPARE(analysis().CurveBox->currentText(), QString("second.txt"));
+    QVERIFY(analysis().JointBox->isEnabled());
+    const auto& measured = analysis().Chart->content().measured;
+    QCOMPARE(measured.size(), std::size_t(2));
+    QCOMPARE(measured[0].label, std::string("listing.txt"));
+    QCOMPARE(measured[1].label, std::string("second.txt"));
+    QVERIFY(!(measured[0].colour == measured[1].colour));
+    // Each fitted on its own: the current one only.
+    fitAndWait();
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("750"));
+    QVERIFY(analysis().ApplyButton->isEnabled());
+    analysis().CurveBox->setCurrentIndex(0);
+    emit analysis().CurveBox->activated(0);
+    QCOMPARE(analysis().FitPanel->PointsUsed->text(), QString("850"));
+    QVERIFY(!analysis().ApplyButton->isEnabled());  // the listing has no fit yet
+    QVERIFY(analysis().Chart->content().fitted.empty());
+    // Jointly: one cell for both, as solariv-fit --joint gives it.
+    analysis().JointBox->setChecked(true);
+    fitAndWait();
+    QVERIFY(shown_.empty());
+    const QString report = folder_.filePath("joint.json");
+    analysis().saveReport(report);
+    std::ostringstream out, err;
+    QCOMPARE(cli::runFitCommand(
+                 {"--json", "--joint", "--area", "0.5", first.toStdString(), second.toStdString()},
+                 out, err),
+             0);
+    QCOMPARE(fileBytes(report), QByteArray::fromStdString(out.str()));
+    analysis().CurveBox->setCurrentIndex(1);
+    emit analysis().CurveBox->activated(1);
+    QVERIFY(analysis().ApplyButton->isEnabled());  // the joint fit is the second curve's too
+    QCOMPARE(analysis().Chart->content().measured[1].residuals.size(), std::size_t(750));
+    // Opening a file replaces them all.
+    analysis().openCurveFile(second);
+    QCOMPARE(analysis().CurveBox->count(), 1);
+    QVERIFY(!analysis().JointBox->isEnabled());
+  }
+
+  void everyAccessKeyIsTheOnlyOne() {
+    // Two controls with one access key: Alt+key would reach only one of them.
+    QMap<QChar, QString> owners;
+    QStringList texts;
+    // The window's own controls, not those of its dialogs.
+    for (const QAbstractButton* button : analysis().findChildren<QAbstractButton*>())
+      if (button->window() == &analysis()) texts << button->text();
+    for (const QLabel* label : analysis().findChildren<QLabel*>())
+      if (label->buddy() && label->window() == &analysis()) texts << label->text();
+    const QRegularExpression accessKey(QStringLiteral("&([^&])"));
+    for (const QString& text : texts) {
+      const QRegularExpressionMatch match = accessKey.match(text);
+      if (!match.hasMatch()) continue;
+      const QChar key = match.captured(1).toUpper().at(0);
+      QVERIFY2(!owners.contains(key), qPrintable(owners.value(key) + " / " + text));
+      owners.insert(key, text);
+    }
+    QVERIFY(owners.contains('A') && owners.contains('H') && owners.contains('R'));
   }
 
   void undoRestoresTheTextsApplyReplaced() {
