@@ -85,7 +85,6 @@ std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::
   if (!shortLine) return std::nullopt;
   const double Isc = -(*shortLine)[0];
   if (!(Isc > 0)) return std::nullopt;
-  const double Rsc = (*shortLine)[1] > 0 ? 1 / (*shortLine)[1] : HUGE_VAL;
 
   std::vector<std::size_t> openPoints;
   for (std::size_t k : order) {
@@ -103,9 +102,18 @@ std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::
 
   const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
   double Rs = std::max(0.0, 0.5 * Roc), Gsh = 0, IL = Isc, Io = 0, a = 0;
+  std::vector<double> Vd(count), z(count);
   for (int round = 0; round < 5; ++round) {
-    Gsh = std::isfinite(Rsc) && Rsc > Rs ? 1 / (Rsc - Rs) : 0;
-    IL = Isc * (1 + Rs * Gsh);
+    // The short-circuit points less the diode's current so far: z = −IL + Gsh·Vd.
+    for (std::size_t k : shortPoints) {
+      Vd[k] = V[k] - Rs * I[k];
+      z[k] = I[k] - (round ? Io * std::expm1(Vd[k] / a) : 0);
+    }
+    const auto shunt = polynomial(Vd, z, {}, shortPoints, 1);
+    if (!shunt || !(-(*shunt)[0] > 0)) return std::nullopt;
+    IL = -(*shunt)[0];
+    // A shunt the points cannot show (a flat or rising short-circuit current): a negligible one.
+    Gsh = std::max((*shunt)[1], 1e-12 * Isc / Voc);
     // ln y = ln Io + V/a − (Rs/a)·I, weighted by y², columns scaled to unit weight.
     Eigen::Matrix3d normal = Eigen::Matrix3d::Zero();
     Eigen::Vector3d projection = Eigen::Vector3d::Zero();
@@ -129,7 +137,7 @@ std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::
   for (double value : x) {
     if (!std::isfinite(value)) return std::nullopt;
   }
-  if (!(Gsh > 0) || !(Io > 0)) return std::nullopt;
+  if (!(Io > 0)) return std::nullopt;
   return x;
 }
 
@@ -187,6 +195,7 @@ std::optional<RegionFit> regionFit(const std::vector<double>& V, const std::vect
   }
   fit.covariance.estimated = all;
   fit.covariance.noise = noise;
+  widenForEstimatedNoise(fit.covariance, *noise, n);
   return fit;
 }
 
