@@ -362,6 +362,12 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
     throw FitError(name + ": 当てはめが収束しません (" + stopReason(best) + ")");
   }
 
+  // The rounding of the points' currents as weighted: ε·|I_k·w_k|, ε = 1e-15.
+  double roundingVariance = 0;
+  for (std::size_t k = 0; k < I.size(); ++k) {
+    const double weighted = 1e-15 * I[k] * (weights ? weightValues[k] : 1);
+    roundingVariance += weighted * weighted / double(I.size());
+  }
   // The whitened estimate: the noise model of the least-squares residuals (where they are
   // correlated), the fit repeated on the residuals whitened for it, twice, the second time
   // with the noise of the first whitened optimum's residuals.
@@ -371,13 +377,17 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   };
   std::optional<NoiseFilter> filter;
   std::optional<WhitenedResiduals> whitened;
-  if (options.estimator == Estimator::whitened) {
+  NoiseModel whitenedNoise;
+  // Residuals at the model's own computing error (an exact curve) are no noise to whiten.
+  if (options.estimator == Estimator::whitened &&
+      2 * best->cost / double(V.size()) > 1e6 * roundingVariance) {
     for (int round = 0; round < 2; ++round) {
       const std::vector<double> s = sensitivity(best->x);
       const std::optional<NoiseModel> noise =
           correlatedNoise(plain, best->x, freeUnknowns(best->x, bounds), points.curveStarts, s);
       if (!noise) break;
       filter.emplace(*noise, V.size(), points.curveStarts, s);
+      whitenedNoise = *noise;
       whitened.emplace(plain, *filter);
       SolveSettings polish;
       polish.firstDamping = 1e-14;
@@ -424,19 +434,14 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
     }
     result.rmse = std::sqrt(squares / double(V.size()));
   }
-  // The rounding of the points' currents as weighted: ε·|I_k·w_k|, ε = 1e-15.
-  double roundingVariance = 0;
-  for (std::size_t k = 0; k < I.size(); ++k) {
-    const double weighted = 1e-15 * I[k] * (weights ? weightValues[k] : 1);
-    roundingVariance += weighted * weighted / double(I.size());
-  }
   const ResidualFunction& estimated = whitened ? static_cast<const ResidualFunction&>(*whitened)
                                                : static_cast<const ResidualFunction&>(plain);
-  assess(x,
-         region ? region->covariance
-                : optimumCovariance(estimated, x, freeUnknowns(x, bounds), points.curveStarts,
-                                    whitened ? 0 : roundingVariance, sensitivity),
-         S, bounds, result);
+  UnknownsCovariance covariance =
+      region ? region->covariance
+             : optimumCovariance(estimated, x, freeUnknowns(x, bounds), points.curveStarts,
+                                 whitened ? 0 : roundingVariance, sensitivity);
+  if (whitened) widenForEstimatedNoise(covariance, whitenedNoise, V.size());
+  assess(x, covariance, S, bounds, result);
   warn(result, dark, options.residual == ResidualChoice::automatic && weights);
   return result;
 }

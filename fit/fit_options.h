@@ -28,9 +28,12 @@ enum class ResidualChoice { absolute, relative, automatic };
 
 /// How the parameters are estimated from the residuals.
 ///   leastSquares  the plain least-squares optimum
-///   whitened      feasible generalised least squares: the residuals' AR(1) correlation at
-///                 the least-squares optimum is estimated, the residuals whitened with it, and
-///                 the fit repeated; its standard errors allow for the correlation
+///   whitened      feasible generalised least squares (the default): where the least-squares
+///                 residuals are correlated along the curve (correlated_noise.h), their noise
+///                 model is estimated, the residuals whitened for it and the fit repeated,
+///                 twice; otherwise the least-squares optimum. The study of correlated noise
+///                 found it the better estimate on every kind of cell, single curves and joint
+///                 fits, and the same under independent noise
 ///   region        each parameter from the part of the curve it shapes: lines near short and
 ///                 open circuit, then the exponential region (region_estimate.h); lit curves
 ///                 only; its standard errors by a parametric bootstrap of its noise model
@@ -59,7 +62,7 @@ struct FitOptions {
   PerParameter<std::optional<double>> held;
   std::optional<VoltageRange> range;
   ResidualChoice residual = ResidualChoice::automatic;
-  Estimator estimator = Estimator::leastSquares;
+  Estimator estimator = Estimator::whitened;
 };
 
 }  // namespace fit

@@ -1,6 +1,7 @@
 #include "parameter_covariance.h"
 
 #include <Eigen/Dense>
+#include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 
 namespace fit {
@@ -94,7 +95,20 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
       out.matrix[a * kUnknowns + b] = covariance(i, j) * inverseScale[i] * inverseScale[j];
     }
   }
+  if (out.noise) widenForEstimatedNoise(out, *out.noise, n);
   return out;
+}
+
+void widenForEstimatedNoise(UnknownsCovariance& covariance, const NoiseModel& noise,
+                            std::size_t points) {
+  if (!(noise.rho > 0)) return;
+  std::size_t p = 0;
+  for (bool e : covariance.estimated) p += e;
+  if (points <= p) return;
+  const double nu = std::max(1.0, double(points - p) * (1 - noise.rho) / (1 + noise.rho));
+  const double t = boost::math::quantile(boost::math::students_t(nu), 0.975);
+  const double factor = t / 1.959963984540054;
+  for (double& entry : covariance.matrix) entry *= factor * factor;
 }
 
 StandardErrors standardErrorsOf(const Unknowns& x, const UnknownsCovariance& covariance, double S) {

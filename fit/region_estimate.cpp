@@ -13,11 +13,10 @@
 namespace fit {
 namespace {
 
-/// The weighted least-squares polynomial of degree `degree` (1 or 2) of y in x over `points`:
-/// its coefficients c0, c1, c2.
+/// The least-squares polynomial of degree `degree` (1 or 2) of y in x over `points`: its
+/// coefficients c0, c1, c2.
 std::optional<std::array<double, 3>> polynomial(const std::vector<double>& x,
                                                 const std::vector<double>& y,
-                                                const std::vector<double>& w,
                                                 const std::vector<std::size_t>& points,
                                                 int degree) {
   if (points.size() < std::size_t(degree) + 1) return std::nullopt;
@@ -28,11 +27,11 @@ std::optional<std::array<double, 3>> polynomial(const std::vector<double>& x,
   if (!(spread > 0)) return std::nullopt;
   double A[3][4] = {};
   for (std::size_t k : points) {
-    const double t = (x[k] - centre) / spread, weight = w.empty() ? 1 : w[k];
+    const double t = (x[k] - centre) / spread;
     const double powers[3] = {1, t, t * t};
     for (int i = 0; i <= degree; ++i) {
-      for (int j = 0; j <= degree; ++j) A[i][j] += weight * powers[i] * powers[j];
-      A[i][3] += weight * powers[i] * y[k];
+      for (int j = 0; j <= degree; ++j) A[i][j] += powers[i] * powers[j];
+      A[i][3] += powers[i] * y[k];
     }
   }
   const int m = degree + 1;
@@ -81,11 +80,10 @@ std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::
     if (V[k] <= 0.2 * Voc) shortPoints.push_back(k);
   }
   if (shortPoints.size() < 3) shortPoints.assign(order.begin(), order.begin() + 3);
-  const auto shortLine = polynomial(V, I, {}, shortPoints, 1);
+  const auto shortLine = polynomial(V, I, shortPoints, 1);
   if (!shortLine) return std::nullopt;
   const double Isc = -(*shortLine)[0];
   if (!(Isc > 0)) return std::nullopt;
-  const double Rsc = (*shortLine)[1] > 0 ? 1 / (*shortLine)[1] : HUGE_VAL;
 
   std::vector<std::size_t> openPoints;
   for (std::size_t k : order) {
@@ -96,17 +94,26 @@ std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::
     for (std::size_t k = crossing >= 2 ? crossing - 2 : 0; k < std::min(count, crossing + 2); ++k)
       openPoints.push_back(order[k]);
   }
-  const auto openCurve = polynomial(I, V, {}, openPoints, openPoints.size() >= 5 ? 2 : 1);
+  const auto openCurve = polynomial(I, V, openPoints, openPoints.size() >= 5 ? 2 : 1);
   // A noisy open-circuit region may show no slope: Rs then starts from 0.
   if (openCurve && (*openCurve)[0] > 0) Voc = (*openCurve)[0];
   const double Roc = openCurve && (*openCurve)[1] > 0 ? (*openCurve)[1] : 0;
 
   const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
   double Rs = std::max(0.0, 0.5 * Roc), Gsh = 0, IL = Isc, Io = 0, a = 0;
+  std::vector<double> Vd(count), z(count);
   for (int round = 0; round < 5; ++round) {
-    Gsh = std::isfinite(Rsc) && Rsc > Rs ? 1 / (Rsc - Rs) : 0;
-    IL = Isc * (1 + Rs * Gsh);
-    // ln y = ln Io + V/a − (Rs/a)·I, weighted by y², columns scaled to unit weight.
+    // The short-circuit points less the diode's current so far: z = −IL + Gsh·Vd.
+    for (std::size_t k : shortPoints) {
+      Vd[k] = V[k] - Rs * I[k];
+      z[k] = I[k] - (round ? Io * std::expm1(Vd[k] / a) : 0);
+    }
+    const auto shunt = polynomial(Vd, z, shortPoints, 1);
+    if (!shunt || !(-(*shunt)[0] > 0)) return std::nullopt;
+    IL = -(*shunt)[0];
+    // A shunt the points cannot show (a flat or rising short-circuit current): a negligible one.
+    Gsh = std::max((*shunt)[1], 1e-12 * Isc / Voc);
+    // ln y = ln Io + V/a − (Rs/a)·I, weighted by y², with V in Voc and I in Isc.
     Eigen::Matrix3d normal = Eigen::Matrix3d::Zero();
     Eigen::Vector3d projection = Eigen::Vector3d::Zero();
     std::size_t used = 0;
@@ -129,7 +136,7 @@ std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::
   for (double value : x) {
     if (!std::isfinite(value)) return std::nullopt;
   }
-  if (!(Gsh > 0) || !(Io > 0)) return std::nullopt;
+  if (!(Io > 0)) return std::nullopt;
   return x;
 }
 
@@ -187,6 +194,7 @@ std::optional<RegionFit> regionFit(const std::vector<double>& V, const std::vect
   }
   fit.covariance.estimated = all;
   fit.covariance.noise = noise;
+  widenForEstimatedNoise(fit.covariance, *noise, n);
   return fit;
 }
 

@@ -11,8 +11,10 @@ namespace fit {
 
 /// @brief The region-based estimate of a lit curve's unknowns (load convention, points in any
 /// order, several curves pooled), each parameter from the part of the curve it shapes:
-///   short circuit  a line I = c0 + c1·V through the points with V ≤ 0.2·Voc (at least three):
-///                  Isc = −c0, R_sc = 1/c1 = Rs + Rsh
+///   short circuit  the points with V ≤ 0.2·Voc (at least three): a line I = c0 + c1·V gives
+///                  Isc = −c0; the line z = −IL + Gsh·Vd through them, z = I less the diode's
+///                  current so far, Io·(exp(Vd/a) − 1), and Vd = V − Rs·I, gives IL and Gsh
+///                  (at least 1e-12·Isc/Voc)
 ///   open circuit   V as a quadratic in I through the points with |I| ≤ 0.25·Isc nearest the
 ///                  crossing (a line with fewer than five): Voc, R_oc = dV/dI at I = 0, which
 ///                  starts Rs at R_oc/2
@@ -21,8 +23,8 @@ namespace fit {
 ///                  through the forward points with y ≥ 0.05·IL, the open-circuit ones among
 ///                  them: Io, a and Rs (the open-circuit slope alone, Rs = R_oc − 1/g, is
 ///                  biased by the curvature of V(I) over the points a slope needs)
-/// and five rounds of
-///     Gsh = 1/(R_sc − Rs),   IL = Isc·(1 + Rs·Gsh),   (Io, a, Rs) from the exponential fit.
+/// and five rounds, from Io = 0 and Rs = R_oc/2, of (IL, Gsh) from the short-circuit line, then
+/// (Io, a, Rs) from the exponential fit. Exact on an exact curve (within the rounds' convergence).
 /// n = a·q/(k·T). Nothing for a curve without a crossing of I = 0 from below (a dark curve)
 /// or whose regions give no physical values.
 std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::vector<double>& I,

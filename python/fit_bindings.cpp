@@ -96,7 +96,7 @@ fit::FitOptions fitOptions(const py::object& held, const py::object& range,
   if (!choice) throw py::value_error("residual is absolute, relative or auto");
   options.residual = *choice;
   const auto chosen = fit::estimatorNamed(estimator);
-  if (!chosen) throw py::value_error("estimator is ls or fgls");
+  if (!chosen) throw py::value_error("estimator is fgls, ls or region");
   options.estimator = *chosen;
   return options;
 }
@@ -380,7 +380,7 @@ solver_status     "converged_on_gradient", "converged_on_step", "converged_on_co
 held              {"Jph", ...}: the value a parameter was held at, None where fitted
 range             {"low", "high"}: the lowest and highest voltage fitted [V]
 residual          "absolute" or "relative": the residual used
-estimator         "ls" or "fgls"
+estimator         "fgls" (the default), "ls" or "region"
 measured_figures  {"Isc", "Voc", "Pmax", "Vmax", "Imax", "FF"} of the points themselves, each
                   {"value", "uncertainty"} (V, A, W, fraction) or None
 error             None, or why the curve could not be read or fitted (fit_many only; fit
@@ -457,8 +457,8 @@ or a current that is zero throughout.
       "fit", &fitArguments, "V"_a, "I"_a = py::none(), py::kw_only(), "area"_a = defaultArea,
       "temperature"_a = defaultTemperature, "current_unit"_a = "A", "sign"_a = "auto",
       "name"_a = "curve", "held"_a = py::none(), "range"_a = py::none(), "residual"_a = "auto",
-      "estimator"_a = "ls",
-      R"(fit(V, I, *, area=1.0, temperature=300.0, current_unit="A", sign="auto", name="curve", held=None, range=None, residual="auto", estimator="ls") -> FitResult
+      "estimator"_a = "fgls",
+      R"(fit(V, I, *, area=1.0, temperature=300.0, current_unit="A", sign="auto", name="curve", held=None, range=None, residual="auto", estimator="fgls") -> FitResult
 fit(curve_or_curves, *, area=1.0, temperature=300.0, held=None, ...) -> FitResult
 
 Fits the single-diode model's Jph, Rs, Rsh, Jo and n to a measured curve, the area S [cm^2]
@@ -474,7 +474,8 @@ The choices of solariv-fit: held {"Jph": 0, "n": 1.2} holds those parameters at 
 (--hold; Jph and Jo in A/cm^2, Rs and Rsh in ohm); range (vmin, vmax) fits only the points from
 vmin to vmax volts, None for no limit on a side (--range); residual "absolute", "relative" (over
 each point's own current, for curves spanning decades) or "auto" (relative for a dark curve);
-estimator "ls" or "fgls" (refitted with the residuals whitened for their correlation).
+estimator "fgls" (the default: refitted with the residuals whitened for their noise where
+they are correlated), "ls" (least squares) or "region" (the region-based estimate).
 Raises solariv.FitError with solariv-fit's message for a curve that cannot be fitted (also a
 held value outside the model's domain, or too few voltages inside range), and ValueError for an
 area or temperature that is not a positive finite number or a choice that is not one.
@@ -483,8 +484,8 @@ area or temperature that is not a positive finite number or a choice that is not
       "fit_many", &fitMany, "curves"_a, py::kw_only(), "area"_a = defaultArea,
       "temperature"_a = defaultTemperature, "current_unit"_a = "mA", "sign"_a = "auto",
       "columns"_a = py::none(), "held"_a = py::none(), "range"_a = py::none(),
-      "residual"_a = "auto", "estimator"_a = "ls", "threads"_a = py::none(),
-      R"(fit_many(curves, *, area=1.0, temperature=300.0, current_unit="mA", sign="auto", columns=None, held=None, range=None, residual="auto", estimator="ls", threads=None) -> list
+      "residual"_a = "auto", "estimator"_a = "fgls", "threads"_a = py::none(),
+      R"(fit_many(curves, *, area=1.0, temperature=300.0, current_unit="mA", sign="auto", columns=None, held=None, range=None, residual="auto", estimator="fgls", threads=None) -> list
 
 Fits each of `curves` on its own, as fit does, side by side on `threads` threads (None: one
 a core) without the GIL, and returns their FitResults in the same order; the results do not

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/fit_choices.h"
 #include "cli/fit_command.h"
 #include "model/single_diode.h"
 
@@ -75,7 +77,7 @@ TEST(SolarivFitChoices, HeldParametersAndTheRangeAreReported) {
   // The span of the points fitted: 60 of the 80, from 0.0086 V to 0.59 V.
   EXPECT_TRUE(has(r.out, "\"points\": 60,")) << r.out;
   EXPECT_TRUE(has(r.out, "\"range\": {\"low\": 0.0086075949367088")) << r.out;
-  EXPECT_TRUE(has(r.out, "\"estimator\": \"ls\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "\"estimator\": \"fgls\"")) << r.out;
   const CommandRun text = fitFiles({"--area", "0.5", "--hold", "n=1", lit});
   EXPECT_TRUE(has(text.out, "n    = 1  (固定)")) << text.out;
   EXPECT_TRUE(has(text.out, "測定点そのものの値:")) << text.out;
@@ -115,6 +117,50 @@ TEST(SolarivFitChoices, WrongChoicesAreUsageErrors) {
            {"--estimator"}}) {
     EXPECT_EQ(fitFiles(call).status, 2) << call[0] << ' ' << call[1 % call.size()];
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct EstimatorCase {
+  const char* value;
+  std::optional<fit::Estimator> chosen;  // nothing: refused with the message
+};
+
+TEST(SolarivFitChoices, EstimatorNamesAreReadOrRefused) {
+  const EstimatorCase cases[] = {
+      {"ls", fit::Estimator::leastSquares},
+      {"fgls", fit::Estimator::whitened},
+      {"region", fit::Estimator::region},
+      {"Region", std::nullopt},  // names are exact
+      {"", std::nullopt},
+      {"wls", std::nullopt},
+  };
+  for (const EstimatorCase& c : cases) {
+    const std::vector<std::string> arguments{c.value};
+    cli::ArgumentCursor values(arguments);
+    fit::FitOptions options;
+    options.estimator = fit::Estimator::region;  // so that the default shows it was read
+    std::string problem;
+    const bool taken = cli::readFitChoice("--estimator", values, options, problem);
+    EXPECT_EQ(taken, bool(c.chosen)) << c.value;
+    if (c.chosen) {
+      EXPECT_EQ(options.estimator, *c.chosen) << c.value;
+      EXPECT_TRUE(problem.empty()) << c.value;
+    } else {
+      EXPECT_EQ(problem, "--estimator is ls, fgls or region") << c.value;
+    }
+  }
+}
+
+TEST(SolarivFitChoices, TheRegionEstimatorIsReported) {
+  const std::string lit =
+      curveFile("region.txt", {0.5, 0.01, 10, 50000, 1e-13, 1, 300}, -0.1, 0.68, 80);
+  const CommandRun r = fitFiles({"--json", "--area", "0.5", "--estimator", "region", lit});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.out, "\"estimator\": \"region\"")) << r.out;
+  std::remove(lit.c_str());
 }
 
 }  // namespace

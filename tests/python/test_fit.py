@@ -216,7 +216,7 @@ BAD_CHOICES = [
     (dict(range=(0.5, 0.1)), ValueError, "range: VMIN must not exceed VMAX"),
     (dict(range=(0.1,)), ValueError, r"range is \(VMIN, VMAX\)"),
     (dict(residual="squared"), ValueError, "residual is absolute, relative or auto"),
-    (dict(estimator="ml"), ValueError, "estimator is ls or fgls"),
+    (dict(estimator="ml"), ValueError, "estimator is fgls, ls or region"),
 ]
 
 

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "fit/cell_fit.h"
+#include "fit/fit_error.h"
+#include "fit/region_estimate.h"
+#include "support/span_curve.h"
+
+// The region-based estimate on exact curves of several cells.
+namespace {
+
+using model::CellParameters;
+
+struct RegionCase {
+  const char* name;
+  CellParameters cell;  // S, Jph, Rs, Rsh, Jo, n, T
+  double tolerance;     // largest relative error of any of the five
+};
+
+// On exact curves of 100 points from −0.1·Voc to 1.02·Voc the regions' fits are exact but for
+// the short-circuit line's slope, which holds the diode's conductance near 0 V too: Rsh
+// comes out low by a share of that conductance over the shunt's, the others within 1e-5.
+const RegionCase regionCases[] = {
+    {"defaultCell", {0.5, 0.01, 10, 50000, 1e-13, 1, 300}, 1e-4},
+    {"highRs", {0.5, 0.01, 60, 50000, 1e-13, 1, 300}, 1e-4},
+    {"lowRsh", {0.5, 0.01, 10, 150, 1e-13, 1, 300}, 1e-4},
+    {"module60", {243.36, 0.0365, 0.3, 300, 2e-12, 61, 298.15}, 1e-4},
+};
+
+class RegionRecovery : public testing::TestWithParam<RegionCase> {};
+
+TEST_P(RegionRecovery, GivesAnExactCurvesParametersBack) {
+  const RegionCase& c = GetParam();
+  const CellParameters& truth = c.cell;
+  const double Voc = *model::exactFigures(truth).Voc;
+  const fit::MeasuredCurve curve = spanCurve(truth, -0.1 * Voc, 1.02 * Voc, 100);
+  fit::FitOptions options;
+  options.estimator = fit::Estimator::region;
+  const fit::FitResult r = fit::fitCurves({curve}, truth.S, truth.T, options);
+  EXPECT_EQ(r.estimator, fit::Estimator::region);
+  const double fitted[] = {r.cell.Jph, r.cell.Rs, r.cell.Rsh, r.cell.Jo, r.cell.n};
+  const double truths[] = {truth.Jph, truth.Rs, truth.Rsh, truth.Jo, truth.n};
+  for (int k = 0; k < fit::fitted::count; ++k) {
+    EXPECT_LE(std::fabs(fitted[k] / truths[k] - 1), c.tolerance)
+        << fit::fittedParameterName(k) << ' ' << fitted[k];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, RegionRecovery, testing::ValuesIn(regionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RegionEstimate, RefusesADarkCurve) {
+  const CellParameters dark{1, 0, 1, 1e5, 1e-10, 1.5, 298.15};
+  const fit::MeasuredCurve curve = spanCurve(dark, -0.5, 0.75, 60);
+  EXPECT_FALSE(fit::regionEstimate(curve.voltages, curve.currents, dark.T));
+  fit::FitOptions options;
+  options.estimator = fit::Estimator::region;
+  EXPECT_THROW(fit::fitCurves({curve}, dark.S, dark.T, options), fit::FitError);
+}
+
+}  // namespace
