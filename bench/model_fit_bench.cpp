@@ -174,7 +174,7 @@ double processSeconds() {
 /// The counters: "speedup", the command on one file at a time over the command on all 300;
 /// "wall_over_cpu", the batch's wall time over its CPU time (0.5 where two cores are both
 /// busy throughout); "file_us", the batch's CPU time a file (reading, fitting, the JSON), and
-/// "fit_us", the in-process fit alone of the same curves, for the per-file cost beside it.
+/// "fit_us", the CPU time of the in-process fit alone of the same curves, beside it.
 void fitBatchOf300Files(benchmark::State& state) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "solariv_batch";
   std::filesystem::create_directories(folder);
@@ -204,10 +204,11 @@ void fitBatchOf300Files(benchmark::State& state) {
     cli::runFitCommand(arguments, out, err);
     batchCpu += processSeconds() - cpuBefore;
     auto end = std::chrono::steady_clock::now();
+    const double fitBefore = processSeconds();
     for (const fit::MeasuredCurve& curve : curves) {
       benchmark::DoNotOptimize(fit::fitCurves({curve}, 0.5, 300));
     }
-    fitting += std::chrono::duration<double>(std::chrono::steady_clock::now() - end).count();
+    fitting += processSeconds() - fitBefore;
     serial += std::chrono::duration<double>(middle - start).count();
     batch += std::chrono::duration<double>(end - middle).count();
   }

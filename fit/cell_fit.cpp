@@ -393,12 +393,15 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
     return m && converged(m->status) && !diodeLost(*m, bounds) &&
            !beatenByAStart(*m, starts, startsTried, residuals);
   };
+  // The lower of two converged optima, or the one that converged.
+  const auto keepLower = [](std::optional<Minimum>& kept, const std::optional<Minimum>& other) {
+    if (!other || !converged(other->status)) return;
+    if (!kept || !converged(kept->status) || other->cost < kept->cost) kept = other;
+  };
   // The best-ranked start alone: most curves' optimum lies in its basin.
   std::optional<Minimum> best = solveFrom({starts.front()}, points, weights, T, bounds);
-  if (!sound(best, 1)) {
-    // The best few starts until two of them agree on the lowest optimum.
-    best = solveFrom(starts, points, weights, T, bounds);
-  }
+  // Else the best few starts until two of them agree on the lowest optimum.
+  if (!sound(best, 1)) keepLower(best, solveFrom(starts, points, weights, T, bounds));
   // Still unsound: every start taken to the end on its own; the lowest converged optimum is
   // the answer.
   if (!sound(best, maxSolves)) {
@@ -406,11 +409,8 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
       starts = initialEstimates(V, I, T, options.held[fitted::Rs], options.held[fitted::n], true);
       for (Unknowns& start : starts) start = bounds.clamped(start);
     }
-    for (const Unknowns& start : starts) {
-      const std::optional<Minimum> other = solveFrom({start}, points, weights, T, bounds);
-      if (!other || !converged(other->status)) continue;
-      if (!best || !converged(best->status) || other->cost < best->cost) best = other;
-    }
+    for (const Unknowns& start : starts)
+      keepLower(best, solveFrom({start}, points, weights, T, bounds));
   }
   if (!best || !converged(best->status)) {
     throw FitError(name + ": 当てはめが収束しません (" + stopReason(best) + ")");
