@@ -1,13 +1,15 @@
 // The exact model and the fit: figures of a cell, an exact curve of 1000 points, fits of a
-// 26-point and a 100-point curve (and of ten 100-point curves in turn), and a batch of 300
-// 100-point files through solariv-fit, whose "speedup" counter is the time of the same command
-// on one file at a time over its time on all 300 (2 on two free cores), and the fits of a
-// varied set of 264 curves, cells and modules.
+// 26-point and a 100-point curve (and of ten 100-point curves in turn), the fits of a varied set
+// of 264 curves, cells and modules, and a batch of 300 100-point files through solariv-fit
+// (its counters: how well the batch spreads over the cores, and its cost a file beside the
+// in-process fit's).
 // Run: build/bench/solariv_model_fit_bench
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -93,7 +95,7 @@ BENCHMARK(fit100PointCurvesInTurn)
 /// A varied set of 264 curves of 100 points, as a lab's batch has them: cells and modules of
 /// 1 to 150 cells in series, Rsh from 1e2 to 1e4 Ω (per cell), Rs and n spread, each exact and
 /// with 0.05 % voltage and 0.1 % current noise. The counters give the mean and the median
-/// time a fit [µs] and how many fits failed.
+/// over the curves of each one's fastest fit [µs], and how many fits failed.
 std::vector<std::pair<fit::MeasuredCurve, model::CellParameters>> variedSet() {
   std::vector<std::pair<fit::MeasuredCurve, model::CellParameters>> set;
   std::mt19937_64 random(264);
@@ -134,21 +136,22 @@ std::vector<std::pair<fit::MeasuredCurve, model::CellParameters>> variedSet() {
 
 void fitVariedSet(benchmark::State& state) {
   const auto set = variedSet();
-  std::vector<double> times;
+  // Each curve's fastest fit over the runs: on a shared machine, the others' load only adds.
+  std::vector<double> times(set.size(), HUGE_VAL);
   int failed = 0;
   for (auto _ : state) {
-    times.clear();
     failed = 0;
-    for (const auto& [curve, cell] : set) {
+    for (std::size_t k = 0; k < set.size(); ++k) {
+      const auto& [curve, cell] = set[k];
       const auto start = std::chrono::steady_clock::now();
       try {
         benchmark::DoNotOptimize(fit::fitCurves({curve}, cell.S, cell.T));
       } catch (const fit::FitError&) {
         ++failed;
       }
-      times.push_back(
-          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-              .count());
+      times[k] = std::min(times[k], std::chrono::duration<double, std::micro>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
     }
   }
   std::vector<double> sorted = times;
@@ -161,10 +164,22 @@ void fitVariedSet(benchmark::State& state) {
 }
 BENCHMARK(fitVariedSet)->Unit(benchmark::kMillisecond);
 
+/// The process's CPU time so far, over all its threads [s].
+double processSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+/// The counters: "speedup", the command on one file at a time over the command on all 300;
+/// "wall_over_cpu", the batch's wall time over its CPU time (0.5 where two cores are both
+/// busy throughout); "file_us", the batch's CPU time a file (reading, fitting, the JSON), and
+/// "fit_us", the CPU time of the in-process fit alone of the same curves, beside it.
 void fitBatchOf300Files(benchmark::State& state) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "solariv_batch";
   std::filesystem::create_directories(folder);
   std::vector<std::string> arguments = {"--json", "--area", "0.5"};
+  std::vector<fit::MeasuredCurve> curves;
   for (unsigned k = 0; k < 300; ++k) {
     const fit::MeasuredCurve curve = noisyCurve(defaultCell, 100, k);
     const std::string path = (folder / ("curve" + std::to_string(k) + ".txt")).string();
@@ -174,8 +189,9 @@ void fitBatchOf300Files(benchmark::State& state) {
       file << curve.voltages[p] << ' ' << curve.currents[p] * 1000 << '\n';
     }
     arguments.push_back(path);
+    curves.push_back(curve);
   }
-  double serial = 0, batch = 0;
+  double serial = 0, batch = 0, batchCpu = 0, fitting = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     for (std::size_t k = 3; k < arguments.size(); ++k) {
@@ -183,14 +199,25 @@ void fitBatchOf300Files(benchmark::State& state) {
       cli::runFitCommand({"--json", "--area", "0.5", arguments[k]}, out, err);
     }
     auto middle = std::chrono::steady_clock::now();
+    const double cpuBefore = processSeconds();
     std::ostringstream out, err;
     cli::runFitCommand(arguments, out, err);
+    batchCpu += processSeconds() - cpuBefore;
     auto end = std::chrono::steady_clock::now();
+    const double fitBefore = processSeconds();
+    for (const fit::MeasuredCurve& curve : curves) {
+      benchmark::DoNotOptimize(fit::fitCurves({curve}, 0.5, 300));
+    }
+    fitting += processSeconds() - fitBefore;
     serial += std::chrono::duration<double>(middle - start).count();
     batch += std::chrono::duration<double>(end - middle).count();
   }
+  const double runs = double(state.iterations());
   state.counters["speedup"] = serial / batch;
-  state.counters["batch_ms"] = 1000 * batch / double(state.iterations());
+  state.counters["batch_ms"] = 1000 * batch / runs;
+  state.counters["wall_over_cpu"] = batch / batchCpu;
+  state.counters["file_us"] = 1e6 * batchCpu / runs / double(curves.size());
+  state.counters["fit_us"] = 1e6 * fitting / runs / double(curves.size());
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(fitBatchOf300Files)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -12,6 +12,7 @@
 #include "levenberg_marquardt.h"
 #include "model/model_error.h"
 #include "newton_step_residuals.h"
+#include "point_sample.h"
 #include "region_estimate.h"
 #include "voltage_sensitivity.h"
 #include "whitened_residuals.h"
@@ -102,11 +103,6 @@ std::optional<Minimum> approximateOptimum(const std::vector<double>& V,
   return lowest;
 }
 
-std::size_t distinctCount(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return std::size_t(std::unique(values.begin(), values.end()) - values.begin());
-}
-
 void checkGiven(const char* name, double value) {
   if (!(value > 0) || !std::isfinite(value)) {
     throw FitError(std::string(name) + " は正の有限の数でなければなりません");
@@ -131,25 +127,13 @@ Points pointsWithin(const std::vector<MeasuredCurve>& curves,
 /// The optimum of the true residuals from the approximate optimum of `starts`, found on a share
 /// of the points where they are many.
 std::optional<Minimum> solveFrom(const std::vector<Unknowns>& starts, const Points& points,
-                                 const std::vector<double>* weights, double T, const Bounds& bounds,
-                                 std::size_t voltages) {
+                                 const std::vector<double>* weights, double T,
+                                 const Bounds& bounds) {
   const std::vector<double>&V = points.V, &I = points.I;
   std::optional<Minimum> nearest;
-  if (V.size() > approximatePoints) {
-    std::vector<double> fewV, fewI, fewWeights;
-    const std::size_t stride = (V.size() + approximatePoints - 1) / approximatePoints;
-    for (std::size_t k = 0; k < V.size(); k += stride) {
-      fewV.push_back(V[k]);
-      fewI.push_back(I[k]);
-      if (weights) fewWeights.push_back((*weights)[k]);
-    }
-    // Only where the points taken still show the curve: different voltages for the unknowns
-    // twice over, and at least half as many as so many points could have.
-    if (std::size_t fewVoltages = distinctCount(fewV);
-        fewVoltages >= 2 * std::size_t(kUnknowns) &&
-        2 * fewVoltages >= std::min(voltages, fewV.size())) {
-      nearest = approximateOptimum(fewV, fewI, weights ? &fewWeights : nullptr, T, starts, bounds);
-    }
+  if (const std::optional<PointSample> few = evenlyTaken(V, I, weights, approximatePoints)) {
+    nearest =
+        approximateOptimum(few->V, few->I, weights ? &few->weights : nullptr, T, starts, bounds);
   }
   if (!nearest) nearest = approximateOptimum(V, I, weights, T, starts, bounds);
   if (!nearest) return std::nullopt;
@@ -339,12 +323,15 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
     return m && converged(m->status) && !diodeLost(*m, bounds) &&
            !beatenByAStart(*m, starts, startsTried, residuals);
   };
+  // The lower of two converged optima, or the one that converged.
+  const auto keepLower = [](std::optional<Minimum>& kept, const std::optional<Minimum>& other) {
+    if (!other || !converged(other->status)) return;
+    if (!kept || !converged(kept->status) || other->cost < kept->cost) kept = other;
+  };
   // The best-ranked start alone: most curves' optimum lies in its basin.
-  std::optional<Minimum> best = solveFrom({starts.front()}, points, weights, T, bounds, voltages);
-  if (!sound(best, 1)) {
-    // The best few starts until two of them agree on the lowest optimum.
-    best = solveFrom(starts, points, weights, T, bounds, voltages);
-  }
+  std::optional<Minimum> best = solveFrom({starts.front()}, points, weights, T, bounds);
+  // Else the best few starts until two of them agree on the lowest optimum.
+  if (!sound(best, 1)) keepLower(best, solveFrom(starts, points, weights, T, bounds));
   // Still unsound: every start taken to the end on its own; the lowest converged optimum is
   // the answer.
   if (!sound(best, maxSolves)) {
@@ -352,11 +339,8 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
       starts = initialEstimates(V, I, T, options.held[fitted::Rs], options.held[fitted::n], true);
       for (Unknowns& start : starts) start = bounds.clamped(start);
     }
-    for (const Unknowns& start : starts) {
-      const std::optional<Minimum> other = solveFrom({start}, points, weights, T, bounds, voltages);
-      if (!other || !converged(other->status)) continue;
-      if (!best || !converged(best->status) || other->cost < best->cost) best = other;
-    }
+    for (const Unknowns& start : starts)
+      keepLower(best, solveFrom({start}, points, weights, T, bounds));
   }
   if (!best || !converged(best->status)) {
     throw FitError(name + ": 当てはめが収束しません (" + stopReason(best) + ")");

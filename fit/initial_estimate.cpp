@@ -9,9 +9,13 @@
 
 #include "growth.h"
 #include "model/cell.h"
+#include "point_sample.h"
 
 namespace fit {
 namespace {
+
+/// The linearised starts are ranked on at most this many of the points (see initialEstimates).
+constexpr std::size_t rankingPoints = 25;
 
 struct Line {
   double intercept, slope;  ///< y = intercept + slope·x
@@ -134,6 +138,11 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
   const double shunt = thorough ? 1e-6 * IL / span : 0;
 
   const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
+  // The linearised model is solved and ranked on at most `rankingPoints` of the points,
+  // evenly taken: a start needs no more, and each candidate costs an exponential a point.
+  const std::optional<PointSample> sample = evenlyTaken(V, I, nullptr, rankingPoints);
+  const std::vector<double>& rankV = sample ? sample->V : V;
+  const std::vector<double>& rankI = sample ? sample->I : I;
   std::vector<RankedStart> ranked;
   // Rs near Roc leaves the diode a small share of the open-circuit slope, to which a is most
   // sensitive there: 0.95 spares curves of high Rs a long way down from 0.9.
@@ -147,7 +156,7 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
         heldN ? *heldN * thermal : std::clamp(diodeAtOpen / slope, 1e-3 * thermal, 1e4 * thermal);
     for (double factor : {0.6, 1.0, 1.6}) {
       if (heldN && factor != 1.0) continue;
-      if (auto start = linearisedStart(V, I, Rs, aFromSlopes * factor, shunt)) {
+      if (auto start = linearisedStart(rankV, rankI, Rs, aFromSlopes * factor, shunt)) {
         start->x[kN] /= thermal;  // a → n
         ranked.push_back(*start);
       }
@@ -160,7 +169,7 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
       if (heldRs && share != 0.02) break;
       const double Rs = heldRs ? *heldRs : share * Roc;
       for (double decades : {12.0, 18.0, 25.0, 35.0}) {
-        if (auto start = linearisedStart(V, I, Rs, Voc / decades, shunt)) {
+        if (auto start = linearisedStart(rankV, rankI, Rs, Voc / decades, shunt)) {
           start->x[kN] /= thermal;
           ranked.push_back(*start);
         }

@@ -13,7 +13,8 @@ namespace fit {
 /// Roc and of a around the value that reproduces Roc,
 ///     a = (IL − Voc·Gsh) / (1/(Roc − Rs) − Gsh),
 /// Io, IL and Gsh come from the model linearised in them (measured currents in place of I);
-/// the starts come best first, ranked by how well that linearised model fits the points.
+/// the starts come best first, ranked by how well that linearised model fits the points (at
+/// most 25 of them, evenly taken: fit::evenlyTaken).
 /// A held Rs [Ω] or n takes the place of its range. `thorough` adds starts for curves whose
 /// slopes mislead (few points, no reverse bias): a from Voc, and the shunt left out where the
 /// linearised model's Gsh comes out negative.

@@ -292,15 +292,23 @@ std::string readCurveText(const std::string& path) {
     if (!S_ISREG(status.st_mode)) throw FitError(path + ": 通常のファイルではありません");
     ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
   }
-  std::string text;
-  char buffer[1 << 16];
+  // Read into place: a regular file's size is known, so that the text neither grows (copying
+  // itself) nor passes through a buffer of its own; standard input grows as it comes.
+  std::string text(
+      standardInput ? std::size_t(1) << 16 : std::min(std::size_t(status.st_size), largestFile) + 1,
+      '\0');
+  std::size_t used = 0;
   for (;;) {
-    const ssize_t count = ::read(file, buffer, sizeof buffer);
+    if (used == text.size()) text.resize(2 * text.size());
+    const ssize_t count = ::read(file, text.data() + used, text.size() - used);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) throw FitError(path + ": ファイルを読めません");
-    if (count == 0) return text;
-    text.append(buffer, std::size_t(count));
-    if (text.size() > largestFile) throw FitError(path + ": ファイルが大きすぎます (64 MiB まで)");
+    if (count == 0) {
+      text.resize(used);
+      return text;
+    }
+    used += std::size_t(count);
+    if (used > largestFile) throw FitError(path + ": ファイルが大きすぎます (64 MiB まで)");
   }
 }
 

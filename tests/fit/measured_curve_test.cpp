@@ -280,4 +280,37 @@ TEST(MeasuredCurve, OnlyRegularFilesAndStandardInputAreRead) {
   std::remove(path.c_str());
 }
 
+TEST(MeasuredCurve, TextsAreReadWholeWhateverTheirSize) {
+  const std::string path = testing::TempDir() + "curve_size_test.txt";
+  // Empty, one byte, one read's chunk exactly, several chunks with a partial last one.
+  for (const std::size_t size :
+       {std::size_t(0), std::size_t(1), std::size_t(1) << 16, std::size_t(200003)}) {
+    std::string content(size, 'x');
+    for (std::size_t k = 0; k < size; ++k) content[k] = char('0' + k % 10);
+    std::ofstream(path, std::ios::binary) << content;
+    EXPECT_EQ(fit::readCurveText(path), content) << size;
+    // Standard input, whose size is not known ahead, the same.
+    const int savedInput = dup(STDIN_FILENO);
+    const int file = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(file, 0);
+    dup2(file, STDIN_FILENO);
+    close(file);
+    const std::string fromInput = fit::readCurveText("-");
+    dup2(savedInput, STDIN_FILENO);
+    close(savedInput);
+    EXPECT_EQ(fromInput, content) << size;
+  }
+  // One byte beyond 64 MiB (a sparse file: no disk is spent on it).
+  ASSERT_EQ(truncate(path.c_str(), (off_t(64) << 20) + 1), 0);
+  try {
+    fit::readCurveText(path);
+    ADD_FAILURE() << "a file beyond 64 MiB was read";
+  } catch (const fit::FitError& e) {
+    EXPECT_EQ(std::string(e.what()), path + ": ファイルが大きすぎます (64 MiB まで)");
+  }
+  ASSERT_EQ(truncate(path.c_str(), off_t(64) << 20), 0);
+  EXPECT_EQ(fit::readCurveText(path).size(), std::size_t(64) << 20);
+  std::remove(path.c_str());
+}
+
 }  // namespace
