@@ -15,6 +15,7 @@
 
 #include "analysis/scan_reach.h"
 #include "app/analysis_window/curves_csv.h"
+#include "app/analysis_window/image_options_dialog.h"
 #include "app/analysis_window/number_display.h"
 #include "app/analysis_window/window_placement.h"
 #include "app/shared/exception_display.h"
@@ -99,6 +100,7 @@ void TAnalysisForm::createControls() {
   SaveImageButton = makeButton(QStringLiteral("画像を保存(&I)..."), this);
   SaveCurvesButton = makeButton(QStringLiteral("曲線を保存(&C)..."), this);
   CloseButton = makeButton(QStringLiteral("閉じる(&X)"), this);
+  ImageOptionsButton = makeButton(QStringLiteral("画像の設定(&K)..."), this);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   QObject::connect(escape, &QShortcut::activated, this, [this] { close(); });
 
@@ -149,6 +151,7 @@ void TAnalysisForm::createControls() {
   buttons->addWidget(ApplyButton, 2, 1);
   buttons->addWidget(SaveImageButton, 3, 0);
   buttons->addWidget(SaveCurvesButton, 3, 1);
+  buttons->addWidget(ImageOptionsButton, 4, 0);
   buttons->addWidget(CloseButton, 4, 1);
 
   auto* side = new QVBoxLayout;
@@ -206,6 +209,7 @@ void TAnalysisForm::createControls() {
                ScaleToMeasurementBox});
   setTabChain({ScaleToMeasurementBox, LogCurrentBox, ShowResidualsBox, ShowBandBox, GeneratorBox,
                DisplayUnitBox});
+  setTabChain({SaveCurvesButton, ImageOptionsButton, CloseButton});
   OpenButton->setFocus();
 }
 
@@ -241,6 +245,8 @@ void TAnalysisForm::bindHandlers() {
   for (QCheckBox* box : displayBoxes())
     bindHandler(this, box, &QCheckBox::toggled, &TAnalysisForm::ViewBoxClick);
   bindHandler(this, DisplayUnitBox, &QComboBox::currentIndexChanged, &TAnalysisForm::ViewBoxClick);
+  bindHandler(this, ImageOptionsButton, &QPushButton::clicked,
+              &TAnalysisForm::ImageOptionsButtonClick);
   bindHandler(this, ApplyButton, &QPushButton::clicked, &TAnalysisForm::ApplyButtonClick);
   bindHandler(this, SaveImageButton, &QPushButton::clicked, &TAnalysisForm::SaveImageButtonClick);
   bindHandler(this, SaveCurvesButton, &QPushButton::clicked, &TAnalysisForm::SaveCurvesButtonClick);
@@ -488,7 +494,15 @@ void TAnalysisForm::ApplyButtonClick(QObject*) {
   }
 }
 
-void TAnalysisForm::saveChartImage(const QString& fileName) const { Chart->saveImage(fileName); }
+void TAnalysisForm::saveChartImage(const QString& fileName) const {
+  Chart->saveImage(fileName, imageOptions_);
+}
+
+void TAnalysisForm::ImageOptionsButtonClick(QObject*) {
+  TImageOptionsDialog dialog(this, imageOptions_,
+                             analysisLegendTexts(Chart->content(), Chart->view()), Chart->size());
+  if (dialog.exec() == QDialog::Accepted) imageOptions_ = dialog.options();
+}
 
 void TAnalysisForm::saveCurves(const QString& fileName) const {
   const std::optional<analysis::SolvedCell>& exact = state_.inputCell();

@@ -62,6 +62,7 @@ class TAnalysisForm : public QWidget {
   QCheckBox* ShowBandBox;            ///< the fitted curve's 95 % confidence band
   QCheckBox* GeneratorBox;           ///< currents shown positive at short circuit
   QComboBox* DisplayUnitBox;  ///< 自動, mA・mW, A・W: the units currents and powers are shown in
+  QPushButton* ImageOptionsButton;  ///< 画像の設定: size, resolution and legend of saved images
   std::array<QCheckBox*, 5> HoldBoxes;    ///< Jph Rs Rsh Jo n: held at the input box's value
   QLineEdit *RangeLowBox, *RangeHighBox;  ///< the voltages fitted [V]; empty: no bound
   QComboBox* ResidualBox;                 ///< 自動, 絶対, 相対
@@ -85,12 +86,16 @@ class TAnalysisForm : public QWidget {
   void SaveCurvesButtonClick(QObject* Sender);  ///< 曲線を保存
   void CloseButtonClick(QObject* Sender);       ///< 閉じる
 
+  void ImageOptionsButtonClick(QObject* Sender);  ///< 画像の設定
+
   /// Shows the window, or brings it to the front, and activates it.
   void showInFront();
 
   /// What 実測データを開く does with the chosen file: reads it in the chosen unit, replaces the
   /// measured curve and drops the last fit. Throws FitError; then nothing changes.
   void openCurveFile(const QString& fileName);
+  /// How 画像を保存 writes images: what 画像の設定 chose last.
+  const ChartImageOptions& imageOptions() const { return imageOptions_; }
   /// What 画像を保存 and 曲線を保存 write to the chosen file.
   void saveChartImage(const QString& fileName) const;
   void saveCurves(const QString& fileName) const;
@@ -128,6 +133,7 @@ class TAnalysisForm : public QWidget {
   bool scanRefreshQueued_ = false;
   bool placed_ = false;
   TFileDialog openDialog_, imageDialog_, curvesDialog_;
+  ChartImageOptions imageOptions_;
 };
 
 }  // namespace app

@@ -496,9 +496,10 @@ class AnalysisWindowTest : public QObject {
   void keyboardReachesEveryControl() {
     analysis().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&analysis()));
-    const QList<QWidget*> order = {analysis().OpenButton,      analysis().UnitBox,
-                                   analysis().SaveImageButton, analysis().SaveCurvesButton,
-                                   analysis().CloseButton,     analysis().FiguresTable};
+    const QList<QWidget*> order = {analysis().OpenButton,         analysis().UnitBox,
+                                   analysis().SaveImageButton,    analysis().SaveCurvesButton,
+                                   analysis().ImageOptionsButton, analysis().CloseButton,
+                                   analysis().FiguresTable};
     // Fit and apply are disabled with no curve, so Tab passes them over.
     analysis().OpenButton->setFocus();
     for (int k = 1; k < order.size(); ++k) {
