@@ -344,6 +344,7 @@ void TAnalysisForm::refreshScanColumn() {
 void TAnalysisForm::refreshChart() {
   Chart->setContent(
       state_.chartContent(curvePoints, Chart->view().scaleToMeasurement, Chart->view().band));
+  FitPanel->showUnits(analysis::contentUnits(Chart->content(), Chart->view()));
 }
 
 void TAnalysisForm::refreshFit() {

@@ -2,7 +2,9 @@
 // plot, the display units and convention, the confidence band and the image options.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -165,9 +167,20 @@ class AnalysisChartTest : public QObject {
     QVERIFY(layout().plot.y.lo > -2);
     // The model's convention stays inside: the content is unchanged.
     QVERIFY(analysis().Chart->content().measured.at(0).points.front().I < -8);
+    // The fit panel's RMSE in the same unit.
+    fitAndWait();
+    const auto rmseRow = [this] {
+      auto* form = static_cast<QFormLayout*>(analysis().FitPanel->layout());
+      return static_cast<QLabel*>(form->labelForField(analysis().FitPanel->Rmse))->text();
+    };
+    QCOMPARE(rmseRow(), QString("RMSE [A]:"));
+    const double amperes = analysis().FitPanel->Rmse->text().toDouble();
     analysis().DisplayUnitBox->setCurrentIndex(1);  // mA・mW
     QCOMPARE(layout().units.currentUnit, "mA");
     QVERIFY(layout().plot.y.hi > 8500);
+    QCOMPARE(rmseRow(), QString("RMSE [mA]:"));
+    QVERIFY(amperes > 0);
+    QVERIFY(std::fabs(analysis().FitPanel->Rmse->text().toDouble() / amperes - 1000) < 1);
     // A cell reads in mA by itself.
     analysis().DisplayUnitBox->setCurrentIndex(0);
     openCurveOf(litCell, 0.65, "cell.txt");
