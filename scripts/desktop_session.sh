@@ -3,8 +3,9 @@
 # and keyboard: START; the About box opened from the menu, covered by the main window, brought
 # back, closed with Alt+F4 and with its title bar's close button, the keyboard focus back in the
 # box that had it; Save As through the menu's access keys; the analysis window opening the saved
-# listing, fitting it and writing the fit into the input boxes; Exit. Checks the saved listing
-# against solariv-sweep byte for byte and leaves screenshots in docs/.
+# listing, fitting it and writing the fit into the input boxes; a dark curve on the logarithmic
+# current axis with its residuals, and a module's curve in the generator view; Exit. Checks the
+# saved listing against solariv-sweep byte for byte and leaves screenshots in docs/.
 # Needs a built tree (scripts/build.sh) and the packages of scripts/setup.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -134,6 +135,50 @@ save_curves applied.csv
   { echo "the input boxes do not hold the fitted cell" >&2; exit 1; }
 echo "analysis: curve opened, fitted, applied"
 shot analysis.png
+
+open_curve() {
+  xdotool key alt+o
+  expect "the open dialog has no focus" active "$(shown_window "実測データを開く")"
+  xdotool type --delay 20 "$work/$1"
+  xdotool key Return
+  expect "focus not back after opening $1" active "$analysis"
+}
+save_image() {
+  xdotool key alt+i
+  expect "the image dialog has no focus" active "$(shown_window "画像を保存")"
+  xdotool type --delay 20 "$work/$1"
+  xdotool key Return
+  expect "image not saved" test -s "$work/$1"
+  expect "focus not back after saving the image" active "$analysis"
+}
+# svg_has FILE TEXT: the saved image holds TEXT as one of its texts.
+svg_has() { grep -qF ">$2<" "$work/$1" || { echo "$1 has no \"$2\"" >&2; exit 1; }; }
+
+# A dark curve (the input boxes' cell without light, Rs left out, a 1 % ripple as noise; I in mA):
+# it opens on the logarithmic current axis, and its fit's residuals show in % under the chart.
+awk 'BEGIN { for (k = 0; k <= 60; k++) { V = 0.7 * k / 60
+  I = 5e-14 * (exp(V / 0.025861) - 1) + V / 5e4
+  printf "%.6f %.9g\n", V, 1000 * I * (1 + 0.01 * sin(3 * k)) } }' > "$work/dark.txt"
+open_curve dark.txt
+xdotool key alt+f
+save_image dark.svg
+svg_has dark.svg "電流 |I| [mA]"
+svg_has dark.svg "残差 [%]"
+svg_has dark.svg "実測 dark.txt (I = 0 の 1 点は対数軸に描けません)"
+import -frame -window "$analysis" "$root/docs/analysis_dark_log.png"
+echo "analysis: dark curve on decades, with its residuals"
+
+# A 60-cell module's curve from solariv-exact, in A, the generator view (Alt+G), the exact curve
+# of the cell in the input boxes hidden (Alt+E), fitted.
+"$root/build/cli/solariv-exact" --points 60 243 0.035 0.3 300 1e-12 60 300 |
+  awk '$1 ~ /^[0-9.]+$/ && NF == 2' > "$work/module.txt"
+open_curve module.txt
+xdotool key alt+g alt+e alt+f
+save_image module.svg
+svg_has module.svg "電流 I [A] (発電で正)"
+svg_has module.svg "実測 module.txt"
+import -frame -window "$analysis" "$root/docs/analysis_module_generator.png"
+echo "analysis: module in A, generator view"
 
 # Exit from the main window's menu, Alt+F, X, closes both windows.
 xdotool windowactivate --sync "$window"

@@ -418,7 +418,7 @@ QStringList analysisLegendTexts(const AnalysisChartContent& content,
 AnalysisChartLayout paintAnalysisChart(QPainter& p, const QRectF& area,
                                        const AnalysisChartContent& whole,
                                        const AnalysisChartView& view, QByteArray* svgTexts,
-                                       const QStringList& legendTexts) {
+                                       const QHash<QString, QString>& legendEdits) {
   const TextRuns texts{svgTexts};
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
@@ -558,8 +558,7 @@ AnalysisChartLayout paintAnalysisChart(QPainter& p, const QRectF& area,
   p.restore();
 
   std::vector<LegendEntry> legend = legendEntries(shown, scale.log);
-  for (int k = 0; k < std::min<int>(legendTexts.size(), int(legend.size())); ++k)
-    legend[std::size_t(k)].text = legendTexts[k];
+  for (LegendEntry& entry : legend) entry.text = legendEdits.value(entry.text, entry.text);
   drawLegend(p, plot, legend, texts);
   p.restore();
   layout.plot = map;
@@ -616,14 +615,14 @@ void TAnalysisChart::saveImage(const QString& fileName, const ChartImageOptions&
              suffix == QStringLiteral("jpeg")) {
     // The chart is laid out at the pixels' size in 96-dpi units and drawn at the resolution's
     // ratio to 96: at 192 dpi, 1600 × 1200 pixels hold the layout of an 800 × 600 chart.
-    constexpr int largestSide = 20000;
     const QSize pixels = options.pixels.isEmpty() ? size() * devicePixelRatio() : options.pixels;
     const double ratio = options.pixels.isEmpty() && options.dotsPerInch == 96
                              ? devicePixelRatio()
                              : options.dotsPerInch / 96.0;
-    if (pixels.width() > largestSide || pixels.height() > largestSide || !(ratio > 0))
+    if (pixels.width() > chartImageLargestSide || pixels.height() > chartImageLargestSide ||
+        !(ratio > 0))
       throw calc::Error(fileName.toStdString() + ": 画像の大きさは 1 辺 " +
-                        std::to_string(largestSide) + " 画素までです");
+                        std::to_string(chartImageLargestSide) + " 画素までです");
     QImage image(pixels, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     const int dotsPerMetre = int(std::lround(options.dotsPerInch / 0.0254));

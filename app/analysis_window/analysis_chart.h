@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPainter>
 #include <QStringList>
 #include <QWidget>
@@ -31,7 +32,7 @@ QStringList analysisLegendTexts(const AnalysisChartContent& content, const Analy
 /// Paints what `view` shows of `content` into `area`: round axes scaled as `view` says, V to
 /// the right and I upward in the view's units and convention (a lit cell's curve below the V
 /// axis in the load convention, above it in the generator one), or |I| on decades; grid, axis
-/// titles, a legend of what is shown (`legend` replaces its texts in order, where given); the
+/// titles, a legend of what is shown (a text found in `legendEdits` is replaced by its edit); the
 /// residuals in a plot of their own underneath, sharing the voltage axis. Curves are clipped to
 /// the plot; markers keep their whole shape on its frame. The same drawing serves the window
 /// and the image files; with `svgTexts`, the texts are not drawn but appended to it as SVG
@@ -41,15 +42,19 @@ AnalysisChartLayout paintAnalysisChart(QPainter& painter, const QRectF& area,
                                        const AnalysisChartContent& content,
                                        const AnalysisChartView& view = {},
                                        QByteArray* svgTexts = nullptr,
-                                       const QStringList& legend = {});
+                                       const QHash<QString, QString>& legendEdits = {});
+
+/// The largest side of a chart image [pixels].
+constexpr int chartImageLargestSide = 20000;
 
 /// @brief How a chart image is written: its size and the legend's texts.
 ///   {QSize(1600, 1200), 192, {}} -> 1600 × 1200 pixels, texts and lines twice the screen's,
 ///                                    192 dpi in the file
+///   {{}, 96, {{"実測 a.txt", "試料 A"}}} -> as on the screen, the curve's legend "試料 A"
 struct ChartImageOptions {
   QSize pixels;          ///< the raster's size (PNG, JPEG); empty: the chart's own size
   int dotsPerInch = 96;  ///< 96 draws as on the screen; more, larger texts on the same pixels
-  QStringList legend;    ///< replaces the legend's texts in order, where given
+  QHash<QString, QString> legend;  ///< edited legend texts, by the texts drawn
 };
 
 /// @brief The analysis window's chart: repaints its content at whatever size the window gives
@@ -69,8 +74,8 @@ class TAnalysisChart : public QWidget {
 
   /// Writes the chart as on the screen in the format its name's suffix asks for (any case):
   /// ".png", ".jpg" or ".jpeg" at `options`' size and resolution, ".svg" and ".pdf" at the
-  /// chart's present size. Throws calc::Error for another suffix or a size beyond 20000 pixels
-  /// a side (nothing is written), FileCreateError or StreamWriteError.
+  /// chart's present size. Throws calc::Error for another suffix or a side beyond
+  /// chartImageLargestSide (nothing is written), FileCreateError or StreamWriteError.
   void saveImage(const QString& fileName, const ChartImageOptions& options = {}) const;
 
   QSize sizeHint() const override { return {560, 440}; }

@@ -24,6 +24,7 @@
 #include "analysis/scan_reach.h"
 #include "app/analysis_window/analysis_settings.h"
 #include "app/analysis_window/curves_csv.h"
+#include "app/analysis_window/image_options_dialog.h"
 #include "app/analysis_window/number_display.h"
 #include "app/analysis_window/save_beside.h"
 #include "app/analysis_window/table_text.h"
@@ -134,6 +135,7 @@ void TAnalysisForm::createControls() {
   RecentMenu = new QMenu(RecentButton);
   RecentButton->setMenu(RecentMenu);
   CloseButton = makeButton(QStringLiteral("閉じる(&X)"), this);
+  ImageOptionsButton = makeButton(QStringLiteral("画像の設定(&K)..."), this);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   QObject::connect(escape, &QShortcut::activated, this, [this] { close(); });
   auto* undo = new QShortcut(QKeySequence::Undo, this);
@@ -197,7 +199,8 @@ void TAnalysisForm::createControls() {
   buttons->addWidget(SaveImageButton, 5, 0);
   buttons->addWidget(SaveCurvesButton, 5, 1);
   buttons->addWidget(SaveReportButton, 6, 0);
-  buttons->addWidget(CloseButton, 6, 1);
+  buttons->addWidget(ImageOptionsButton, 6, 1);
+  buttons->addWidget(CloseButton, 7, 1);
 
   auto* side = new QVBoxLayout;
   side->addWidget(ScanNotice);
@@ -279,6 +282,7 @@ void TAnalysisForm::createControls() {
                conditions.AdjustBox, conditions.AlphaBox, conditions.StcBox});
   setTabChain({ScaleToMeasurementBox, LogCurrentBox, ShowResidualsBox, ShowBandBox, GeneratorBox,
                DisplayUnitBox});
+  setTabChain({SaveReportButton, ImageOptionsButton, CloseButton});
   OpenButton->setFocus();
 }
 
@@ -322,6 +326,8 @@ void TAnalysisForm::bindHandlers() {
   for (QCheckBox* box : displayBoxes())
     bindHandler(this, box, &QCheckBox::toggled, &TAnalysisForm::ViewBoxClick);
   bindHandler(this, DisplayUnitBox, &QComboBox::currentIndexChanged, &TAnalysisForm::ViewBoxClick);
+  bindHandler(this, ImageOptionsButton, &QPushButton::clicked,
+              &TAnalysisForm::ImageOptionsButtonClick);
   bindHandler(this, ApplyButton, &QPushButton::clicked, &TAnalysisForm::ApplyButtonClick);
   bindHandler(this, SaveImageButton, &QPushButton::clicked, &TAnalysisForm::SaveImageButtonClick);
   bindHandler(this, SaveCurvesButton, &QPushButton::clicked, &TAnalysisForm::SaveCurvesButtonClick);
@@ -432,6 +438,7 @@ void TAnalysisForm::refreshChart() {
         curvePoints);
   }
   Chart->setContent(std::move(content));
+  FitPanel->showUnits(analysis::contentUnits(Chart->content(), Chart->view()));
 }
 
 void TAnalysisForm::ConditionsChange(QObject*) {
@@ -761,7 +768,15 @@ void TAnalysisForm::UndoApplyClick(QObject*) {
   StatusBar->showMessage(QStringLiteral("入力欄を反映の前に戻しました"));
 }
 
-void TAnalysisForm::saveChartImage(const QString& fileName) const { Chart->saveImage(fileName); }
+void TAnalysisForm::saveChartImage(const QString& fileName) const {
+  Chart->saveImage(fileName, imageOptions_);
+}
+
+void TAnalysisForm::ImageOptionsButtonClick(QObject*) {
+  TImageOptionsDialog dialog(this, imageOptions_,
+                             analysisLegendTexts(Chart->content(), Chart->view()), Chart->size());
+  if (dialog.exec() == QDialog::Accepted) imageOptions_ = dialog.options();
+}
 
 void TAnalysisForm::saveCurves(const QString& fileName) const {
   const std::optional<analysis::SolvedCell>& exact = state_.inputCell();

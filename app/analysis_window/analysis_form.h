@@ -72,6 +72,7 @@ class TAnalysisForm : public QWidget {
   QCheckBox* ShowBandBox;            ///< the fitted curve's 95 % confidence band
   QCheckBox* GeneratorBox;           ///< currents shown positive at short circuit
   QComboBox* DisplayUnitBox;  ///< 自動, mA・mW, A・W: the units currents and powers are shown in
+  QPushButton* ImageOptionsButton;  ///< 画像の設定: size, resolution and legend of saved images
   std::array<QCheckBox*, 5> HoldBoxes;    ///< Jph Rs Rsh Jo n: held at the input box's value
   QLineEdit *RangeLowBox, *RangeHighBox;  ///< the voltages fitted [V]; empty: no bound
   QComboBox* ResidualBox;                 ///< 自動, 絶対, 相対
@@ -101,6 +102,8 @@ class TAnalysisForm : public QWidget {
   void CloseButtonClick(QObject* Sender);       ///< 閉じる
   void RecentMenuShow(QObject* Sender);         ///< the recent files' menu about to open
 
+  void ImageOptionsButtonClick(QObject* Sender);  ///< 画像の設定
+
   /// Shows the window, or brings it to the front, and activates it.
   void showInFront();
 
@@ -116,6 +119,8 @@ class TAnalysisForm : public QWidget {
   /// Opens a file of the recent files' menu (or dropped on the window) as openCurveFile does;
   /// a file that no longer exists also leaves the recent files.
   void openRecentFile(const QString& fileName);
+  /// How 画像を保存 writes images: what 画像の設定 chose last.
+  const ChartImageOptions& imageOptions() const { return imageOptions_; }
   /// What 画像を保存 and 曲線を保存 write to the chosen file.
   void saveChartImage(const QString& fileName) const;
   void saveCurves(const QString& fileName) const;
@@ -182,6 +187,7 @@ class TAnalysisForm : public QWidget {
   /// The seven input texts each 入力欄へ反映 replaced, the latest last.
   std::vector<std::array<QString, 7>> undoTexts_;
   TFileDialog openDialog_, imageDialog_, curvesDialog_, reportDialog_;
+  ChartImageOptions imageOptions_;
 };
 
 }  // namespace app

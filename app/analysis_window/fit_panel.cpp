@@ -91,7 +91,8 @@ void TFitPanel::showCurve(const std::optional<analysis::LoadedCurve>& loaded,
     }
     FittedParameters[k]->setText(text);
   }
-  Rmse->setText(fitted ? significant(fitted->result.rmse * 1000, 4) : QString());
+  rmse_ = fitted ? std::optional(fitted->result.rmse) : std::nullopt;
+  showUnits(units_);
   FitArea->setText(fitted ? significant(fitted->result.cell.S) : QString());
   FitTemperature->setText(fitted ? significant(fitted->result.cell.T) : QString());
   // The fit's cell has the S and T it was given: other inputs make another cell.
@@ -103,6 +104,13 @@ void TFitPanel::showCurve(const std::optional<analysis::LoadedCurve>& loaded,
                                                      "ます: 入力欄のセルはフィットしたセルでは"
                                                      "ありません")
                                     : QString());
+}
+
+void TFitPanel::showUnits(const analysis::DisplayUnits& units) {
+  units_ = units;
+  if (auto* label = qobject_cast<QLabel*>(static_cast<QFormLayout*>(layout())->labelForField(Rmse)))
+    label->setText(QString::fromStdString(units.currentLabel("RMSE")) + ':');
+  Rmse->setText(rmse_ ? significant(*rmse_ * units.scale, 4) : QString());
 }
 
 }  // namespace app

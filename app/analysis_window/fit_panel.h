@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "analysis/analysis_state.h"
+#include "analysis/display_units.h"
 
 namespace app {
 
@@ -34,6 +35,12 @@ class TFitPanel : public QGroupBox {
   void showCurve(const std::optional<analysis::LoadedCurve>& loaded,
                  const std::optional<analysis::FittedCell>& fitted,
                  const analysis::SolvedCell* inputs);
+  /// Shows the RMSE in the chart's current unit (mA or A) from now on.
+  void showUnits(const analysis::DisplayUnits& units);
+
+ private:
+  analysis::DisplayUnits units_;
+  std::optional<double> rmse_;  ///< the fit's [A], while there is one
 };
 
 }  // namespace app

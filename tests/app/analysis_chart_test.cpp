@@ -2,12 +2,15 @@
 // plot, the display units and convention, the confidence band and the image options.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 #include "app/analysis_window/analysis_form.h"
+#include "app/analysis_window/image_options_dialog.h"
 #include "app/main_window/form1.h"
 #include "app/shared/application_setup.h"
 #include "app/shared/exception_display.h"
@@ -164,9 +167,20 @@ class AnalysisChartTest : public QObject {
     QVERIFY(layout().plot.y.lo > -2);
     // The model's convention stays inside: the content is unchanged.
     QVERIFY(analysis().Chart->content().measured.at(0).points.front().I < -8);
+    // The fit panel's RMSE in the same unit.
+    fitAndWait();
+    const auto rmseRow = [this] {
+      auto* form = static_cast<QFormLayout*>(analysis().FitPanel->layout());
+      return static_cast<QLabel*>(form->labelForField(analysis().FitPanel->Rmse))->text();
+    };
+    QCOMPARE(rmseRow(), QString("RMSE [A]:"));
+    const double amperes = analysis().FitPanel->Rmse->text().toDouble();
     analysis().DisplayUnitBox->setCurrentIndex(1);  // mA・mW
     QCOMPARE(layout().units.currentUnit, "mA");
     QVERIFY(layout().plot.y.hi > 8500);
+    QCOMPARE(rmseRow(), QString("RMSE [mA]:"));
+    QVERIFY(amperes > 0);
+    QVERIFY(std::fabs(analysis().FitPanel->Rmse->text().toDouble() / amperes - 1000) < 1);
     // A cell reads in mA by itself.
     analysis().DisplayUnitBox->setCurrentIndex(0);
     openCurveOf(litCell, 0.65, "cell.txt");
@@ -203,19 +217,43 @@ class AnalysisChartTest : public QObject {
 
   void imagesTakeTheirSizeResolutionAndLegend() {
     openCurveOf(litCell, 0.65, "lit.txt");
+    // 画像の設定: 1200 × 900 pixels at 192 dpi, the measured curve's legend renamed.
+    bool answered = false;
+    onNextModal([&answered](QWidget* modal) {
+      auto* dialog = dynamic_cast<app::TImageOptionsDialog*>(modal);
+      if (!dialog) return;
+      dialog->WidthBox->setValue(1200);
+      dialog->HeightBox->setValue(900);
+      dialog->DpiBox->setValue(192);
+      for (QLineEdit* box : dialog->LegendBoxes)
+        if (box->text() == "実測 lit.txt") box->setText("測定 1");
+      answered = true;
+      dialog->accept();
+    });
+    analysis().ImageOptionsButton->click();
+    QVERIFY(answered);
     const QString png = folder_.filePath("chart.png"), svg = folder_.filePath("chart.svg");
-    app::ChartImageOptions options{QSize(1200, 900), 192, {"セル A", "測定 1"}};
-    analysis().Chart->saveImage(png, options);
+    analysis().saveChartImage(png);
     const QImage image(png);
     QCOMPARE(image.size(), QSize(1200, 900));
     QCOMPARE(image.dotsPerMeterX(), int(std::lround(192 / 0.0254)));
-    analysis().Chart->saveImage(svg, options);
+    analysis().saveChartImage(svg);
     QFile file(svg);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     QVERIFY(text.contains(">測定 1<"));
     QVERIFY(!text.contains(">実測 lit.txt<"));
-    QVERIFY(text.contains(">最大電力点<"));  // the texts not replaced stay
+    QVERIFY(text.contains(">最大電力点<"));  // the texts not edited stay
+    // The edit opens again as it was left; cancelling keeps it.
+    onNextModal([](QWidget* modal) {
+      auto* dialog = dynamic_cast<app::TImageOptionsDialog*>(modal);
+      if (!dialog) return;
+      dialog->WidthBox->setValue(300);
+      dialog->reject();
+    });
+    analysis().ImageOptionsButton->click();
+    QCOMPARE(analysis().imageOptions().pixels, QSize(1200, 900));
+    QCOMPARE(analysis().imageOptions().legend.value("実測 lit.txt"), QString("測定 1"));
     // A size no one means: refused, nothing written.
     const QString huge = folder_.filePath("huge.png");
     QVERIFY_THROWS_EXCEPTION(calc::Error,

@@ -515,9 +515,10 @@ class AnalysisWindowTest : public QObject {
   void keyboardReachesEveryControl() {
     analysis().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&analysis()));
-    const QList<QWidget*> order = {analysis().OpenButton,       analysis().RecentButton,
-                                   analysis().UnitBox,          analysis().SaveImageButton,
-                                   analysis().SaveCurvesButton, analysis().CloseButton,
+    const QList<QWidget*> order = {analysis().OpenButton,         analysis().RecentButton,
+                                   analysis().UnitBox,            analysis().SaveImageButton,
+                                   analysis().SaveCurvesButton,   analysis().ImageOptionsButton,
+                                   analysis().CloseButton,
                                    analysis().FiguresTable};
     // Fit and apply are disabled with no curve, so Tab passes them over.
     analysis().OpenButton->setFocus();
