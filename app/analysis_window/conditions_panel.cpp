@@ -62,7 +62,7 @@ TConditionsPanel::TConditionsPanel(QWidget* parent)
   QObject::connect(LawBox, &QComboBox::currentIndexChanged, AdjustBox,
                    [this](int index) { AdjustBox->setEnabled(index == 1); });
   form->addRow(QStringLiteral("法則:"), pair(LawBox, QStringLiteral("Adjust [%]:"), AdjustBox));
-  StcBox = new QCheckBox(QStringLiteral("STC に換算(&G)"), this);
+  StcBox = new QCheckBox(QStringLiteral("STC に換算(&Q)"), this);
   StcBox->setToolTip(
       QStringLiteral("実測とフィットを 1000 W/m²、25 °C に換算して表示し、表に STC の列を出す"));
   auto* last = new QHBoxLayout;

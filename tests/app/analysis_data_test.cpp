@@ -193,7 +193,7 @@ class AnalysisDataTest : public QObject {
     QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
     QCOMPARE(lines.size(), table.rowCount() + 2);  // the headers, the rows, and after the last
-    QCOMPARE(lines[0], QString("\t走査\t厳密\t走査の誤差\t実測フィット\t実測"));
+    QCOMPARE(lines[0], QString("\t走査\t厳密\t走査の誤差\t実測フィット\t実測\tSTC"));
     QCOMPARE(lines.last(), QString());
     for (int r = 0; r < table.rowCount(); ++r) {
       const QStringList fields = lines[r + 1].split('\t');
