@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -211,9 +213,18 @@ void TAnalysisForm::createControls() {
   side->addStretch(1);
   side->addLayout(buttons);
 
-  auto* sideWidget = new QWidget(this);
-  sideWidget->setLayout(side);
+  auto* sideContent = new QWidget(this);
+  sideContent->setLayout(side);
   side->setContentsMargins(0, 0, 0, 0);
+  // The panel scrolls where the screen is lower than its controls, so that the window still
+  // fits a 1024 × 768 screen; it never scrolls sideways.
+  auto* sideWidget = new QScrollArea(this);
+  sideWidget->setWidget(sideContent);
+  sideWidget->setWidgetResizable(true);
+  sideWidget->setFrameShape(QFrame::NoFrame);
+  sideWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sideWidget->setMinimumWidth(sideContent->sizeHint().width() +
+                              sideWidget->verticalScrollBar()->sizeHint().width());
 
   auto* viewRow = new QHBoxLayout;
   viewRow->addWidget(new QLabel(QStringLiteral("表示:"), this));

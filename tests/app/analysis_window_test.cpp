@@ -432,6 +432,14 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(std::fabs(measured.front().I) > 1);  // "-5.0029…" read as amperes
   }
 
+  void windowFitsASmallScreen() {
+    // A 1024 × 768 screen, less a title bar and a panel: the side panel scrolls rather than
+    // push the window off the screen.
+    const QSize least = analysis().minimumSizeHint().expandedTo(analysis().minimumSize());
+    QVERIFY2(least.width() <= 1024 && least.height() <= 700,
+             qPrintable(QString("%1 × %2").arg(least.width()).arg(least.height())));
+  }
+
   void chartFillsItsAreaForAnyCellAndSize() {
     // A 72-cell module (n·Ns = 72, 243 cm², Voc 45 V) fills the chart as the default cell
     // does, and the chart follows the window's size.
@@ -567,7 +575,7 @@ class AnalysisWindowTest : public QObject {
         QCOMPARE(table.item(r, c)->toolTip(), text);
       }
     }
-    QVERIFY(analysis().Splitter->indexOf(analysis().FiguresTable->parentWidget()) == 1);
+    QVERIFY(analysis().Splitter->widget(1)->isAncestorOf(analysis().FiguresTable));
   }
 
   void figureRowsNameTheResultBoxesUnits() {
