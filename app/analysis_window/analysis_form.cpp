@@ -216,13 +216,12 @@ void TAnalysisForm::createControls() {
   auto* sideContent = new QWidget(this);
   sideContent->setLayout(side);
   side->setContentsMargins(0, 0, 0, 0);
-  // The panel scrolls where the screen is lower than its controls, so that the window still
-  // fits a 1024 × 768 screen; it never scrolls sideways.
+  // The panel scrolls where the screen is lower or narrower than its controls, so that the
+  // window still fits a 1024 × 768 screen and nothing of the panel is out of reach.
   auto* sideWidget = new QScrollArea(this);
   sideWidget->setWidget(sideContent);
   sideWidget->setWidgetResizable(true);
   sideWidget->setFrameShape(QFrame::NoFrame);
-  sideWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sideWidget->setMinimumWidth(sideContent->sizeHint().width() +
                               sideWidget->verticalScrollBar()->sizeHint().width());
 
