@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-20}
 busy=${2:-7}
-suites=(app_window_test app_analysis_window_test)
+suites=(app_window_test app_analysis_window_test app_analysis_data_test app_analysis_chart_test)
 log=$(mktemp -d)
 
 loops=()
