@@ -86,6 +86,7 @@ void study(const char* name, const model::CellParameters& reference, bool noisy)
     }
   }
   std::vector<conditions::CurveAtConditions> set;
+  set.reserve(matrix.size());
   for (const Measured& m : matrix)
     set.push_back({{"m", m.points.voltages, m.points.currents}, m.at});
   const conditions::ProcedureCoefficients c = conditions::determineProcedureCoefficients(set);

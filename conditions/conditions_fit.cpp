@@ -32,8 +32,8 @@ constexpr int maxSecantSteps = 40;
 /// A curve's unknowns from the reference ones, with their derivatives.
 struct LocalUnknowns {
   Unknowns x{};
-  std::array<double, kUnknowns * kUnknowns> byReference{};  ///< ∂x_j/∂x_ref, row-major
-  double ILByAlpha = 0;                                     ///< ∂IL_j/∂αsc (the only one)
+  std::array<double, std::size_t(kUnknowns) * kUnknowns> byReference{};  ///< ∂x_j/∂x_ref, row-major
+  double ILByAlpha = 0;  ///< ∂IL_j/∂αsc (the only one)
 };
 
 /// The law taken to one curve's conditions, on the fit's unknowns.
@@ -214,8 +214,8 @@ Eigen::MatrixXd unknownCovariance(const JointResiduals& residuals, const Unknown
   const Eigen::FullPivLU<Eigen::MatrixXd> lu(scaled);
   if (!lu.isInvertible()) return {};
   const double variance = 2 * cost / double(m - count);
-  const Eigen::MatrixXd covariance = variance * scale.cwiseInverse().asDiagonal() * lu.inverse() *
-                                     scale.cwiseInverse().asDiagonal();
+  Eigen::MatrixXd covariance = variance * scale.cwiseInverse().asDiagonal() * lu.inverse() *
+                               scale.cwiseInverse().asDiagonal();
   if (!covariance.allFinite()) return {};
   return covariance;
 }

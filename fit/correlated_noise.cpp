@@ -277,8 +277,8 @@ std::optional<NoiseModel> correlatedNoise(const ResidualFunction& residuals, con
   return estimateNoise({r, J, free, curveStarts, sensitivity});
 }
 
-std::array<double, kUnknowns * kUnknowns> noiseMiddle(const ResidualsAtOptimum& at,
-                                                      const NoiseModel& noise) {
+std::array<double, std::size_t(kUnknowns) * kUnknowns> noiseMiddle(const ResidualsAtOptimum& at,
+                                                                   const NoiseModel& noise) {
   using Vector = Eigen::Matrix<double, kUnknowns, 1>;
   Eigen::Matrix<double, kUnknowns, kUnknowns> middle =
       Eigen::Matrix<double, kUnknowns, kUnknowns>::Zero();
@@ -295,7 +295,7 @@ std::array<double, kUnknowns * kUnknowns> noiseMiddle(const ResidualsAtOptimum& 
     running = row + before;
   }
   middle *= noise.variance;
-  std::array<double, kUnknowns * kUnknowns> out{};
+  std::array<double, std::size_t(kUnknowns) * kUnknowns> out{};
   Eigen::Map<Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(out.data()) = middle;
   return out;
 }

@@ -73,13 +73,13 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
     const std::optional<NoiseModel> noise =
         residualsCorrelated(r, curveStarts) ? estimateNoise(at) : independentNoise(at);
     if (noise) {
-      const std::array<double, kUnknowns* kUnknowns> full = noiseMiddle(at, *noise);
+      const std::array<double, std::size_t(kUnknowns)* kUnknowns> full = noiseMiddle(at, *noise);
       Eigen::MatrixXd middle(m, m);
       for (Eigen::Index i = 0; i < m; ++i) {
         for (Eigen::Index j = 0; j < m; ++j) {
-          middle(i, j) =
-              full[std::size_t(index[std::size_t(i)] * kUnknowns + index[std::size_t(j)])] *
-              inverseScale[i] * inverseScale[j];
+          middle(i, j) = full[std::size_t(index[std::size_t(i)]) * kUnknowns +
+                              std::size_t(index[std::size_t(j)])] *
+                         inverseScale[i] * inverseScale[j];
         }
       }
       covariance = inverse * middle * inverse;
@@ -117,7 +117,8 @@ StandardErrors standardErrorsOf(const Unknowns& x, const UnknownsCovariance& cov
   std::optional<double> errors[kUnknowns];
   for (int k = 0; k < kUnknowns; ++k) {
     if (!covariance.estimated[std::size_t(k)]) continue;
-    const double error = chain[k] * std::sqrt(covariance.matrix[std::size_t(k * kUnknowns + k)]);
+    const double error =
+        chain[k] * std::sqrt(covariance.matrix[std::size_t(k) * kUnknowns + std::size_t(k)]);
     if (std::isfinite(error)) errors[k] = error;
   }
   return {errors[kIL], errors[kRs], errors[kGsh], errors[kLogIo], errors[kN]};

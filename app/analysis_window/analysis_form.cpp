@@ -36,8 +36,8 @@
 #include "app/shared/form_wiring.h"
 #include "calc/errors.h"
 #include "calc/number_text.h"
-#include "conditions/conditions_error.h"
 #include "cli/fit_output.h"
+#include "conditions/conditions_error.h"
 #include "fit/column_choice.h"
 #include "fit/dark_curve.h"
 #include "fit/fit_error.h"
@@ -578,7 +578,7 @@ void TAnalysisForm::RecentMenuShow(QObject*) {
   RecentMenu->clear();
   const QStringList recent = AnalysisSettings().recentFiles();
   for (int k = 0; k < int(recent.size()); ++k) {
-    const QString fileName = recent[k];
+    const QString& fileName = recent[k];
     QAction* action = RecentMenu->addAction(
         QStringLiteral("&%1 %2").arg(k + 1).arg(QFileInfo(fileName).fileName()));
     action->setToolTip(fileName);

@@ -145,7 +145,7 @@ class AnalysisDataTest : public QObject {
     analysis().saveReport(path);
 
     std::vector<std::string> arguments = {"--area", "0.5", "--hold", "n=1", "--range", "0:"};
-    if (json) arguments.push_back("--json");
+    if (json) arguments.emplace_back("--json");
     arguments.push_back(listing.toStdString());
     std::ostringstream out, err;
     QCOMPARE(cli::runFitCommand(arguments, out, err), 0);

@@ -114,7 +114,7 @@ TEST(ConditionsFitCommand, WrongCallsExitTwo) {
 
 /// Writes `text` to a file in the test's folder and returns its path.
 std::string writeFile(const std::string& name, const std::string& text) {
-  const std::string path = testing::TempDir() + name;
+  std::string path = testing::TempDir() + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -78,7 +78,7 @@ std::string setManifest() {
       manifest += name + "," + calc::formatShortest(G) + "," + calc::formatShortest(T) + "\n";
     }
   }
-  const std::string path = testing::TempDir() + "set.csv";
+  std::string path = testing::TempDir() + "set.csv";
   std::ofstream(path, std::ios::binary) << manifest;
   return path;
 }

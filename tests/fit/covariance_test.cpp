@@ -211,7 +211,7 @@ TEST(NoiseMiddle, IsJTransposedSigmaJ) {
   const std::vector<std::size_t> starts{0, 4};
   const std::vector<double> s{0.1, -0.5, 2, 0.3, 1, 0, -1};
   const std::vector<double> r(7, 0);
-  std::vector<double> J(7 * fit::kUnknowns);
+  std::vector<double> J(std::size_t(7) * fit::kUnknowns);
   for (std::size_t k = 0; k < J.size(); ++k) J[k] = std::sin(1.3 * double(k) + 0.2);
   const fit::NoiseModel noise{0.8, 1.7, 0.2, 0.6};
   // Rs held: its row and column stay 0.
