@@ -159,7 +159,7 @@ class AnalysisChartTest : public QObject {
 
   void modulesReadInAmperesAndTheGeneratorViewTurnsTheSign() {
     openCurveOf(module60, 36, "module.txt");
-    QCOMPARE(layout().units.currentUnit, "A");
+    QCOMPARE(QString::fromUtf8(layout().units.currentUnit), QStringLiteral("A"));
     QVERIFY(layout().plot.y.lo > -12 && layout().plot.y.lo < -8.5);  // Isc −8.5 A
     QVERIFY(layout().plot.y.hi < 2);
     analysis().GeneratorBox->click();
@@ -176,7 +176,7 @@ class AnalysisChartTest : public QObject {
     QCOMPARE(rmseRow(), QString("RMSE [A]:"));
     const double amperes = analysis().FitPanel->Rmse->text().toDouble();
     analysis().DisplayUnitBox->setCurrentIndex(1);  // mA・mW
-    QCOMPARE(layout().units.currentUnit, "mA");
+    QCOMPARE(QString::fromUtf8(layout().units.currentUnit), QStringLiteral("mA"));
     QVERIFY(layout().plot.y.hi > 8500);
     QCOMPARE(rmseRow(), QString("RMSE [mA]:"));
     QVERIFY(amperes > 0);
@@ -184,7 +184,7 @@ class AnalysisChartTest : public QObject {
     // A cell reads in mA by itself.
     analysis().DisplayUnitBox->setCurrentIndex(0);
     openCurveOf(litCell, 0.65, "cell.txt");
-    QCOMPARE(layout().units.currentUnit, "mA");
+    QCOMPARE(QString::fromUtf8(layout().units.currentUnit), QStringLiteral("mA"));
   }
 
   void theBandSurroundsTheFittedCurve() {
