@@ -19,10 +19,12 @@
 #include "fit/fit_error.h"
 #include "json_text.h"
 #include "model/model_error.h"
+#include "option_table.h"
 
 namespace cli {
 namespace {
 
+/// In the order of --procedure's words.
 enum class Procedure { model, one, two };
 
 /// The numeric options, by name without the dashes.
@@ -42,54 +44,27 @@ struct TranslateOptions : CommonOptions {
   }
 };
 
-/// The options of solariv-translate's own; see translateUsageText.
-bool readTranslateOption(const std::string& argument, ArgumentCursor& values,
-                         TranslateOptions& options, std::string& problem) {
-  const std::string name = argument.substr(2);
-  bool numeric = false;
-  for (const char* option : numberOptions) numeric = numeric || name == option;
-  if (!numeric && name != "procedure" && name != "current-unit" && name != "manifest") {
-    return false;
+/// The options of solariv-translate's own, stored into `options`; see translateUsageText.
+OptionTable translateOptionTable(TranslateOptions& options) {
+  OptionTable table;
+  table.choice("--procedure", {"model", "1", "2"},
+               [&options](std::size_t k) { options.procedure = Procedure(k); });
+  table.choice("--current-unit", {"mA", "A"}, [&options](std::size_t k) {
+    options.reading.unit = k == 1 ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
+  });
+  table.text("--manifest", [&options](const std::string& file) { options.manifest = file; });
+  for (const char* name : numberOptions) {
+    table.number(std::string("--") + name,
+                 [&options, name](double value) { options.numbers[name] = value; });
   }
-  const std::optional<std::string> value = values.value();
-  if (!value) {
-    problem = argument + " needs a value";
-    return false;
-  }
-  if (name == "procedure") {
-    if (*value != "model" && *value != "1" && *value != "2") {
-      problem = "--procedure is model, 1 or 2";
-      return false;
-    }
-    options.procedure = *value == "model" ? Procedure::model
-                        : *value == "1"   ? Procedure::one
-                                          : Procedure::two;
-  } else if (name == "current-unit") {
-    if (*value != "mA" && *value != "A") {
-      problem = "--current-unit is mA or A";
-      return false;
-    }
-    options.reading.unit = *value == "A" ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
-  } else if (name == "manifest") {
-    options.manifest = *value;
-  } else {
-    try {
-      options.numbers[name] = calc::parseNumber(*value);
-    } catch (const std::exception& e) {
-      problem = argument + ": " + e.what();
-      return false;
-    }
-  }
-  return true;
+  return table;
 }
 
 std::optional<TranslateOptions> parseOptions(const std::vector<std::string>& arguments,
                                              std::string& problem) {
   TranslateOptions options;
-  auto own = [&](const std::string& argument, ArgumentCursor& values, std::string& why) {
-    return readTranslateOption(argument, values, options, why);
-  };
-  if (!readArguments(arguments, options, own, problem)) return std::nullopt;
+  const OptionTable table = translateOptionTable(options);
+  if (!readArguments(arguments, options, table.reader(), problem)) return std::nullopt;
   if (options.help) return options;
   if (options.operands.size() > 1) {
     problem = "only one FILE";
