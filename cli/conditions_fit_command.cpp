@@ -8,8 +8,7 @@
 #include "command_call.h"
 #include "conditions/conditions_error.h"
 #include "conditions/conditions_fit.h"
-#include "conditions/manifest.h"
-#include "conditions/measurement_conditions.h"
+#include "conditions/curve_set.h"
 #include "fit/fit_error.h"
 #include "json_text.h"
 #include "option_table.h"
@@ -81,43 +80,14 @@ conditions::ConditionsLaw lawOf(const ConditionsFitOptions& options) {
   return options.deSoto;
 }
 
-/// A curve file and its conditions, from its header lines or from the manifest's row (which a
-/// header line may repeat but not contradict).
-conditions::CurveAtConditions readCurve(const std::string& file,
-                                        const ConditionsFitOptions& options,
-                                        const conditions::ManifestEntry* entry) {
-  const std::string text = fit::readCurveText(file);
-  const conditions::MeasurementConditions header =
-      conditions::readMeasurementConditions(text, file);
-  model::OperatingConditions at;
-  if (entry) {
-    at = entry->at;
-    auto differs = [](const std::optional<double>& stated, double given) {
-      return stated && *stated != given;
-    };
-    if (differs(header.G, at.G) || differs(header.T, at.T)) {
-      throw conditions::ConditionsError(file + ": 見出しの G、T が目録 " + *options.manifest +
-                                        " の行 " + std::to_string(entry->line) + " と違います");
-    }
-  } else if (!header.G || !header.T) {
-    throw conditions::ConditionsError(file +
-                                      ": 測定の G と T がありません (# G = … W/m2、# T = … C)");
-  } else {
-    at = {*header.G, *header.T};
-  }
-  return {fit::parseCurve(text, file, options.reading), at};
-}
-
+/// The curves named on the call (their G and T from their headers), then the manifest's.
 std::vector<conditions::CurveAtConditions> readCurves(const ConditionsFitOptions& options) {
   std::vector<conditions::CurveAtConditions> curves;
   for (const std::string& file : options.operands)
-    curves.push_back(readCurve(file, options, nullptr));
+    curves.push_back(conditions::readCurveWithHeader(file, options.reading));
   if (options.manifest) {
-    const std::string text = fit::readCurveText(*options.manifest);
-    for (const conditions::ManifestEntry& entry :
-         conditions::parseManifest(text, *options.manifest)) {
-      curves.push_back(readCurve(entry.file, options, &entry));
-    }
+    for (auto& curve : conditions::readManifestSet(*options.manifest, options.reading))
+      curves.push_back(std::move(curve));
   }
   return curves;
 }

@@ -8,9 +8,9 @@
 #include "cell_output.h"
 #include "command_call.h"
 #include "conditions/conditions_error.h"
+#include "conditions/curve_set.h"
 #include "conditions/figure_uncertainty.h"
 #include "conditions/kelvin.h"
-#include "conditions/manifest.h"
 #include "conditions/measurement_conditions.h"
 #include "conditions/point_figures.h"
 #include "conditions/procedure_coefficients.h"
@@ -100,16 +100,6 @@ struct Answer {
 const model::OperatingConditions stcConditions{model::referenceIrradiance,
                                                model::standardTemperature};
 
-/// The curves of the set named by the manifest, with its conditions.
-std::vector<conditions::CurveAtConditions> readSet(const std::string& manifest,
-                                                   const fit::ReadOptions& reading) {
-  std::vector<conditions::CurveAtConditions> set;
-  for (const auto& entry : conditions::parseManifest(fit::readCurveText(manifest), manifest)) {
-    set.push_back({fit::readCurveFile(entry.file, reading), entry.at});
-  }
-  return set;
-}
-
 /// The model's translation from the curve alone: fitted at T1, the law's inverse to the
 /// reference and on to (G2, T2); STC figures with the fit's uncertainties.
 void translateByCurveFit(const TranslateOptions& options, const fit::MeasuredCurve& curve,
@@ -187,7 +177,7 @@ Answer translate(const TranslateOptions& options) {
   const fit::MeasuredCurve curve = fit::parseCurve(text, file, options.reading);
   const conditions::CurvePoints measured{curve.voltages, curve.currents};
   const std::vector<conditions::CurveAtConditions> set =
-      options.manifest ? readSet(*options.manifest, options.reading)
+      options.manifest ? conditions::readManifestSet(*options.manifest, options.reading)
                        : std::vector<conditions::CurveAtConditions>{};
   if (options.manifest && options.procedure != Procedure::model) {
     answer.determined = conditions::determineProcedureCoefficients(set);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "model/figures.h"
 #include "model/operating_conditions.h"
 #include "model/single_diode.h"
+#include "support/test_file.h"
 
 namespace {
 
@@ -44,9 +44,7 @@ std::string measuredFile(const std::string& name, const std::string& header,
     const double V = 1.01 * Voc * k / 79;
     text += calc::formatShortest(V) + "\t" + calc::formatShortest(diode.current(V)) + "\n";
   }
-  std::string path = testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+  return writeTestFile(name, text);
 }
 
 // The model's translation of a model-made curve is a curve file at STC whose points lie on the
@@ -78,9 +76,7 @@ std::string setManifest() {
       manifest += name + "," + calc::formatShortest(G) + "," + calc::formatShortest(T) + "\n";
     }
   }
-  std::string path = testing::TempDir() + "set.csv";
-  std::ofstream(path, std::ios::binary) << manifest;
-  return path;
+  return writeTestFile("set.csv", manifest);
 }
 
 /// The number after `"key": ` in a JSON text.
@@ -158,6 +154,26 @@ TEST(TranslateCommand, ProcedureOneAsJson) {
             0u)
       << run.out.substr(0, 200);
   EXPECT_NE(run.out.find("\"model\": null, \"coefficients\": null}"), std::string::npos);
+}
+
+// A curve of the set whose header lines contradict its manifest row is an error naming the
+// file, the manifest and the row's line, whatever the translation; one that repeats its row is
+// read.
+TEST(TranslateCommand, SetCurvesHeadersMustAgreeWithTheManifest) {
+  const std::string file = measuredFile("at800d.txt", "# G = 800 W/m2\n# T = 45 C\n");
+  const std::string contradicting =
+      measuredFile("set_hot.txt", "# G = 1000 W/m2\n# T = 50 C\n", {1000, 323.15});
+  const std::string manifest =
+      writeTestFile("contradicted.csv", "file,G,T\nat800d.txt,800,45\nset_hot.txt,1000,75\n");
+  for (const char* procedure : {"model", "1", "2"}) {
+    const CommandRun run =
+        translate({"--procedure", procedure, "--manifest", manifest, "--current-unit", "A", file});
+    EXPECT_EQ(run.status, 1) << procedure;
+    EXPECT_EQ(run.out, "") << procedure;
+    EXPECT_EQ(run.err, "solariv-translate: " + contradicting + ": 見出しの G、T が目録 " +
+                           manifest + " の行 3 と違います\n")
+        << procedure;
+  }
 }
 
 TEST(TranslateCommand, ErrorsWriteNothing) {
