@@ -24,13 +24,14 @@
 namespace cli {
 namespace {
 
-/// In the order of --procedure's words.
-enum class Procedure { model, one, two };
+enum class Procedure { model, one, two, four };
+/// --procedure's words and the JSON's "procedure", in Procedure's order.
+const char* const procedureNames[] = {"model", "1", "2", "4"};
 
 /// The numeric options, by name without the dashes.
 const char* const numberOptions[] = {"G",      "T",        "to-G",      "to-T",     "alpha-sc",
                                      "adjust", "beta-voc", "alpha-rel", "beta-rel", "a",
-                                     "rs",     "kappa",    "area"};
+                                     "rs",     "kappa",    "area",      "cells",    "band-gap"};
 
 struct TranslateOptions : CommonOptions {
   Procedure procedure = Procedure::model;
@@ -47,7 +48,7 @@ struct TranslateOptions : CommonOptions {
 /// The options of solariv-translate's own, stored into `options`; see translateUsageText.
 OptionTable translateOptionTable(TranslateOptions& options) {
   OptionTable table;
-  table.choice("--procedure", {"model", "1", "2"},
+  table.choice("--procedure", {std::begin(procedureNames), std::end(procedureNames)},
                [&options](std::size_t k) { options.procedure = Procedure(k); });
   table.choice("--current-unit", {"mA", "A"}, [&options](std::size_t k) {
     options.reading.unit = k == 1 ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
@@ -78,6 +79,10 @@ std::optional<TranslateOptions> parseOptions(const std::vector<std::string>& arg
   const char* needed = options.procedure == Procedure::two ? "alpha-rel" : "alpha-sc";
   if (!options.manifest && !options.numbers.contains(needed)) {
     problem = std::string("--") + needed + " is needed by this procedure";
+    return std::nullopt;
+  }
+  if (options.procedure == Procedure::four && !options.numbers.contains("cells")) {
+    problem = "--cells is needed by procedure 4";
     return std::nullopt;
   }
   return options;
@@ -218,6 +223,18 @@ Answer translate(const TranslateOptions& options) {
           answer.from, answer.to);
       break;
     }
+    case Procedure::four: {
+      const auto figures = conditions::pointFigures(measured);
+      if (!figures.Isc) throw conditions::ConditionsError(file + ": Isc が読めません");
+      const conditions::ProcedureFourCoefficients d =
+          answer.determined ? answer.determined->four : conditions::ProcedureFourCoefficients{};
+      answer.points = conditions::translateByProcedureFour(
+          measured, -*figures.Isc,
+          {coefficient("alpha-sc", d.alpha), coefficient("rs", d.Rs), options.number("cells", 0),
+           options.number("band-gap", d.bandGap)},
+          answer.from, answer.to);
+      break;
+    }
   }
   return answer;
 }
@@ -229,6 +246,10 @@ std::vector<std::pair<const char*, double>> determinedCoefficients(const Answer&
   if (procedure == Procedure::one) {
     const auto& c = a.determined->one;
     return {{"alpha", c.alpha}, {"beta", c.beta}, {"rs", c.Rs}, {"kappa", c.kappa}};
+  }
+  if (procedure == Procedure::four) {
+    const auto& c = a.determined->four;
+    return {{"alpha", c.alpha}, {"rs", c.Rs}};
   }
   const auto& c = a.determined->two;
   return {{"alpha_rel", c.alphaRelative},
@@ -295,7 +316,7 @@ std::string textAnswer(const Answer& a, Procedure procedure) {
 std::string jsonAnswer(const Answer& a, Procedure procedure) {
   const auto figures = conditions::pointFigures(a.points);
   std::string out = "{\"procedure\": \"";
-  out += procedure == Procedure::model ? "model" : procedure == Procedure::one ? "1" : "2";
+  out += procedureNames[std::size_t(procedure)];
   out += "\", \"from\": {\"G\": " + jsonNumber(a.from.G) + ", \"T\": " + jsonNumber(a.from.T) +
          "}, \"to\": {\"G\": " + jsonNumber(a.to.G) + ", \"T\": " + jsonNumber(a.to.T) +
          "}, \"points\": [";
@@ -367,7 +388,7 @@ int runTranslateCommand(const std::vector<std::string>& arguments, std::ostream&
 }
 
 std::string translateUsageText() {
-  return "usage: solariv-translate [--json] [--procedure model|1|2] [--G W/m2 --T C]\n"
+  return "usage: solariv-translate [--json] [--procedure model|1|2|4] [--G W/m2 --T C]\n"
          "                         [--to-G W/m2] [--to-T C] COEFFICIENTS [--area S]\n"
          "                         [--manifest SET.csv] [--current-unit mA|A] [--] FILE\n"
          "\n"
@@ -382,6 +403,9 @@ std::string translateUsageText() {
          "                     [--rs ohm] [--kappa ohm/K]\n"
          "  --procedure 2      IEC 60891 procedure 2: --alpha-rel 1/K --beta-rel 1/K --a\n"
          "                     [--rs ohm] [--kappa ohm/K]\n"
+         "  --procedure 4      IEC 60891 procedure 4, for crystalline silicon without a known\n"
+         "                     temperature coefficient of the voltage: --alpha-sc A/K\n"
+         "                     --cells Ns [--rs ohm] [--band-gap V, default 1.232]\n"
          "  --manifest SET.csv curves of the same device at several conditions (columns\n"
          "                     file,G,T in W/m2 and C, as for solariv-fit --conditions): the\n"
          "                     procedures' coefficients are found from them as IEC 60891\n"

@@ -125,6 +125,18 @@ TEST(TranslateCommand, SetGivesTheModelAndTheCoefficients) {
   ASSERT_EQ(given.status, 0) << given.err;
   EXPECT_NE(given.out.substr(0, given.out.find("\"coefficients\"")),
             one.out.substr(0, one.out.find("\"coefficients\"")));
+
+  // procedure 4 finds α and Rs; its translation comes within 3 % of the STC Pmax
+  const CommandRun four = translate({"--json", "--procedure", "4", "--cells", "60", "--manifest",
+                                     set, "--current-unit", "A", file});
+  ASSERT_EQ(four.status, 0) << four.err;
+  EXPECT_EQ(four.out.rfind("{\"procedure\": \"4\", ", 0), 0u);
+  const std::size_t found = four.out.find("\"coefficients\": {\"alpha\": ");
+  ASSERT_NE(found, std::string::npos) << four.out.substr(four.out.size() - 200);
+  EXPECT_NEAR(jsonValue(four.out, "alpha", found), law60.alphaSc, 0.05 * law60.alphaSc);
+  EXPECT_GT(jsonValue(four.out, "rs", found), 0.3 * module60.Rs);
+  EXPECT_LT(jsonValue(four.out, "rs", found), 3 * module60.Rs);
+  EXPECT_NEAR(jsonValue(four.out, "Pmax", four.out.find("\"point_figures\"")), Pmax, 0.03 * Pmax);
 }
 
 // The STC report of a single-curve translation has an uncertainty for each figure: for an exact
@@ -191,7 +203,10 @@ TEST(TranslateCommand, ErrorsWriteNothing) {
        1,
        "solariv-translate: " + badHeader + ": 行 1: T の単位は C または K です"},
       {{noConditions}, 2, "solariv-translate: --alpha-sc is needed by this procedure"},
-      {{"--procedure", "3", noConditions}, 2, "solariv-translate: --procedure is model, 1 or 2"},
+      {{"--procedure", "3", noConditions}, 2, "solariv-translate: --procedure is model, 1, 2 or 4"},
+      {{"--procedure", "4", "--alpha-sc", "0.0045", noConditions},
+       2,
+       "solariv-translate: --cells is needed by procedure 4"},
       {{"--alpha-sc", "0.0045"}, 2, "solariv-translate: no FILE given"},
   };
   for (const auto& c : cases) {
