@@ -177,14 +177,14 @@ TEST(TranslateCommand, SetCurvesHeadersMustAgreeWithTheManifest) {
       measuredFile("set_hot.txt", "# G = 1000 W/m2\n# T = 50 C\n", {1000, 323.15});
   const std::string manifest =
       writeTestFile("contradicted.csv", "file,G,T\nat800d.txt,800,45\nset_hot.txt,1000,75\n");
-  for (const char* procedure : {"model", "1", "2"}) {
-    const CommandRun run =
-        translate({"--procedure", procedure, "--manifest", manifest, "--current-unit", "A", file});
+  std::string expected = "solariv-translate: " + contradicting;
+  expected += ": 見出しの G、T が目録 " + manifest + " の行 3 と違います\n";
+  for (const char* procedure : {"model", "1", "2", "4"}) {
+    const CommandRun run = translate({"--procedure", procedure, "--cells", "60", "--manifest",
+                                      manifest, "--current-unit", "A", file});
     EXPECT_EQ(run.status, 1) << procedure;
     EXPECT_EQ(run.out, "") << procedure;
-    EXPECT_EQ(run.err, "solariv-translate: " + contradicting + ": 見出しの G、T が目録 " +
-                           manifest + " の行 3 と違います\n")
-        << procedure;
+    EXPECT_EQ(run.err, expected) << procedure;
   }
 }
 
