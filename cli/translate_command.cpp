@@ -191,6 +191,12 @@ Answer translate(const TranslateOptions& options) {
   auto coefficient = [&](const char* name, double determined) {
     return options.number(name, answer.determined ? determined : 0);
   };
+  // the points' Isc, in the generator convention, for procedures 1 and 4
+  auto measuredIsc = [&] {
+    const auto figures = conditions::pointFigures(measured);
+    if (!figures.Isc) throw conditions::ConditionsError(file + ": Isc が読めません");
+    return -*figures.Isc;
+  };
   switch (options.procedure) {
     case Procedure::model:
       if (options.manifest) {
@@ -200,12 +206,10 @@ Answer translate(const TranslateOptions& options) {
       }
       break;
     case Procedure::one: {
-      const auto figures = conditions::pointFigures(measured);
-      if (!figures.Isc) throw conditions::ConditionsError(file + ": Isc が読めません");
       const conditions::ProcedureOneCoefficients d =
           answer.determined ? answer.determined->one : conditions::ProcedureOneCoefficients{};
       answer.points = conditions::translateByProcedureOne(
-          measured, -*figures.Isc,
+          measured, measuredIsc(),
           {coefficient("alpha-sc", d.alpha), coefficient("beta-voc", d.beta),
            coefficient("rs", d.Rs), coefficient("kappa", d.kappa)},
           answer.from, answer.to);
@@ -224,12 +228,10 @@ Answer translate(const TranslateOptions& options) {
       break;
     }
     case Procedure::four: {
-      const auto figures = conditions::pointFigures(measured);
-      if (!figures.Isc) throw conditions::ConditionsError(file + ": Isc が読めません");
       const conditions::ProcedureFourCoefficients d =
           answer.determined ? answer.determined->four : conditions::ProcedureFourCoefficients{};
       answer.points = conditions::translateByProcedureFour(
-          measured, -*figures.Isc,
+          measured, measuredIsc(),
           {coefficient("alpha-sc", d.alpha), coefficient("rs", d.Rs), options.number("cells", 0),
            options.number("band-gap", d.bandGap)},
           answer.from, answer.to);

@@ -1,6 +1,7 @@
 #include "curve_set.h"
 
 #include "conditions_error.h"
+#include "manifest.h"
 #include "measurement_conditions.h"
 
 namespace conditions {

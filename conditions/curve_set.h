@@ -5,7 +5,6 @@
 
 #include "conditions_fit.h"
 #include "fit/measured_curve.h"
-#include "manifest.h"
 
 /// @brief A device's curves with the conditions each was measured at, read from their files:
 /// the conditions from each file's header lines (measurement_conditions.h) or from a manifest
