@@ -1,9 +1,9 @@
 // How well each translation to STC recovers a module's STC curve from curves measured across
 // an IEC 61853-1 matrix (100 to 1100 W/m², 15 to 75 °C): by the model and by IEC 60891
-// procedures 1 and 2, whose coefficients are determined from the same matrix as the standard
-// describes (conditions/procedure_coefficients.h). The model translates the measured points,
-// moving each by the model's own change between the two conditions
-// (conditions::movePointsByModel), with the device
+// procedures 1, 2 and 4 (with the module's 60 cells and the silicon ε), whose coefficients are
+// determined from the same matrix as the standard describes (conditions/procedure_coefficients.h).
+// The model translates the measured points, moving each by the model's own change between the two
+// conditions (conditions::movePointsByModel), with the device
 //   - fitted to the curve alone at its T and taken to STC by the De Soto law, or
 //   - fitted to the whole matrix at once, αsc too (solariv-fit --conditions), as the
 //     procedures' coefficients come from the whole matrix.
@@ -99,7 +99,9 @@ void study(const char* name, const model::CellParameters& reference, bool noisy)
   const model::CellParameters truthCell = model::deSotoCell(reference, law, stc);
   const model::SingleDiode truth(truthCell);
   const double Pmax = *model::exactFigures(truthCell).Pmax, Isc = -truth.current(0);
-  Score byModel, byModelCell, byMatrixModel, byOne, byTwo;
+  conditions::ProcedureFourCoefficients four = c.four;
+  four.cells = 60;
+  Score byModel, byModelCell, byMatrixModel, byOne, byTwo, byFour;
   for (const Measured& m : matrix) {
     if (m.at.G == stc.G && m.at.T == stc.T) continue;
     // this curve alone: fitted at its T, taken to STC by the law with the matrix's αsc
@@ -122,6 +124,8 @@ void study(const char* name, const model::CellParameters& reference, bool noisy)
               Isc);
     byTwo.add(conditions::translateByProcedureTwo(m.points, *f.Voc, c.two, m.at, stc), truth, Pmax,
               Isc);
+    byFour.add(conditions::translateByProcedureFour(m.points, -*f.Isc, four, m.at, stc), truth,
+               Pmax, Isc);
   }
   auto row = [&](const char* method, const Score& s) {
     std::printf("| %s | %s | %s | %+.3e | %.3e | %.3e |\n", name, noisy ? "noisy" : "exact", method,
@@ -133,6 +137,7 @@ void study(const char* name, const model::CellParameters& reference, bool noisy)
   row("model fitted across the matrix", byMatrixModel);
   row("procedure 1", byOne);
   row("procedure 2", byTwo);
+  row("procedure 4", byFour);
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include "command_call.h"
 #include "conditions/conditions_error.h"
 #include "conditions/conditions_fit.h"
-#include "conditions/manifest.h"
-#include "conditions/measurement_conditions.h"
+#include "conditions/curve_set.h"
 #include "fit/fit_error.h"
 #include "json_text.h"
+#include "option_table.h"
 
 namespace cli {
 namespace {
@@ -27,87 +27,39 @@ struct ConditionsFitOptions : CommonOptions {
   fit::ReadOptions reading;
 };
 
-/// The numeric options, each with where its value goes.
-struct NumberOption {
-  const char* name;
-  bool positive;
-};
-constexpr NumberOption numberOptions[] = {
-    {"--alpha-sc", false}, {"--adjust", false}, {"--area", true},    {"--cells", true},
-    {"--mu-gamma", false}, {"--rsh-0", true},   {"--rsh-exp", true},
-};
-
-void storeNumber(const std::string& option, double value, ConditionsFitOptions& options) {
-  if (option == "--alpha-sc") options.alphaSc = value;
-  if (option == "--adjust") options.deSoto.adjust = value;
-  if (option == "--area") options.area = value;
-  if (option == "--cells") options.cells = value;
-  if (option == "--mu-gamma") options.pvsystLaw.muGamma = value;
-  if (option == "--rsh-0") options.RshZero = value;
-  if (option == "--rsh-exp") options.pvsystLaw.RshExp = value;
-}
-
-/// The options of the fit across conditions; see conditionsFitUsageText.
-bool readConditionsOption(const std::string& argument, ArgumentCursor& values,
-                          ConditionsFitOptions& options, std::string& problem) {
-  if (argument == "--conditions") return true;
-  const NumberOption* number = nullptr;
-  for (const NumberOption& o : numberOptions) {
-    if (argument == o.name) number = &o;
-  }
-  const bool takesValue = number || argument == "--current-unit" || argument == "--sign" ||
-                          argument == "--manifest" || argument == "--law";
-  if (!takesValue) return false;
-  const std::optional<std::string> value = values.value();
-  if (!value) {
-    problem = argument + " needs a value";
-    return false;
-  }
-  if (number) {
-    double parsed = 0;
-    try {
-      parsed = calc::parseNumber(*value);
-    } catch (const std::exception& e) {
-      problem = argument + ": " + e.what();
-      return false;
-    }
-    if (number->positive && !(parsed > 0)) {
-      problem = argument + " must be positive";
-      return false;
-    }
-    storeNumber(argument, parsed, options);
-  } else if (argument == "--current-unit") {
-    if (*value != "mA" && *value != "A") {
-      problem = "--current-unit is mA or A";
-      return false;
-    }
-    options.reading.unit = *value == "A" ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
-  } else if (argument == "--sign") {
-    if (*value != "load" && *value != "generator") {
-      problem = "--sign is load or generator";
-      return false;
-    }
-    options.reading.sign =
-        *value == "load" ? fit::SignConvention::load : fit::SignConvention::generator;
-  } else if (argument == "--law") {
-    if (*value != "desoto" && *value != "pvsyst") {
-      problem = "--law is desoto or pvsyst";
-      return false;
-    }
-    options.pvsyst = *value == "pvsyst";
-  } else {
-    options.manifest = *value;
-  }
-  return true;
+/// The options of the fit across conditions, stored into `options`; see
+/// conditionsFitUsageText.
+OptionTable conditionsOptionTable(ConditionsFitOptions& options) {
+  OptionTable table;
+  table.flag("--conditions", [] {});
+  table.number("--alpha-sc", [&options](double v) { options.alphaSc = v; });
+  table.number("--adjust", [&options](double v) { options.deSoto.adjust = v; });
+  table.number(
+      "--area", [&options](double v) { options.area = v; }, true);
+  table.number(
+      "--cells", [&options](double v) { options.cells = v; }, true);
+  table.number("--mu-gamma", [&options](double v) { options.pvsystLaw.muGamma = v; });
+  table.number(
+      "--rsh-0", [&options](double v) { options.RshZero = v; }, true);
+  table.number(
+      "--rsh-exp", [&options](double v) { options.pvsystLaw.RshExp = v; }, true);
+  table.choice("--current-unit", {"mA", "A"}, [&options](std::size_t k) {
+    options.reading.unit = k == 1 ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
+  });
+  table.choice("--sign", {"load", "generator"}, [&options](std::size_t k) {
+    options.reading.sign = k == 0 ? fit::SignConvention::load : fit::SignConvention::generator;
+  });
+  table.choice("--law", {"desoto", "pvsyst"},
+               [&options](std::size_t k) { options.pvsyst = k == 1; });
+  table.text("--manifest", [&options](const std::string& file) { options.manifest = file; });
+  return table;
 }
 
 std::optional<ConditionsFitOptions> parseOptions(const std::vector<std::string>& arguments,
                                                  std::string& problem) {
   ConditionsFitOptions options;
-  auto own = [&](const std::string& argument, ArgumentCursor& values, std::string& why) {
-    return readConditionsOption(argument, values, options, why);
-  };
-  if (!readArguments(arguments, options, own, problem)) return std::nullopt;
+  const OptionTable table = conditionsOptionTable(options);
+  if (!readArguments(arguments, options, table.reader(), problem)) return std::nullopt;
   if (options.help) return options;
   if (options.operands.empty() && !options.manifest) {
     problem = "no file given";
@@ -128,43 +80,14 @@ conditions::ConditionsLaw lawOf(const ConditionsFitOptions& options) {
   return options.deSoto;
 }
 
-/// A curve file and its conditions, from its header lines or from the manifest's row (which a
-/// header line may repeat but not contradict).
-conditions::CurveAtConditions readCurve(const std::string& file,
-                                        const ConditionsFitOptions& options,
-                                        const conditions::ManifestEntry* entry) {
-  const std::string text = fit::readCurveText(file);
-  const conditions::MeasurementConditions header =
-      conditions::readMeasurementConditions(text, file);
-  model::OperatingConditions at;
-  if (entry) {
-    at = entry->at;
-    auto differs = [](const std::optional<double>& stated, double given) {
-      return stated && *stated != given;
-    };
-    if (differs(header.G, at.G) || differs(header.T, at.T)) {
-      throw conditions::ConditionsError(file + ": 見出しの G、T が目録 " + *options.manifest +
-                                        " の行 " + std::to_string(entry->line) + " と違います");
-    }
-  } else if (!header.G || !header.T) {
-    throw conditions::ConditionsError(file +
-                                      ": 測定の G と T がありません (# G = … W/m2、# T = … C)");
-  } else {
-    at = {*header.G, *header.T};
-  }
-  return {fit::parseCurve(text, file, options.reading), at};
-}
-
+/// The curves named on the call (their G and T from their headers), then the manifest's.
 std::vector<conditions::CurveAtConditions> readCurves(const ConditionsFitOptions& options) {
   std::vector<conditions::CurveAtConditions> curves;
   for (const std::string& file : options.operands)
-    curves.push_back(readCurve(file, options, nullptr));
+    curves.push_back(conditions::readCurveWithHeader(file, options.reading));
   if (options.manifest) {
-    const std::string text = fit::readCurveText(*options.manifest);
-    for (const conditions::ManifestEntry& entry :
-         conditions::parseManifest(text, *options.manifest)) {
-      curves.push_back(readCurve(entry.file, options, &entry));
-    }
+    for (auto& curve : conditions::readManifestSet(*options.manifest, options.reading))
+      curves.push_back(std::move(curve));
   }
   return curves;
 }

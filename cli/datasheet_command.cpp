@@ -11,6 +11,7 @@
 #include "fit/fit_error.h"
 #include "fit/measured_curve.h"
 #include "json_text.h"
+#include "option_table.h"
 
 namespace cli {
 namespace {
@@ -27,40 +28,23 @@ struct DatasheetOptions : CommonOptions {
 constexpr std::array<const char*, 7> valueOptions = {"--isc",      "--voc",      "--imp",  "--vmp",
                                                      "--alpha-sc", "--beta-voc", "--cells"};
 
-/// The options of solariv-datasheet's own; see datasheetUsageText.
-bool readDatasheetOption(const std::string& argument, ArgumentCursor& values,
-                         DatasheetOptions& options, std::string& problem) {
-  const auto valueOption = std::find(valueOptions.begin(), valueOptions.end(), argument);
-  if (argument != "--law" && valueOption == valueOptions.end()) return false;
-  const std::optional<std::string> value = values.value();
-  if (!value) {
-    problem = argument + " needs a value";
-    return false;
+/// The options of solariv-datasheet's own, stored into `options`; see datasheetUsageText.
+OptionTable datasheetOptionTable(DatasheetOptions& options) {
+  OptionTable table;
+  table.choice("--law", {"cec", "desoto"}, [&options](std::size_t k) {
+    options.law = k == 0 ? DatasheetLaw::cec : DatasheetLaw::deSoto;
+  });
+  for (std::size_t k = 0; k < valueOptions.size(); ++k) {
+    table.number(valueOptions[k], [&options, k](double value) { options.values[k] = value; });
   }
-  if (argument == "--law") {
-    if (*value != "cec" && *value != "desoto") {
-      problem = "--law is cec or desoto";
-      return false;
-    }
-    options.law = *value == "cec" ? DatasheetLaw::cec : DatasheetLaw::deSoto;
-    return true;
-  }
-  try {
-    options.values[std::size_t(valueOption - valueOptions.begin())] = calc::parseNumber(*value);
-  } catch (const std::exception& e) {
-    problem = argument + ": " + e.what();
-    return false;
-  }
-  return true;
+  return table;
 }
 
 std::optional<DatasheetOptions> parseOptions(const std::vector<std::string>& arguments,
                                              std::string& problem) {
   DatasheetOptions options;
-  auto own = [&](const std::string& argument, ArgumentCursor& values, std::string& why) {
-    return readDatasheetOption(argument, values, options, why);
-  };
-  if (!readArguments(arguments, options, own, problem)) return std::nullopt;
+  const OptionTable table = datasheetOptionTable(options);
+  if (!readArguments(arguments, options, table.reader(), problem)) return std::nullopt;
   if (options.operands.size() > 1) {
     problem = "only one FILE";
     return std::nullopt;

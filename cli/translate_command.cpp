@@ -8,9 +8,9 @@
 #include "cell_output.h"
 #include "command_call.h"
 #include "conditions/conditions_error.h"
+#include "conditions/curve_set.h"
 #include "conditions/figure_uncertainty.h"
 #include "conditions/kelvin.h"
-#include "conditions/manifest.h"
 #include "conditions/measurement_conditions.h"
 #include "conditions/point_figures.h"
 #include "conditions/procedure_coefficients.h"
@@ -19,16 +19,19 @@
 #include "fit/fit_error.h"
 #include "json_text.h"
 #include "model/model_error.h"
+#include "option_table.h"
 
 namespace cli {
 namespace {
 
-enum class Procedure { model, one, two };
+enum class Procedure { model, one, two, four };
+/// --procedure's words and the JSON's "procedure", in Procedure's order.
+const char* const procedureNames[] = {"model", "1", "2", "4"};
 
 /// The numeric options, by name without the dashes.
 const char* const numberOptions[] = {"G",      "T",        "to-G",      "to-T",     "alpha-sc",
                                      "adjust", "beta-voc", "alpha-rel", "beta-rel", "a",
-                                     "rs",     "kappa",    "area"};
+                                     "rs",     "kappa",    "area",      "cells",    "band-gap"};
 
 struct TranslateOptions : CommonOptions {
   Procedure procedure = Procedure::model;
@@ -42,54 +45,27 @@ struct TranslateOptions : CommonOptions {
   }
 };
 
-/// The options of solariv-translate's own; see translateUsageText.
-bool readTranslateOption(const std::string& argument, ArgumentCursor& values,
-                         TranslateOptions& options, std::string& problem) {
-  const std::string name = argument.substr(2);
-  bool numeric = false;
-  for (const char* option : numberOptions) numeric = numeric || name == option;
-  if (!numeric && name != "procedure" && name != "current-unit" && name != "manifest") {
-    return false;
+/// The options of solariv-translate's own, stored into `options`; see translateUsageText.
+OptionTable translateOptionTable(TranslateOptions& options) {
+  OptionTable table;
+  table.choice("--procedure", {std::begin(procedureNames), std::end(procedureNames)},
+               [&options](std::size_t k) { options.procedure = Procedure(k); });
+  table.choice("--current-unit", {"mA", "A"}, [&options](std::size_t k) {
+    options.reading.unit = k == 1 ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
+  });
+  table.text("--manifest", [&options](const std::string& file) { options.manifest = file; });
+  for (const char* name : numberOptions) {
+    table.number(std::string("--") + name,
+                 [&options, name](double value) { options.numbers[name] = value; });
   }
-  const std::optional<std::string> value = values.value();
-  if (!value) {
-    problem = argument + " needs a value";
-    return false;
-  }
-  if (name == "procedure") {
-    if (*value != "model" && *value != "1" && *value != "2") {
-      problem = "--procedure is model, 1 or 2";
-      return false;
-    }
-    options.procedure = *value == "model" ? Procedure::model
-                        : *value == "1"   ? Procedure::one
-                                          : Procedure::two;
-  } else if (name == "current-unit") {
-    if (*value != "mA" && *value != "A") {
-      problem = "--current-unit is mA or A";
-      return false;
-    }
-    options.reading.unit = *value == "A" ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
-  } else if (name == "manifest") {
-    options.manifest = *value;
-  } else {
-    try {
-      options.numbers[name] = calc::parseNumber(*value);
-    } catch (const std::exception& e) {
-      problem = argument + ": " + e.what();
-      return false;
-    }
-  }
-  return true;
+  return table;
 }
 
 std::optional<TranslateOptions> parseOptions(const std::vector<std::string>& arguments,
                                              std::string& problem) {
   TranslateOptions options;
-  auto own = [&](const std::string& argument, ArgumentCursor& values, std::string& why) {
-    return readTranslateOption(argument, values, options, why);
-  };
-  if (!readArguments(arguments, options, own, problem)) return std::nullopt;
+  const OptionTable table = translateOptionTable(options);
+  if (!readArguments(arguments, options, table.reader(), problem)) return std::nullopt;
   if (options.help) return options;
   if (options.operands.size() > 1) {
     problem = "only one FILE";
@@ -103,6 +79,10 @@ std::optional<TranslateOptions> parseOptions(const std::vector<std::string>& arg
   const char* needed = options.procedure == Procedure::two ? "alpha-rel" : "alpha-sc";
   if (!options.manifest && !options.numbers.contains(needed)) {
     problem = std::string("--") + needed + " is needed by this procedure";
+    return std::nullopt;
+  }
+  if (options.procedure == Procedure::four && !options.numbers.contains("cells")) {
+    problem = "--cells is needed by procedure 4";
     return std::nullopt;
   }
   return options;
@@ -124,16 +104,6 @@ struct Answer {
 
 const model::OperatingConditions stcConditions{model::referenceIrradiance,
                                                model::standardTemperature};
-
-/// The curves of the set named by the manifest, with its conditions.
-std::vector<conditions::CurveAtConditions> readSet(const std::string& manifest,
-                                                   const fit::ReadOptions& reading) {
-  std::vector<conditions::CurveAtConditions> set;
-  for (const auto& entry : conditions::parseManifest(fit::readCurveText(manifest), manifest)) {
-    set.push_back({fit::readCurveFile(entry.file, reading), entry.at});
-  }
-  return set;
-}
 
 /// The model's translation from the curve alone: fitted at T1, the law's inverse to the
 /// reference and on to (G2, T2); STC figures with the fit's uncertainties.
@@ -212,7 +182,7 @@ Answer translate(const TranslateOptions& options) {
   const fit::MeasuredCurve curve = fit::parseCurve(text, file, options.reading);
   const conditions::CurvePoints measured{curve.voltages, curve.currents};
   const std::vector<conditions::CurveAtConditions> set =
-      options.manifest ? readSet(*options.manifest, options.reading)
+      options.manifest ? conditions::readManifestSet(*options.manifest, options.reading)
                        : std::vector<conditions::CurveAtConditions>{};
   if (options.manifest && options.procedure != Procedure::model) {
     answer.determined = conditions::determineProcedureCoefficients(set);
@@ -220,6 +190,12 @@ Answer translate(const TranslateOptions& options) {
   // a coefficient given as an option, else the one found from the set
   auto coefficient = [&](const char* name, double determined) {
     return options.number(name, answer.determined ? determined : 0);
+  };
+  // the points' Isc, in the generator convention, for procedures 1 and 4
+  auto measuredIsc = [&] {
+    const auto figures = conditions::pointFigures(measured);
+    if (!figures.Isc) throw conditions::ConditionsError(file + ": Isc が読めません");
+    return -*figures.Isc;
   };
   switch (options.procedure) {
     case Procedure::model:
@@ -230,12 +206,10 @@ Answer translate(const TranslateOptions& options) {
       }
       break;
     case Procedure::one: {
-      const auto figures = conditions::pointFigures(measured);
-      if (!figures.Isc) throw conditions::ConditionsError(file + ": Isc が読めません");
       const conditions::ProcedureOneCoefficients d =
           answer.determined ? answer.determined->one : conditions::ProcedureOneCoefficients{};
       answer.points = conditions::translateByProcedureOne(
-          measured, -*figures.Isc,
+          measured, measuredIsc(),
           {coefficient("alpha-sc", d.alpha), coefficient("beta-voc", d.beta),
            coefficient("rs", d.Rs), coefficient("kappa", d.kappa)},
           answer.from, answer.to);
@@ -253,6 +227,16 @@ Answer translate(const TranslateOptions& options) {
           answer.from, answer.to);
       break;
     }
+    case Procedure::four: {
+      const conditions::ProcedureFourCoefficients d =
+          answer.determined ? answer.determined->four : conditions::ProcedureFourCoefficients{};
+      answer.points = conditions::translateByProcedureFour(
+          measured, measuredIsc(),
+          {coefficient("alpha-sc", d.alpha), coefficient("rs", d.Rs), options.number("cells", 0),
+           options.number("band-gap", d.bandGap)},
+          answer.from, answer.to);
+      break;
+    }
   }
   return answer;
 }
@@ -264,6 +248,10 @@ std::vector<std::pair<const char*, double>> determinedCoefficients(const Answer&
   if (procedure == Procedure::one) {
     const auto& c = a.determined->one;
     return {{"alpha", c.alpha}, {"beta", c.beta}, {"rs", c.Rs}, {"kappa", c.kappa}};
+  }
+  if (procedure == Procedure::four) {
+    const auto& c = a.determined->four;
+    return {{"alpha", c.alpha}, {"rs", c.Rs}};
   }
   const auto& c = a.determined->two;
   return {{"alpha_rel", c.alphaRelative},
@@ -330,7 +318,7 @@ std::string textAnswer(const Answer& a, Procedure procedure) {
 std::string jsonAnswer(const Answer& a, Procedure procedure) {
   const auto figures = conditions::pointFigures(a.points);
   std::string out = "{\"procedure\": \"";
-  out += procedure == Procedure::model ? "model" : procedure == Procedure::one ? "1" : "2";
+  out += procedureNames[std::size_t(procedure)];
   out += "\", \"from\": {\"G\": " + jsonNumber(a.from.G) + ", \"T\": " + jsonNumber(a.from.T) +
          "}, \"to\": {\"G\": " + jsonNumber(a.to.G) + ", \"T\": " + jsonNumber(a.to.T) +
          "}, \"points\": [";
@@ -402,7 +390,7 @@ int runTranslateCommand(const std::vector<std::string>& arguments, std::ostream&
 }
 
 std::string translateUsageText() {
-  return "usage: solariv-translate [--json] [--procedure model|1|2] [--G W/m2 --T C]\n"
+  return "usage: solariv-translate [--json] [--procedure model|1|2|4] [--G W/m2 --T C]\n"
          "                         [--to-G W/m2] [--to-T C] COEFFICIENTS [--area S]\n"
          "                         [--manifest SET.csv] [--current-unit mA|A] [--] FILE\n"
          "\n"
@@ -417,6 +405,9 @@ std::string translateUsageText() {
          "                     [--rs ohm] [--kappa ohm/K]\n"
          "  --procedure 2      IEC 60891 procedure 2: --alpha-rel 1/K --beta-rel 1/K --a\n"
          "                     [--rs ohm] [--kappa ohm/K]\n"
+         "  --procedure 4      IEC 60891 procedure 4, for crystalline silicon without a known\n"
+         "                     temperature coefficient of the voltage: --alpha-sc A/K\n"
+         "                     --cells Ns [--rs ohm] [--band-gap V, default 1.232]\n"
          "  --manifest SET.csv curves of the same device at several conditions (columns\n"
          "                     file,G,T in W/m2 and C, as for solariv-fit --conditions): the\n"
          "                     procedures' coefficients are found from them as IEC 60891\n"

@@ -162,6 +162,17 @@ ProcedureCoefficients determineProcedureCoefficients(const std::vector<CurveAtCo
         return pmaxSpread(atIrradiance, [&](const Member& m) { return two(m, c.two.Rs, k); });
       },
       -RsLimit / 50, RsLimit / 50);
+  c.four.alpha = c.one.alpha;
+  c.four.Rs = goldenMinimum(
+      [&](double Rs) {
+        return pmaxSpread(atTemperature, [&](const Member& m) {
+          ProcedureFourCoefficients k = c.four;
+          k.Rs = Rs;
+          return translateByProcedureFour(m.points, m.Isc, k, m.curve->at,
+                                          {model::referenceIrradiance, m.curve->at.T});
+        });
+      },
+      0, RsLimit);
   return c;
 }
 

@@ -7,10 +7,13 @@
 
 namespace conditions {
 
-/// The coefficients of IEC 60891 procedures 1 and 2 as one set of curves of a device gives them.
+/// The coefficients of IEC 60891 procedures 1, 2 and 4 as one set of curves of a device gives
+/// them (procedure 4's Ns and ε are the device's, not read from curves: `four` keeps the
+/// defaults).
 struct ProcedureCoefficients {
   ProcedureOneCoefficients one;
   ProcedureTwoCoefficients two;
+  ProcedureFourCoefficients four;
 };
 
 /// Determines the procedures' coefficients from curves of one device at several conditions, as
@@ -24,6 +27,9 @@ struct ProcedureCoefficients {
 ///           sections), for each procedure
 ///   κ       then, with that Rs, the value in ±Rs_max/50 for which the curves at that
 ///           irradiance agree best
+///   Rs (4)  procedure 4's: as procedure 1's, the curves at that temperature translated to
+///           1000 W/m² at the same temperature (its Rs enters with the irradiance alone, so
+///           Ns and ε do not), and α procedure 1's
 /// with α_rel = α/Isc_ref and β_rel = β/Voc_ref, Isc_ref and Voc_ref those of the curve nearest
 /// STC. Conditions count as equal within 1 W/m² and 0.05 K. Throws ConditionsError when no
 /// irradiance has curves at two temperatures, no temperature curves at two irradiances, or a

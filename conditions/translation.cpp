@@ -71,4 +71,23 @@ CurvePoints translateByProcedureTwo(const CurvePoints& measured, double Voc1,
   return translated;
 }
 
+CurvePoints translateByProcedureFour(const CurvePoints& measured, double Isc1,
+                                     const ProcedureFourCoefficients& c,
+                                     model::OperatingConditions from,
+                                     model::OperatingConditions to) {
+  const double dT = to.T - from.T;
+  const double currentShift = Isc1 * (to.G / from.G - 1);
+  const double voltageFactor = dT / from.T;
+  const double pivot = c.cells * c.bandGap;
+  CurvePoints translated;
+  for (std::size_t k = 0; k < measured.voltages.size(); ++k) {
+    const double I1 = -measured.currents[k], V1 = measured.voltages[k];
+    const double Iprime = I1 + currentShift;
+    const double Vprime = V1 - c.Rs * (Iprime - I1);
+    translated.voltages.push_back(Vprime + voltageFactor * (Vprime - pivot));
+    translated.currents.push_back(-(Iprime + c.alpha * dT));
+  }
+  return translated;
+}
+
 }  // namespace conditions

@@ -6,7 +6,7 @@
 #include "model/operating_conditions.h"
 
 /// @brief A measured curve moved from the conditions it was measured at, (G1, T1), to others,
-/// (G2, T2): by the model, or by the correction procedures 1 and 2 of IEC 60891.
+/// (G2, T2): by the model, or by the correction procedures 1, 2 and 4 of IEC 60891.
 ///
 /// Points are in the program's convention: V [V], I [A] negative where the device delivers
 /// power. The procedures' equations are written in the generator convention (Ig = −I), as the
@@ -72,5 +72,29 @@ struct ProcedureTwoCoefficients {
 CurvePoints translateByProcedureTwo(const CurvePoints& measured, double Voc1,
                                     const ProcedureTwoCoefficients& c,
                                     model::OperatingConditions from, model::OperatingConditions to);
+
+/// IEC 60891 procedure 4's coefficients: for crystalline silicon without known temperature
+/// coefficients of the voltage, the voltage's change in T taken from the band gap instead.
+struct ProcedureFourCoefficients {
+  double alpha = 0;        ///< α, dIsc/dT [A/K]
+  double Rs = 0;           ///< the internal series resistance [Ω]
+  double cells = 0;        ///< Ns, the cells in series [–]
+  double bandGap = 1.232;  ///< ε, the voltage Voc extrapolates to per cell at 0 K [V] (c-Si)
+};
+
+/// Procedure 4, with Isc1 the measured short-circuit current (generator convention, > 0) and
+/// T in K: the irradiance first, then the temperature,
+///     I' = I1 + Isc1·(G2/G1 − 1)                 V' = V1 − Rs·(I' − I1)
+///     I2 = I' + α·(T2 − T1)                      V2 = V' + (T2 − T1)/T1·(V' − Ns·ε)
+/// The voltage's term in T moves each voltage along the straight line through Ns·ε at 0 K (a
+/// silicon cell's open-circuit voltage, extrapolated linearly in T, reaches about its band gap
+/// there), so no β is needed. The equations as the research package IVcorrection (B. Li, LBNL)
+/// implements IEC 60891:2021's procedure 4.
+///   G2 = G1, T2 = T1: every point stays where it is
+///   a point at V' = Ns·ε keeps its voltage at any T2
+CurvePoints translateByProcedureFour(const CurvePoints& measured, double Isc1,
+                                     const ProcedureFourCoefficients& c,
+                                     model::OperatingConditions from,
+                                     model::OperatingConditions to);
 
 }  // namespace conditions

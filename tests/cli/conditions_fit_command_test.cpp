@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "model/figures.h"
 #include "model/operating_conditions.h"
 #include "model/single_diode.h"
+#include "support/test_file.h"
 
 namespace {
 
@@ -29,10 +29,8 @@ std::string curveFile(double G, double T, const std::string* header = nullptr) {
     const double V = 1.01 * Voc * k / 39;
     text += calc::formatShortest(V) + " " + calc::formatShortest(diode.current(V)) + "\n";
   }
-  std::string path = testing::TempDir() + "matrix_" + std::to_string(int(G)) + "_" +
-                     std::to_string(int(T)) + ".txt";
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+  return writeTestFile("matrix_" + std::to_string(int(G)) + "_" + std::to_string(int(T)) + ".txt",
+                       text);
 }
 
 struct CommandRun {
@@ -112,13 +110,6 @@ TEST(ConditionsFitCommand, WrongCallsExitTwo) {
   }
 }
 
-/// Writes `text` to a file in the test's folder and returns its path.
-std::string writeFile(const std::string& name, const std::string& text) {
-  std::string path = testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
 // A manifest names the curves relative to its own folder and gives their conditions; αsc is
 // fitted without --alpha-sc; a header line that contradicts the manifest is an error naming
 // the file, the manifest and its line.
@@ -132,7 +123,7 @@ TEST(ConditionsFitCommand, ManifestGivesCurvesAndConditions) {
                   calc::formatShortest(T) + "\n";
     }
   }
-  const std::string list = writeFile("matrix_manifest.csv", manifest);
+  const std::string list = writeTestFile("matrix_manifest.csv", manifest);
   const CommandRun run =
       fit({"--conditions", "--json", "--adjust", "4", "--current-unit", "A", "--manifest", list});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -144,7 +135,7 @@ TEST(ConditionsFitCommand, ManifestGivesCurvesAndConditions) {
 
   const std::string header = "# G = 800 W/m2\n";
   const std::string contradicting = curveFile(1000, 298.15, &header);
-  const std::string bad = writeFile(
+  const std::string bad = writeTestFile(
       "bad_manifest.csv",
       "file,G,T\n" + contradicting.substr(contradicting.find_last_of('/') + 1) + ",1000,25\n");
   const CommandRun wrong = fit({"--conditions", "--current-unit", "A", "--manifest", bad});

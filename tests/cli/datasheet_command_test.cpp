@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "calc/number_text.h"
+#include "support/test_file.h"
 
 namespace {
 
@@ -20,12 +20,6 @@ CommandRun datasheet(const std::vector<std::string>& arguments) {
   std::ostringstream out, err;
   const int status = cli::runDatasheetCommand(arguments, out, err);
   return {status, out.str(), err.str()};
-}
-
-std::string writeFile(const std::string& name, const std::string& text) {
-  std::string path = testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
 }
 
 const std::string library =
@@ -44,7 +38,7 @@ std::vector<std::string> lines(const std::string& text) {
 // CSV out: a header, one line a module in the file's order, the verdict in the last column;
 // exit 1 because one module has no solution, and its verdict on stderr with its line.
 TEST(DatasheetCommand, LibraryAsCsv) {
-  const CommandRun run = datasheet({writeFile("library.csv", library)});
+  const CommandRun run = datasheet({writeTestFile("library.csv", library)});
   EXPECT_EQ(run.status, 1);
   const std::vector<std::string> out = lines(run.out);
   ASSERT_EQ(out.size(), 4u);
@@ -57,7 +51,8 @@ TEST(DatasheetCommand, LibraryAsCsv) {
 }
 
 TEST(DatasheetCommand, LibraryAsJson) {
-  const CommandRun run = datasheet({"--json", "--law", "desoto", writeFile("lib2.csv", library)});
+  const CommandRun run =
+      datasheet({"--json", "--law", "desoto", writeTestFile("lib2.csv", library)});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(
       run.out.rfind("{\"modules\": [{\"name\": \"Acme, M60\", \"parameters\": {\"a_ref\": ", 0), 0u)
@@ -78,7 +73,8 @@ TEST(DatasheetCommand, OneDatasheetAsOptions) {
   EXPECT_EQ(run.err, "");
   const std::vector<std::string> out = lines(run.out);
   ASSERT_EQ(out.size(), 2u);
-  const std::vector<std::string> fromFile = lines(datasheet({writeFile("lib3.csv", library)}).out);
+  const std::vector<std::string> fromFile =
+      lines(datasheet({writeTestFile("lib3.csv", library)}).out);
   EXPECT_EQ("\"Acme, M60\"" + out[1], fromFile[1]);
 }
 
@@ -95,7 +91,8 @@ TEST(DatasheetCommand, ErrorsWriteNothing) {
       {{"--isc", "nine"}, 2, "solariv-datasheet: --isc: 'nine' は浮動小数点数ではありません"},
       {{"a.csv", "b.csv"}, 2, "solariv-datasheet: only one FILE"},
       {{testing::TempDir() + "missing.csv"}, 1, "solariv-datasheet: "},
-      {{writeFile("bad.csv", "Name,Isc,Voc,Imp,Vmp,alpha_sc,beta_voc,Ns\nA,9,38,8.5,3 1,1,1,1\n")},
+      {{writeTestFile("bad.csv",
+                      "Name,Isc,Voc,Imp,Vmp,alpha_sc,beta_voc,Ns\nA,9,38,8.5,3 1,1,1,1\n")},
        1,
        "solariv-datasheet: "},
   };
@@ -106,7 +103,7 @@ TEST(DatasheetCommand, ErrorsWriteNothing) {
     EXPECT_EQ(run.err.rfind(c.errStart, 0), 0u) << run.err;
   }
   const CommandRun bad =
-      datasheet({writeFile("bad2.csv", "Name,Isc,Voc,Imp,Vmp,alpha_sc,beta_voc,Ns\nA,9,x\n")});
+      datasheet({writeTestFile("bad2.csv", "Name,Isc,Voc,Imp,Vmp,alpha_sc,beta_voc,Ns\nA,9,x\n")});
   EXPECT_EQ(bad.err, "solariv-datasheet: " + testing::TempDir() +
                          "bad2.csv: 行 2: Voc: 'x' は浮動小数点数ではありません\n");
 }

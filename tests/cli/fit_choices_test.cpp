@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -10,6 +9,7 @@
 #include "cli/fit_choices.h"
 #include "cli/fit_command.h"
 #include "model/single_diode.h"
+#include "support/test_file.h"
 
 // solariv-fit's choices (--hold, --range, --residual, --estimator) and what its answers say
 // beyond the parameters.
@@ -30,14 +30,13 @@ CommandRun fitFiles(const std::vector<std::string>& arguments) {
 std::string curveFile(const std::string& name, const model::CellParameters& cell, double low,
                       double high, int count) {
   const model::SingleDiode diode(cell);
-  std::string path = testing::TempDir() + name;
-  std::ofstream file(path);
-  file.precision(17);
+  std::ostringstream text;
+  text.precision(17);
   for (int k = 0; k < count; ++k) {
     const double V = low + (high - low) * k / (count - 1);
-    file << V << ' ' << 1e3 * diode.current(V) << '\n';
+    text << V << ' ' << 1e3 * diode.current(V) << '\n';
   }
-  return path;
+  return writeTestFile(name, text.str());
 }
 
 bool has(const std::string& text, const std::string& part) {
@@ -88,8 +87,8 @@ TEST(SolarivFitChoices, HeldParametersAndTheRangeAreReported) {
 }
 
 TEST(SolarivFitChoices, AStraightLineStillExitsZeroWithAWarningPerParameter) {
-  const std::string path = testing::TempDir() + "line.txt";
-  std::ofstream(path) << "0 -5\n0.1 -4.8\n0.2 -4.6\n0.3 -4.4\n0.4 -4.2\n0.5 -4\n";
+  const std::string path =
+      writeTestFile("line.txt", "0 -5\n0.1 -4.8\n0.2 -4.6\n0.3 -4.4\n0.4 -4.2\n0.5 -4\n");
   const CommandRun r = fitFiles({path});
   EXPECT_EQ(r.status, 0) << r.err;
   std::size_t warnings = 0;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "cli/fit_command.h"
 #include "cli/json_text.h"
 #include "cli/sweep_command.h"
+#include "support/test_file.h"
 
 namespace {
 
@@ -52,12 +52,6 @@ std::string savedListing(char separator) {
       saved += c == '.' ? separator : c;
   }
   return saved;
-}
-
-std::string writeFile(const std::string& name, const std::string& text) {
-  std::string path = testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
 }
 
 TEST(SolarivExact, DefaultCellAndJson) {
@@ -142,7 +136,7 @@ TEST(SolarivFit, SavedListingGivesTheDefaultsBackInEitherLocale) {
   // The listing's currents are trial currents within 5e-8 A of the model's: the grid's
   // quantisation, not the fit, sets how close the parameters come back.
   for (char separator : {'.', ','}) {
-    const std::string path = writeFile("listing.txt", savedListing(separator));
+    const std::string path = writeTestFile("listing.txt", savedListing(separator));
     const CommandRun run = fitFiles({"--area", "0.5", "--temperature", "300", path});
     ASSERT_EQ(run.status, 0) << run.err;
     std::istringstream texts(lastLine(run.out));
@@ -162,7 +156,7 @@ TEST(SolarivFit, SavedListingGivesTheDefaultsBackInEitherLocale) {
 }
 
 TEST(SolarivFit, LastLineRunsTheSweep) {
-  const std::string path = writeFile("listing2.txt", savedListing('.'));
+  const std::string path = writeTestFile("listing2.txt", savedListing('.'));
   const CommandRun run = fitFiles({"--area", "0.5", path});
   std::istringstream texts(lastLine(run.out));
   std::vector<std::string> group;
@@ -178,8 +172,8 @@ TEST(SolarivFit, LastLineRunsTheSweep) {
 }
 
 TEST(SolarivFit, EachFileOnItsOwnInOrderAndBadFilesReported) {
-  const std::string good = writeFile("good.txt", savedListing('.'));
-  const std::string bad = writeFile("bad.txt", "0 -1\n0.1 abc\n");
+  const std::string good = writeTestFile("good.txt", savedListing('.'));
+  const std::string bad = writeTestFile("bad.txt", "0 -1\n0.1 abc\n");
   const CommandRun alone = fitFiles({"--json", "--area", "0.5", good});
   const CommandRun batch = fitFiles({"--json", "--area", "0.5", good, bad, "/nonexistent", good});
   EXPECT_EQ(alone.status, 0);
@@ -211,8 +205,8 @@ std::string tracerExport(const std::string& listing) {
 }
 
 TEST(SolarivFit, ColumnsOfATracerExportAsNamedOrChosen) {
-  const std::string listing = writeFile("columns_listing.txt", savedListing('.'));
-  const std::string exported = writeFile("columns_export.csv", tracerExport(savedListing('.')));
+  const std::string listing = writeTestFile("columns_listing.txt", savedListing('.'));
+  const std::string exported = writeTestFile("columns_export.csv", tracerExport(savedListing('.')));
   const std::string plain = lastLine(fitFiles({"--area", "0.5", listing}).out);
   for (const std::vector<std::string>& call :
        std::vector<std::vector<std::string>>{{"--area", "0.5", exported},

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "model/figures.h"
 #include "model/operating_conditions.h"
 #include "model/single_diode.h"
+#include "support/test_file.h"
 
 namespace {
 
@@ -44,9 +44,7 @@ std::string measuredFile(const std::string& name, const std::string& header,
     const double V = 1.01 * Voc * k / 79;
     text += calc::formatShortest(V) + "\t" + calc::formatShortest(diode.current(V)) + "\n";
   }
-  std::string path = testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+  return writeTestFile(name, text);
 }
 
 // The model's translation of a model-made curve is a curve file at STC whose points lie on the
@@ -78,9 +76,7 @@ std::string setManifest() {
       manifest += name + "," + calc::formatShortest(G) + "," + calc::formatShortest(T) + "\n";
     }
   }
-  std::string path = testing::TempDir() + "set.csv";
-  std::ofstream(path, std::ios::binary) << manifest;
-  return path;
+  return writeTestFile("set.csv", manifest);
 }
 
 /// The number after `"key": ` in a JSON text.
@@ -129,6 +125,18 @@ TEST(TranslateCommand, SetGivesTheModelAndTheCoefficients) {
   ASSERT_EQ(given.status, 0) << given.err;
   EXPECT_NE(given.out.substr(0, given.out.find("\"coefficients\"")),
             one.out.substr(0, one.out.find("\"coefficients\"")));
+
+  // procedure 4 finds α and Rs; its translation comes within 3 % of the STC Pmax
+  const CommandRun four = translate({"--json", "--procedure", "4", "--cells", "60", "--manifest",
+                                     set, "--current-unit", "A", file});
+  ASSERT_EQ(four.status, 0) << four.err;
+  EXPECT_EQ(four.out.rfind("{\"procedure\": \"4\", ", 0), 0u);
+  const std::size_t found = four.out.find("\"coefficients\": {\"alpha\": ");
+  ASSERT_NE(found, std::string::npos) << four.out.substr(four.out.size() - 200);
+  EXPECT_NEAR(jsonValue(four.out, "alpha", found), law60.alphaSc, 0.05 * law60.alphaSc);
+  EXPECT_GT(jsonValue(four.out, "rs", found), 0.3 * module60.Rs);
+  EXPECT_LT(jsonValue(four.out, "rs", found), 3 * module60.Rs);
+  EXPECT_NEAR(jsonValue(four.out, "Pmax", four.out.find("\"point_figures\"")), Pmax, 0.03 * Pmax);
 }
 
 // The STC report of a single-curve translation has an uncertainty for each figure: for an exact
@@ -160,6 +168,26 @@ TEST(TranslateCommand, ProcedureOneAsJson) {
   EXPECT_NE(run.out.find("\"model\": null, \"coefficients\": null}"), std::string::npos);
 }
 
+// A curve of the set whose header lines contradict its manifest row is an error naming the
+// file, the manifest and the row's line, whatever the translation; one that repeats its row is
+// read.
+TEST(TranslateCommand, SetCurvesHeadersMustAgreeWithTheManifest) {
+  const std::string file = measuredFile("at800d.txt", "# G = 800 W/m2\n# T = 45 C\n");
+  const std::string contradicting =
+      measuredFile("set_hot.txt", "# G = 1000 W/m2\n# T = 50 C\n", {1000, 323.15});
+  const std::string manifest =
+      writeTestFile("contradicted.csv", "file,G,T\nat800d.txt,800,45\nset_hot.txt,1000,75\n");
+  std::string expected = "solariv-translate: " + contradicting;
+  expected += ": 見出しの G、T が目録 " + manifest + " の行 3 と違います\n";
+  for (const char* procedure : {"model", "1", "2", "4"}) {
+    const CommandRun run = translate({"--procedure", procedure, "--cells", "60", "--manifest",
+                                      manifest, "--current-unit", "A", file});
+    EXPECT_EQ(run.status, 1) << procedure;
+    EXPECT_EQ(run.out, "") << procedure;
+    EXPECT_EQ(run.err, expected) << procedure;
+  }
+}
+
 TEST(TranslateCommand, ErrorsWriteNothing) {
   const std::string noConditions = measuredFile("plain.txt", "");
   const std::string badHeader = measuredFile("badT.txt", "# T = 45\n");
@@ -175,7 +203,10 @@ TEST(TranslateCommand, ErrorsWriteNothing) {
        1,
        "solariv-translate: " + badHeader + ": 行 1: T の単位は C または K です"},
       {{noConditions}, 2, "solariv-translate: --alpha-sc is needed by this procedure"},
-      {{"--procedure", "3", noConditions}, 2, "solariv-translate: --procedure is model, 1 or 2"},
+      {{"--procedure", "3", noConditions}, 2, "solariv-translate: --procedure is model, 1, 2 or 4"},
+      {{"--procedure", "4", "--alpha-sc", "0.0045", noConditions},
+       2,
+       "solariv-translate: --cells is needed by procedure 4"},
       {{"--alpha-sc", "0.0045"}, 2, "solariv-translate: no FILE given"},
   };
   for (const auto& c : cases) {

@@ -61,6 +61,35 @@ TEST(ProcedureCoefficients, FromAMatrixMadeFromTheLaw) {
   EXPECT_LT(c.one.Rs, 3 * module60.Rs);
 }
 
+// A set made by procedure 4 itself from one STC curve, with α = 4 mA/K and Rs = 0.35 Ω, gives
+// them back: translated back with the true Rs, each curve at 25 °C lands on the STC curve. The
+// module's shunt is high so that the made curves' Isc, read from their points at V = 0, is the
+// STC curve's moved by the procedure (a sloped curve would bend α by its slope times the
+// voltage shift).
+TEST(ProcedureCoefficients, ProcedureFourFromASetItMade) {
+  const CellParameters flat{1, 9.0054, 0.2997, 1e7, 6.03e-11, 57.5, 298.15};
+  const model::SingleDiode diode(flat);
+  const double Voc = *model::exactFigures(flat).Voc, Isc = -diode.current(0);
+  conditions::CurvePoints atStc;
+  for (int k = 0; k < 400; ++k) {
+    const double V = -0.3 * Voc + 1.4 * Voc * k / 399;  // across V = 0 after every shift
+    atStc.voltages.push_back(V);
+    atStc.currents.push_back(diode.current(V));
+  }
+  const conditions::ProcedureFourCoefficients made{0.004, 0.35, 60, 1.232};
+  std::vector<conditions::CurveAtConditions> set;
+  for (double G : {200.0, 500.0, 800.0, 1000.0}) {
+    for (double T : {288.15, 298.15, 323.15}) {
+      const auto points = conditions::translateByProcedureFour(
+          atStc, Isc, made, {model::referenceIrradiance, model::standardTemperature}, {G, T});
+      set.push_back({{"made", points.voltages, points.currents}, {G, T}});
+    }
+  }
+  const conditions::ProcedureCoefficients c = conditions::determineProcedureCoefficients(set);
+  EXPECT_NEAR(c.four.alpha, made.alpha, 1e-4 * made.alpha);
+  EXPECT_NEAR(c.four.Rs, made.Rs, 1e-4 * made.Rs);
+}
+
 // A set without two temperatures at one irradiance, or two irradiances at one temperature,
 // cannot give the coefficients.
 TEST(ProcedureCoefficients, NeedBothDirections) {

@@ -97,6 +97,58 @@ TEST(IecProcedures, ComeCloseWithTheModelsOwnCoefficients) {
   }
 }
 
+// Procedure 4 on the model's curves, with the model's own α and Rs, its 60 cells and the
+// silicon ε: the De Soto law's open-circuit voltage runs to about Ns·Eg(0 K) at 0 K, so the
+// procedure's voltage line comes close to the law's; from every corner of the matrix within
+// 3 % of the device's Pmax (the procedure's own error here reaches +2.4 %, from 400 W/m² at
+// 65 °C; with the temperature term's sign turned it misses by 9–44 % from every T1 ≠ 25 °C).
+TEST(IecProcedures, FourComesCloseWithTheModelsOwnCoefficients) {
+  const CellParameters target = model::deSotoCell(module60, law60, stc);
+  const double Pmax = *model::exactFigures(target).Pmax;
+  const OperatingConditions corners[] = {{800, 318.15}, {200, 288.15},  {1100, 348.15},
+                                         {400, 338.15}, {1000, 288.15}, {600, 298.15}};
+  for (const OperatingConditions from : corners) {
+    const CellParameters cell = model::deSotoCell(module60, law60, from);
+    const CurvePoints measured = exactCurve(cell, 400);
+    const double h = 0.01;
+    const auto up = model::exactFigures(model::deSotoCell(module60, law60, {from.G, from.T + h}));
+    const auto down = model::exactFigures(model::deSotoCell(module60, law60, {from.G, from.T - h}));
+    const double alpha = -(*up.Isc - *down.Isc) / (2 * h);
+    const double Isc1 = -*model::exactFigures(cell).Isc;
+    const CurvePoints four =
+        conditions::translateByProcedureFour(measured, Isc1, {alpha, cell.Rs, 60}, from, stc);
+    EXPECT_NEAR(pointsPmax(four), Pmax, 0.03 * Pmax) << from.G << " W/m², " << from.T << " K";
+  }
+}
+
+// Procedure 4's fixed points: a change of temperature alone moves the current by α·ΔT and
+// leaves the voltage Ns·ε where it is; a change of irradiance alone moves the current by
+// Isc1·(G2/G1 − 1) and the voltage back by Rs times that.
+TEST(IecProcedures, FourKeepsItsFixedPoints) {
+  const conditions::ProcedureFourCoefficients c{0.004, 0.3, 60, 1.232};
+  const double pivot = 60 * 1.232;
+  const CurvePoints measured{{0, 20, pivot}, {-9, -8, 3}};
+  struct Case {
+    OperatingConditions from, to;
+    double currentShift, voltageShiftAtZero, pivotShift;
+  };
+  const Case cases[] = {
+      {{800, 318.15}, {800, 298.15}, -0.004 * 20, 20.0 / 318.15 * pivot, 0},
+      {{800, 288.15}, {800, 348.15}, 0.004 * 60, -60.0 / 288.15 * pivot, 0},
+      {{500, 298.15}, {1000, 298.15}, 9, -0.3 * 9, -0.3 * 9},
+      {{1000, 298.15}, {250, 298.15}, -9 * 0.75, 0.3 * 9 * 0.75, 0.3 * 9 * 0.75},
+  };
+  for (const Case& k : cases) {
+    const CurvePoints moved = conditions::translateByProcedureFour(measured, 9, c, k.from, k.to);
+    for (std::size_t p = 0; p < 3; ++p) {
+      EXPECT_NEAR(-moved.currents[p], -measured.currents[p] + k.currentShift, 1e-12)
+          << k.from.G << " → " << k.to.G << ", point " << p;
+    }
+    EXPECT_NEAR(moved.voltages[0], k.voltageShiftAtZero, 1e-12) << k.from.T << " → " << k.to.T;
+    EXPECT_NEAR(moved.voltages[2], pivot + k.pivotShift, 1e-12) << k.from.T << " → " << k.to.T;
+  }
+}
+
 // At the conditions it was measured at, a curve stays where it is under every translation.
 TEST(Translation, SameConditionsLeaveTheCurve) {
   const OperatingConditions at{800, 318.15};
@@ -106,12 +158,16 @@ TEST(Translation, SameConditionsLeaveTheCurve) {
       conditions::translateByProcedureOne(measured, 7.2, {0.004, -0.12, 0.3, 0.01}, at, at);
   const CurvePoints two =
       conditions::translateByProcedureTwo(measured, 36, {5e-4, -3e-3, 0.05, 0.3, 0.01}, at, at);
+  const CurvePoints four =
+      conditions::translateByProcedureFour(measured, 7.2, {0.004, 0.3, 60, 1.232}, at, at);
   const auto byModel = conditions::translateByModel(measured, cell, law60, at, at);
   for (std::size_t k = 0; k < measured.voltages.size(); ++k) {
     EXPECT_EQ(one.voltages[k], measured.voltages[k]);
     EXPECT_EQ(one.currents[k], measured.currents[k]);
     EXPECT_EQ(two.voltages[k], measured.voltages[k]);
     EXPECT_EQ(two.currents[k], measured.currents[k]);
+    EXPECT_EQ(four.voltages[k], measured.voltages[k]);
+    EXPECT_EQ(four.currents[k], measured.currents[k]);
     EXPECT_NEAR(byModel.points.voltages[k], measured.voltages[k], 1e-15 * 40);
     EXPECT_NEAR(byModel.points.currents[k], measured.currents[k], 1e-14 * 9);
   }

@@ -13,6 +13,7 @@
 
 #include "fit/fit_error.h"
 #include "fit/measured_curve.h"
+#include "support/test_file.h"
 
 namespace {
 
@@ -219,8 +220,7 @@ TEST(MeasuredCurve, FilesThatCannotBeReadAreNamed) {
       EXPECT_EQ(std::string(e.what()), path + ": ファイルを開けません");
     }
   }
-  const std::string path = testing::TempDir() + "curve_file_test.txt";
-  std::ofstream(path) << "0 -5\n0.6 1\n";
+  const std::string path = writeTestFile("curve_file_test.txt", "0 -5\n0.6 1\n");
   EXPECT_EQ(fit::readCurveFile(path, {}).voltages.size(), 2u);
   std::remove(path.c_str());
 }
@@ -266,8 +266,7 @@ TEST(MeasuredCurve, OnlyRegularFilesAndStandardInputAreRead) {
   }
   std::remove(fifo.c_str());
 
-  const std::string path = testing::TempDir() + "curve_stdin_test.txt";
-  std::ofstream(path) << "0 -5\n0.6 1\n";
+  const std::string path = writeTestFile("curve_stdin_test.txt", "0 -5\n0.6 1\n");
   const int savedInput = dup(STDIN_FILENO);
   const int file = open(path.c_str(), O_RDONLY);
   ASSERT_GE(file, 0);
