@@ -410,12 +410,9 @@ ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& cu
       result.correlation =
           fit::correlationOf(entries, statuses, std::vector<double>(statuses.size(), 1));
   }
-  for (int k = 0; k < kUnknowns; ++k) {
-    std::string warning = fit::statusWarning(fit::fittedParameterName(k), result.status[k]);
-    if (!warning.empty()) result.warnings.push_back(std::move(warning));
-  }
-  if (result.alphaScStatus) {
-    std::string warning = fit::statusWarning("alpha_sc", *result.alphaScStatus);
+  for (std::size_t k = 0; k < statuses.size(); ++k) {
+    std::string warning = fit::statusWarning(
+        k < kUnknowns ? fit::fittedParameterName(int(k)) : "alpha_sc", statuses[k]);
     if (!warning.empty()) result.warnings.push_back(std::move(warning));
   }
   result.alphaSc = residuals.alphaSc;
