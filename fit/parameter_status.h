@@ -34,7 +34,8 @@ const char* parameterStatusName(ParameterStatus status);
 /// without an error or with one beyond |value| (beyond ln 10·value for a parameter judged on
 /// its logarithm, Jo), ok otherwise.
 ///   freeParameterStatus(0.3, 0.01, false) -> ok;   freeParameterStatus(0.3, 0.5, false)
-///   -> undetermined;   freeParameterStatus(1e-10, 5e-10, true) -> ok (ln Jo ± 1.6)
+///   -> undetermined;   freeParameterStatus(1e-10, 2e-10, true) -> ok (ln Jo ± 2, within
+///   ln 10)
 ParameterStatus freeParameterStatus(double value, const std::optional<double>& error,
                                     bool logarithmic);
 
