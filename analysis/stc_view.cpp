@@ -11,15 +11,14 @@ const model::Quad zeroCelsius = model::Quad(27315) / 100;  // [K]
 }  // namespace
 
 StcView stcView(const fit::MeasuredCurve& curve, const model::CellParameters& fitted,
-                ConditionsLaw law, model::DeSotoLaw coefficients, model::OperatingConditions at) {
-  if (law == ConditionsLaw::deSoto) coefficients.adjust = 0;
+                const conditions::ConditionsLaw& law, model::OperatingConditions at) {
   model::CellParameters measuredCell = fitted;
   if (fitted.T != at.T) {
     measuredCell.n = static_cast<double>(model::Quad(fitted.n) * fitted.T / at.T);
     measuredCell.T = at.T;
   }
-  const conditions::ModelTranslation moved = conditions::translateByModel(
-      {curve.voltages, curve.currents}, measuredCell, coefficients, at, {});
+  const conditions::ModelTranslation moved =
+      conditions::translateByModel({curve.voltages, curve.currents}, measuredCell, law, at, {});
   StcView view{{}, SolvedCell(moved.translatedCell)};
   for (std::size_t k = 0; k < moved.points.voltages.size(); ++k)
     view.measured.push_back({moved.points.voltages[k], moved.points.currents[k]});

@@ -10,6 +10,8 @@
 #include "conditions/conditions_fit.h"
 #include "conditions/curve_set.h"
 #include "fit/fit_error.h"
+#include "fit/parameter_status.h"
+#include "fit_choices.h"
 #include "json_text.h"
 #include "option_table.h"
 
@@ -95,19 +97,21 @@ std::vector<conditions::CurveAtConditions> readCurves(const ConditionsFitOptions
 std::string textResult(const conditions::ConditionsFitResult& r,
                        const std::vector<conditions::CurveAtConditions>& curves) {
   std::ostringstream out;
-  auto withError = [](double value, const std::optional<double>& error, const char* unit) {
-    return calc::formatGeneral(value) + unit + "  ± " +
-           (error ? calc::formatGeneral(*error) : std::string("なし"));
+  const auto line = [&](const char* name, double value, int parameter, const char* unit) {
+    out << "  " << name << " = " << calc::formatGeneral(value) << unit
+        << uncertaintyText(r.status[parameter], fit::errorOf(r.standardErrors, parameter)) << '\n';
   };
-  const auto& se = r.standardErrors;
   out << "基準 (1000 W/m2, 298.15 K) の素子, " << curves.size() << " 曲線"
       << (r.converged ? "" : " (収束していません)") << ":\n";
-  out << "  Jph  = " << withError(r.reference.Jph, se.Jph, " A/cm²") << '\n';
-  out << "  Rs   = " << withError(r.reference.Rs, se.Rs, " Ω") << '\n';
-  out << "  Rsh  = " << withError(r.reference.Rsh, se.Rsh, " Ω") << '\n';
-  out << "  Jo   = " << withError(r.reference.Jo, se.Jo, " A/cm²") << '\n';
-  out << "  n    = " << withError(r.reference.n, se.n, "") << '\n';
-  if (r.alphaScFitted) out << "  αsc  = " << withError(r.alphaSc, r.alphaScError, " A/K") << '\n';
+  line("Jph ", r.reference.Jph, fit::fitted::Jph, " A/cm²");
+  line("Rs  ", r.reference.Rs, fit::fitted::Rs, " Ω");
+  line("Rsh ", r.reference.Rsh, fit::fitted::Rsh, " Ω");
+  line("Jo  ", r.reference.Jo, fit::fitted::Jo, " A/cm²");
+  line("n   ", r.reference.n, fit::fitted::n, "");
+  if (r.alphaScStatus) {
+    out << "  αsc  = " << calc::formatGeneral(r.alphaSc) << " A/K"
+        << uncertaintyText(*r.alphaScStatus, r.alphaScError) << '\n';
+  }
   out << "  RMSE = " << calc::formatGeneral(r.rmse) << " A\n";
   for (std::size_t k = 0; k < curves.size(); ++k) {
     out << curves[k].curve.name << ": G = " << calc::formatShortest(curves[k].at.G)
@@ -115,8 +119,31 @@ std::string textResult(const conditions::ConditionsFitResult& r,
         << " K, RMSE = " << calc::formatGeneral(r.curves[k].rmse) << " A, Pmax の誤差 = "
         << (r.curves[k].pmaxError ? calc::formatGeneral(*r.curves[k].pmaxError) : "なし") << " W\n";
   }
+  for (const std::string& warning : r.warnings) out << "警告: " << warning << '\n';
   out << parameterTexts(r.reference) << '\n';
   return out.str();
+}
+
+/// "status": {…, "alpha_sc" when fitted}, "correlation": rows in that order or null,
+/// "warnings": […]
+std::string statusJson(const conditions::ConditionsFitResult& r) {
+  std::string out = "\"status\": {";
+  for (int k = 0; k < fit::fitted::count; ++k) {
+    out += std::string(k ? ", " : "") + jsonString(fit::fittedParameterName(k)) + ": " +
+           jsonString(fit::parameterStatusName(r.status[k]));
+  }
+  if (r.alphaScStatus) {
+    out += ", \"alpha_sc\": " + jsonString(fit::parameterStatusName(*r.alphaScStatus));
+  }
+  out += "}, \"correlation\": ";
+  if (r.correlation.empty()) out += "null";
+  for (std::size_t i = 0; i < r.correlation.size(); ++i) {
+    out += i ? ", [" : "[[";
+    for (std::size_t j = 0; j < r.correlation[i].size(); ++j)
+      out += (j ? ", " : "") + jsonNumber(r.correlation[i][j]);
+    out += i + 1 < r.correlation.size() ? "]" : "]]";
+  }
+  return out + ", \"warnings\": " + jsonStringArray(r.warnings);
 }
 
 std::string jsonResult(const conditions::ConditionsFitResult& r,
@@ -130,8 +157,8 @@ std::string jsonResult(const conditions::ConditionsFitResult& r,
       << ", \"T\": " << jsonNumber(c.T)
       << "}, \"standard_errors\": {\"Jph\": " << jsonNumber(se.Jph)
       << ", \"Rs\": " << jsonNumber(se.Rs) << ", \"Rsh\": " << jsonNumber(se.Rsh)
-      << ", \"Jo\": " << jsonNumber(se.Jo) << ", \"n\": " << jsonNumber(se.n)
-      << "}, \"converged\": " << (r.converged ? "true" : "false")
+      << ", \"Jo\": " << jsonNumber(se.Jo) << ", \"n\": " << jsonNumber(se.n) << "}, "
+      << statusJson(r) << ", \"converged\": " << (r.converged ? "true" : "false")
       << ", \"rmse\": " << jsonNumber(r.rmse) << ", \"law\": \"" << (pvsyst ? "pvsyst" : "desoto")
       << "\", \"alpha_sc\": " << jsonNumber(r.alphaSc)
       << ", \"alpha_sc_fitted\": " << (r.alphaScFitted ? "true" : "false")
@@ -193,9 +220,14 @@ std::string conditionsFitUsageText() {
          "  --manifest FILE a CSV with the columns file,G,T (W/m2, C) naming the curves and\n"
          "                  their conditions, file names relative to its folder; a curve's\n"
          "                  header lines may repeat its G and T but not contradict them\n"
-         "  --json  print {\"reference\", \"standard_errors\", \"converged\", \"rmse\", \"law\",\n"
+         "  --json  print {\"reference\", \"standard_errors\", \"status\" (alpha_sc too when\n"
+         "          fitted), \"correlation\" (rows in the order of \"status\"), \"warnings\",\n"
+         "          \"converged\", \"rmse\", \"law\",\n"
          "          \"alpha_sc\", \"alpha_sc_fitted\", \"alpha_sc_error\",\n"
          "          \"curves\": [{\"file\", \"G\", \"T\", \"rmse\", \"pmax_error\"}]}\n"
+         "Each parameter's status is ok (with its standard error), at_bound (on a limit of the\n"
+         "model's domain) or undetermined (the curves cannot pin it), by the rule of\n"
+         "solariv-fit; a line '警告: …' and an entry in \"warnings\" say which is not ok.\n"
          "Exit status 0 for a fit, 1 when a file, its conditions or the fit fail, 2 for a wrong\n"
          "call.\n";
 }

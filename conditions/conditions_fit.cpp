@@ -9,6 +9,8 @@
 #include "fit/fit_error.h"
 #include "fit/levenberg_marquardt.h"
 #include "fit/parameter_covariance.h"
+#include "fit/parameter_status.h"
+#include "fit/steep_inverse.h"
 #include "model/figures.h"
 #include "model/single_diode.h"
 #include "point_figures.h"
@@ -192,32 +194,46 @@ double costSlopeInAlpha(const JointResiduals& residuals, const Unknowns& x) {
   return sum;
 }
 
-/// The covariance s²·(JᵀJ)⁻¹ of the fitted unknowns (αsc last, when fitted) at x, in the
-/// unknowns' own units; empty where JᵀJ is singular or the points are too few.
-Eigen::MatrixXd unknownCovariance(const JointResiduals& residuals, const Unknowns& x, double cost,
-                                  bool withAlpha) {
+/// The covariance s²·(JᵀJ)⁺ of the fitted unknowns (αsc last, when fitted) at x, in the
+/// unknowns' own units, over the free ones and the directions in which the cost is not flat
+/// (fit/steep_inverse.h): 0 in the rows and columns of the others, which `estimated` leaves
+/// false; nothing estimated where the points are too few.
+struct JointCovariance {
+  Eigen::MatrixXd matrix;
+  std::vector<bool> estimated;
+};
+
+JointCovariance unknownCovariance(const JointResiduals& residuals, const Unknowns& x, double cost,
+                                  const std::array<bool, kUnknowns>& free, bool withAlpha) {
   const int count = kUnknowns + (withAlpha ? 1 : 0);
-  const std::size_t m = residuals.size();
-  if (m <= std::size_t(count)) return {};
-  std::vector<double> r(m), rows(m * kUnknowns), column(m);
-  if (!residuals.evaluateWithAlpha(x.data(), r.data(), rows.data(), column.data())) return {};
-  Eigen::MatrixXd J(m, count);
-  for (std::size_t p = 0; p < m; ++p) {
-    for (int k = 0; k < kUnknowns; ++k) J(p, k) = rows[p * kUnknowns + k];
-    if (withAlpha) J(p, kUnknowns) = column[p];
+  JointCovariance out{Eigen::MatrixXd::Zero(count, count), std::vector<bool>(count, false)};
+  std::vector<int> index;  // the free unknowns, αsc last
+  for (int k = 0; k < count; ++k) {
+    if (k == kUnknowns || free[std::size_t(k)]) index.push_back(k);
   }
-  const Eigen::MatrixXd normal = J.transpose() * J;
-  const Eigen::VectorXd scale = normal.diagonal().cwiseSqrt();
-  if (!(scale.minCoeff() > 0) || !scale.allFinite()) return {};
-  const Eigen::MatrixXd scaled =
-      scale.cwiseInverse().asDiagonal() * normal * scale.cwiseInverse().asDiagonal();
-  const Eigen::FullPivLU<Eigen::MatrixXd> lu(scaled);
-  if (!lu.isInvertible()) return {};
-  const double variance = 2 * cost / double(m - count);
-  Eigen::MatrixXd covariance = variance * scale.cwiseInverse().asDiagonal() * lu.inverse() *
-                               scale.cwiseInverse().asDiagonal();
-  if (!covariance.allFinite()) return {};
-  return covariance;
+  const std::size_t m = residuals.size(), p = index.size();
+  if (m <= p) return out;
+  std::vector<double> r(m), rows(m * kUnknowns), column(m);
+  if (!residuals.evaluateWithAlpha(x.data(), r.data(), rows.data(), column.data())) return out;
+  Eigen::MatrixXd J(m, p);
+  for (std::size_t row = 0; row < m; ++row) {
+    for (std::size_t i = 0; i < p; ++i)
+      J(row, i) = index[i] == kUnknowns ? column[row] : rows[row * kUnknowns + index[i]];
+  }
+  const fit::SteepInverse steep = fit::steepInverse(J.transpose() * J);
+  if (!steep.valid) return out;
+  const double variance = 2 * cost / double(m - p);
+  const Eigen::VectorXd inverseScale = steep.scale.cwiseInverse();
+  const Eigen::MatrixXd covariance =
+      variance * inverseScale.asDiagonal() * steep.inverse * inverseScale.asDiagonal();
+  for (std::size_t i = 0; i < p; ++i) {
+    if (steep.flat[i] || !std::isfinite(covariance(i, i))) continue;
+    out.estimated[index[i]] = true;
+    for (std::size_t j = 0; j < p; ++j) {
+      if (!steep.flat[j]) out.matrix(index[i], index[j]) = covariance(i, j);
+    }
+  }
+  return out;
 }
 
 /// αsc's first guess: the slope of the points' Isc·G_ref/G against T (least squares).
@@ -258,14 +274,6 @@ bool better(const fit::Minimum& found, const std::optional<fit::Minimum>& best) 
 double distanceFromStc(model::OperatingConditions at) {
   return std::fabs(std::log(at.G / model::referenceIrradiance)) +
          std::fabs(at.T - model::standardTemperature) / 50;
-}
-
-model::CellParameters cellAtConditions(const model::CellParameters& reference,
-                                       const ConditionsLaw& law, model::OperatingConditions at) {
-  if (const auto* deSoto = std::get_if<model::DeSotoLaw>(&law)) {
-    return model::deSotoCell(reference, *deSoto, at);
-  }
-  return model::pvsystCell(reference, std::get<model::PvsystLaw>(law), at);
 }
 
 ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& curves, double S,
@@ -343,10 +351,12 @@ ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& cu
                       x[kN],
                       model::standardTemperature};
   // the covariance of the unknowns: the fit's shared one over the five (correlated noise
-  // allowed for); with αsc, which it does not take, s²·(JᵀJ)⁻¹ over all six
-  Eigen::MatrixXd unknowns;
+  // allowed for); with αsc, which it does not take, s²·(JᵀJ)⁺ over all six
+  const fit::Bounds& bounds = fit::physicalBounds();
+  const std::array<bool, kUnknowns> free = fit::freeUnknowns(x, bounds);
+  JointCovariance unknowns;
   if (fitAlphaSc) {
-    unknowns = unknownCovariance(residuals, x, best->cost, true);
+    unknowns = unknownCovariance(residuals, x, best->cost, free, true);
   } else {
     std::vector<std::size_t> starts;
     std::size_t start = 0;
@@ -356,34 +366,54 @@ ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& cu
       start += c.curve.voltages.size();
       for (double I : c.curve.currents) floor += 1e-30 * I * I;
     }
-    const fit::UnknownsCovariance shared = fit::optimumCovariance(
-        residuals, x, {true, true, true, true, true}, starts, floor / double(start));
-    result.standardErrors = fit::standardErrorsOf(x, shared, S);
-    unknowns = Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(
-        shared.matrix.data());
-    if (!std::all_of(shared.estimated.begin(), shared.estimated.end(), [](bool e) { return e; })) {
-      unknowns.resize(0, 0);
-    }
+    const fit::UnknownsCovariance shared =
+        fit::optimumCovariance(residuals, x, free, starts, floor / double(start));
+    unknowns.matrix =
+        Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(
+            shared.matrix.data());
+    unknowns.estimated.assign(shared.estimated.begin(), shared.estimated.end());
   }
-  if (unknowns.size()) {
+  // each parameter by the cell fit's rule; αsc has no bounds
+  fit::UnknownsCovariance five;
+  for (int i = 0; i < kUnknowns; ++i) {
+    five.estimated[std::size_t(i)] = unknowns.estimated[std::size_t(i)];
+    for (int j = 0; j < kUnknowns; ++j)
+      five.matrix[std::size_t(i * kUnknowns + j)] = unknowns.matrix(i, j);
+  }
+  const fit::AssessedParameters assessed = fit::assessParameters(x, five, S, bounds);
+  result.status = assessed.status;
+  result.standardErrors = assessed.standardErrors;
+  std::vector<fit::ParameterStatus> statuses(assessed.status.begin(), assessed.status.end());
+  if (fitAlphaSc) {
+    std::optional<double> error;
+    if (unknowns.estimated[kUnknowns]) error = std::sqrt(unknowns.matrix(kUnknowns, kUnknowns));
+    result.alphaScStatus = fit::freeParameterStatus(residuals.alphaSc, error, false);
+    if (result.alphaScStatus == fit::ParameterStatus::ok) result.alphaScError = error;
+    statuses.push_back(*result.alphaScStatus);
+  }
+  if (std::find(unknowns.estimated.begin(), unknowns.estimated.end(), true) !=
+      unknowns.estimated.end()) {
     // the parameters' covariance: the unknowns' through the diagonal chain ∂p/∂x
-    Eigen::VectorXd chain(unknowns.rows());
+    Eigen::VectorXd chain(unknowns.matrix.rows());
     chain.head<kUnknowns>() << 1 / S, 1, -1 / (x[kGsh] * x[kGsh]), std::exp(x[kLogIo]) / S, 1;
     if (fitAlphaSc) chain[kUnknowns] = 1;
-    const Eigen::MatrixXd covariance = chain.asDiagonal() * unknowns * chain.asDiagonal();
+    const Eigen::MatrixXd covariance = chain.asDiagonal() * unknowns.matrix * chain.asDiagonal();
+    std::vector<double> entries;
     result.covariance.assign(covariance.rows(), std::vector<double>(covariance.cols()));
     for (Eigen::Index i = 0; i < covariance.rows(); ++i) {
-      for (Eigen::Index j = 0; j < covariance.cols(); ++j)
+      for (Eigen::Index j = 0; j < covariance.cols(); ++j) {
         result.covariance[i][j] = covariance(i, j);
-    }
-    if (fitAlphaSc) {
-      std::optional<double> errors[kUnknowns + 1];
-      for (Eigen::Index k = 0; k < covariance.rows(); ++k) {
-        if (covariance(k, k) >= 0) errors[k] = std::sqrt(covariance(k, k));
+        entries.push_back(covariance(i, j));
       }
-      result.standardErrors = {errors[0], errors[1], errors[2], errors[3], errors[4]};
-      result.alphaScError = errors[kUnknowns];
     }
+    if (std::find(statuses.begin(), statuses.end(), fit::ParameterStatus::ok) != statuses.end())
+      result.correlation =
+          fit::correlationOf(entries, statuses, std::vector<double>(statuses.size(), 1));
+  }
+  for (std::size_t k = 0; k < statuses.size(); ++k) {
+    std::string warning = fit::statusWarning(
+        k < kUnknowns ? fit::fittedParameterName(int(k)) : "alpha_sc", statuses[k]);
+    if (!warning.empty()) result.warnings.push_back(std::move(warning));
   }
   result.alphaSc = residuals.alphaSc;
   result.alphaScFitted = fitAlphaSc;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <optional>
-#include <variant>
+#include <string>
 #include <vector>
 
+#include "conditions_law.h"
 #include "fit/cell_fit.h"
 #include "fit/measured_curve.h"
-#include "model/operating_conditions.h"
 
 namespace conditions {
 
@@ -16,17 +16,9 @@ struct CurveAtConditions {
   model::OperatingConditions at;
 };
 
-/// The law that takes a device's reference cell to each curve's conditions.
-using ConditionsLaw = std::variant<model::DeSotoLaw, model::PvsystLaw>;
-
 /// How far conditions lie from STC, for choosing the curves nearest it: |ln(G/G_ref)| +
 /// |T − 298.15 K|/50 K (a tenfold irradiance counts as about 115 K).
 double distanceFromStc(model::OperatingConditions at);
-
-/// The cell of a device with reference cell `reference` at `at` by `law` (deSotoCell or
-/// pvsystCell); errors as those.
-model::CellParameters cellAtConditions(const model::CellParameters& reference,
-                                       const ConditionsLaw& law, model::OperatingConditions at);
 
 /// How one curve is explained by the fitted reference parameters through the law.
 struct CurveFitReport {
@@ -37,14 +29,24 @@ struct CurveFitReport {
 
 /// The reference parameters of a device fitted to curves at several conditions at once.
 struct ConditionsFitResult {
-  model::CellParameters reference;     ///< at G_ref and 298.15 K, S as given
-  fit::StandardErrors standardErrors;  ///< of Jph, Rs, Rsh, Jo, n of the reference
-  double alphaSc = 0;                  ///< αsc [A/K]: the law's, or fitted
+  model::CellParameters reference;  ///< at G_ref and 298.15 K, S as given
+  /// Of Jph, Rs, Rsh, Jo, n of the reference, those whose status is ok.
+  fit::StandardErrors standardErrors;
+  /// How each of Jph, Rs, Rsh, Jo and n came out, by the cell fit's rule
+  /// (fit/parameter_status.h); a parameter that is not ok has no standard error.
+  fit::PerParameter<fit::ParameterStatus> status{};
+  double alphaSc = 0;  ///< αsc [A/K]: the law's, or fitted
   bool alphaScFitted = false;
-  std::optional<double> alphaScError;  ///< its standard error, when fitted
-  /// The covariance of Jph, Rs, Rsh, Jo, n (and αsc when fitted), row by row; empty where the
-  /// standard errors are.
+  std::optional<fit::ParameterStatus> alphaScStatus;  ///< by the same rule, when fitted
+  std::optional<double> alphaScError;                 ///< its standard error, when fitted and ok
+  /// The covariance of Jph, Rs, Rsh, Jo, n (and αsc when fitted), row by row, 0 in the rows
+  /// and columns of those without a variance; empty where none has one.
   std::vector<std::vector<double>> covariance;
+  /// The correlation of the same estimates, 1 on the diagonal, 0 off it in the rows and columns
+  /// of those not ok; empty where none is ok.
+  std::vector<std::vector<double>> correlation;
+  /// One line (UTF-8) per parameter not ok: undetermined, or on a bound.
+  std::vector<std::string> warnings;
   bool converged = false;              ///< the solve, and a fitted αsc's secant steps
   double rmse = 0;                     ///< over all points [A]
   std::vector<CurveFitReport> curves;  ///< in the given order
@@ -68,7 +70,9 @@ struct ConditionsFitResult {
 /// the single-curve fit of each of up to four curves nearest STC, taken back to the reference
 /// by the law's inverse; the lowest optimum is kept. Standard errors and covariance from the
 /// fit's shared covariance of the five unknowns (fit/parameter_covariance.h: correlated noise
-/// allowed for), or, with αsc fitted, from s²·(JᵀJ)⁻¹ over all six. Throws fit::FitError for no
+/// allowed for), or, with αsc fitted, from s²·(JᵀJ)⁺ over all six, leaving out unknowns on a
+/// bound and flat directions; each parameter's status by the cell fit's rule (αsc, unbounded,
+/// ok or undetermined), a warning for each not ok. Throws fit::FitError for no
 /// curves, a curve that its own fit cannot start from, αsc to fit from curves all at one
 /// temperature, and model::ModelError for conditions outside the law's domain.
 ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& curves, double S,

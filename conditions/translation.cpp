@@ -28,11 +28,11 @@ CurvePoints movePointsByModel(const CurvePoints& measured, const model::CellPara
 }
 
 ModelTranslation translateByModel(const CurvePoints& measured, const model::CellParameters& fitted,
-                                  const model::DeSotoLaw& law, model::OperatingConditions from,
+                                  const ConditionsLaw& law, model::OperatingConditions from,
                                   model::OperatingConditions to) {
   ModelTranslation translation;
-  translation.referenceCell = model::deSotoReferenceCell(fitted, law, from);
-  translation.translatedCell = model::deSotoCell(translation.referenceCell, law, to);
+  translation.referenceCell = referenceCellAtConditions(fitted, law, from);
+  translation.translatedCell = cellAtConditions(translation.referenceCell, law, to);
   translation.points = movePointsByModel(measured, fitted, translation.translatedCell);
   return translation;
 }

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "conditions_law.h"
 #include "model/cell.h"
-#include "model/operating_conditions.h"
 
 /// @brief A measured curve moved from the conditions it was measured at, (G1, T1), to others,
 /// (G2, T2): by the model, or by the correction procedures 1, 2 and 4 of IEC 60891.
@@ -29,8 +29,9 @@ struct CurvePoints {
 CurvePoints movePointsByModel(const CurvePoints& measured, const model::CellParameters& before,
                               const model::CellParameters& after);
 
-/// The translation by the model: the cell fitted at (G1, T1) taken to its reference by the De
-/// Soto law's inverse and from there to (G2, T2); the points moved by movePointsByModel.
+/// The translation by the model: the cell fitted at (G1, T1) taken to its reference by the
+/// law's inverse (De Soto, CEC or PVsyst) and from there to (G2, T2); the points moved by
+/// movePointsByModel.
 struct ModelTranslation {
   model::CellParameters referenceCell;   ///< at G_ref and 298.15 K
   model::CellParameters translatedCell;  ///< at (G2, T2)
@@ -39,7 +40,7 @@ struct ModelTranslation {
 
 /// Throws ModelError when a cell leaves the model's domain or has no open circuit (Jph ≤ 0).
 ModelTranslation translateByModel(const CurvePoints& measured, const model::CellParameters& fitted,
-                                  const model::DeSotoLaw& law, model::OperatingConditions from,
+                                  const ConditionsLaw& law, model::OperatingConditions from,
                                   model::OperatingConditions to);
 
 /// IEC 60891 procedure 1's coefficients, in absolute units.

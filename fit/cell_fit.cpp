@@ -170,69 +170,13 @@ bool beatenByAStart(const Minimum& optimum, const std::vector<Unknowns>& starts,
   return false;
 }
 
-/// The unknowns neither held nor on a bound.
-std::array<bool, kUnknowns> freeUnknowns(const Unknowns& x, const Bounds& bounds) {
-  std::array<bool, kUnknowns> free{};
-  for (int k = 0; k < kUnknowns; ++k) free[k] = x[k] > bounds.lower[k] && x[k] < bounds.upper[k];
-  return free;
-}
-
-/// What the estimate x tells of each parameter, their standard errors and correlation, from
-/// the covariance of the unknowns (parameter_covariance.h) by the chain rule.
-void assess(const Unknowns& x, const UnknownsCovariance& covariance, double S, const Bounds& bounds,
-            FitResult& result) {
-  const std::array<bool, kUnknowns> free = freeUnknowns(x, bounds);
-  for (int k = 0; k < kUnknowns; ++k) {
-    result.status[k] = free[k]                              ? ParameterStatus::ok
-                       : bounds.lower[k] == bounds.upper[k] ? ParameterStatus::held
-                                                            : ParameterStatus::atBound;
-  }
-  const StandardErrors errors = standardErrorsOf(x, covariance, S);
-  const double values[kUnknowns] = {x[kIL] / S, x[kRs], 1 / x[kGsh], std::exp(x[kLogIo]) / S,
-                                    x[kN]};
-  std::optional<double> StandardErrors::*const member[kUnknowns] = {
-      &StandardErrors::Jph, &StandardErrors::Rs, &StandardErrors::Rsh, &StandardErrors::Jo,
-      &StandardErrors::n};
-  for (int k = 0; k < kUnknowns; ++k) {
-    if (!free[k]) continue;
-    const std::optional<double>& error = errors.*member[k];
-    // Relative error beyond 100 % (for Jo, that of ln Jo beyond a decade): undetermined.
-    const double bound = k == kLogIo ? std::log(10.0) * values[k] : std::fabs(values[k]);
-    if (!error || !(*error <= bound)) {
-      result.status[k] = ParameterStatus::undetermined;
-    } else {
-      result.standardErrors.*member[k] = error;
-    }
-  }
-  PerParameter<PerParameter<double>> correlation{};
-  bool any = false;
-  for (int a = 0; a < kUnknowns; ++a) {
-    correlation[a][a] = 1;
-    if (result.status[a] != ParameterStatus::ok) continue;
-    any = true;
-    for (int b = 0; b < kUnknowns; ++b) {
-      if (a == b || result.status[b] != ParameterStatus::ok) continue;
-      const auto entry = [&](int i, int j) { return covariance.matrix[i * kUnknowns + j]; };
-      // Jph, Rs, Jo and n rise with their unknowns; Rsh falls as Gsh rises.
-      const double sign = (a == kGsh) != (b == kGsh) ? -1 : 1;
-      correlation[a][b] = sign * entry(a, b) / std::sqrt(entry(a, a) * entry(b, b));
-    }
-  }
-  if (any) result.correlation = correlation;
-}
-
 /// One warning line for each parameter that is not ok nor held, and for the residual chosen
 /// for a dark curve.
 void warn(FitResult& result, bool dark, bool automaticResidual) {
   for (int k = 0; k < kUnknowns; ++k) {
     if (dark && k == kIL) continue;  // a dark curve's Jph is 0, on its bound or next to it
-    const std::string name = fittedParameterName(k);
-    if (result.status[k] == ParameterStatus::undetermined) {
-      result.warnings.push_back(name + " はこの点からは決まりません (標準誤差が値を超えるか、" +
-                                "曲線がこの向きに平らです)");
-    } else if (result.status[k] == ParameterStatus::atBound) {
-      result.warnings.push_back(name + " がモデルの範囲の端にあります: 最適点は範囲の外です");
-    }
+    std::string warning = statusWarning(fittedParameterName(k), result.status[k]);
+    if (!warning.empty()) result.warnings.push_back(std::move(warning));
   }
   if (dark && automaticResidual) {
     result.warnings.emplace_back("暗い曲線です: 各点の電流に対する相対残差で当てはめました");
@@ -254,20 +198,6 @@ const char* stopReason(const std::optional<Minimum>& m) {
 }
 
 }  // namespace
-
-const char* parameterStatusName(ParameterStatus status) {
-  switch (status) {
-    case ParameterStatus::ok:
-      return "ok";
-    case ParameterStatus::atBound:
-      return "at_bound";
-    case ParameterStatus::undetermined:
-      return "undetermined";
-    case ParameterStatus::held:
-      return "held";
-  }
-  return "";
-}
 
 FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T) {
   return fitCurves(curves, S, T, FitOptions{});
@@ -425,7 +355,10 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
              : optimumCovariance(estimated, x, freeUnknowns(x, bounds), points.curveStarts,
                                  whitened ? 0 : roundingVariance, sensitivity);
   if (whitened) widenForEstimatedNoise(covariance, whitenedNoise, V.size());
-  assess(x, covariance, S, bounds, result);
+  AssessedParameters assessed = assessParameters(x, covariance, S, bounds);
+  result.status = assessed.status;
+  result.standardErrors = assessed.standardErrors;
+  result.correlation = assessed.correlation;
   warn(result, dark, options.residual == ResidualChoice::automatic && weights);
   return result;
 }

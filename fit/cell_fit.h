@@ -11,23 +11,10 @@
 #include "model/cell.h"
 #include "model/figures.h"
 #include "parameter_covariance.h"
+#include "parameter_status.h"
 #include "solve_status.h"
 
 namespace fit {
-
-/// What the fit can say of one parameter.
-///   ok            fitted, with its standard error
-///   atBound       fitted onto a bound of the model's domain (Rs = 0, Jph = 0, the Jo or n
-///                 limits): no standard error, the optimum lies beyond what the model allows
-///   undetermined  the points cannot pin it: its relative standard error exceeds 100 % (for Jo:
-///                 that of ln Jo exceeds ln 10, a decade), or it lies in a direction in which
-///                 the cost is flat to the precision of the residuals (the scaled JᵀJ's
-///                 eigenvalue below 1e-12 of the largest); no standard error
-///   held          held at a value given in FitOptions
-enum class ParameterStatus { ok, atBound, undetermined, held };
-
-/// "ok", "at_bound", "undetermined", "held": the names in JSON.
-const char* parameterStatusName(ParameterStatus status);
 
 /// @brief A fitted cell: its seven parameters (S and T as given), how well they explain the
 /// points, and the exact figures of the fitted cell.

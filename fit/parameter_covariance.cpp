@@ -4,6 +4,8 @@
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 
+#include "steep_inverse.h"
+
 namespace fit {
 namespace {
 
@@ -17,6 +19,35 @@ constexpr double precisionShare = 1e6;
 using RowMajor = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 
 }  // namespace
+
+SteepInverse steepInverse(const Eigen::MatrixXd& normal) {
+  SteepInverse out;
+  const Eigen::Index m = normal.rows();
+  out.scale = normal.diagonal().cwiseSqrt();
+  out.flat.assign(std::size_t(m), false);
+  if (!(out.scale.minCoeff() > 0) || !out.scale.allFinite()) {
+    for (Eigen::Index i = 0; i < m; ++i)
+      out.flat[std::size_t(i)] = !(out.scale[i] > 0) || !std::isfinite(out.scale[i]);
+    return out;
+  }
+  const Eigen::VectorXd inverseScale = out.scale.cwiseInverse();
+  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(inverseScale.asDiagonal() * normal *
+                                                             inverseScale.asDiagonal());
+  const Eigen::VectorXd& values = eigen.eigenvalues();  // ascending
+  out.inverse = Eigen::MatrixXd::Zero(m, m);
+  for (Eigen::Index e = 0; e < m; ++e) {
+    const Eigen::VectorXd vector = eigen.eigenvectors().col(e);
+    if (values[e] > flatEigenvalue * values[m - 1]) {
+      out.inverse += vector * vector.transpose() / values[e];
+      continue;
+    }
+    for (Eigen::Index i = 0; i < m; ++i) {
+      if (std::fabs(vector[i]) > flatComponent) out.flat[std::size_t(i)] = true;
+    }
+  }
+  out.valid = true;
+  return out;
+}
 
 UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Unknowns& x,
                                      const std::array<bool, kUnknowns>& free,
@@ -39,28 +70,13 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
       normal(i, j) = jacobian.col(index[std::size_t(i)]).dot(jacobian.col(index[std::size_t(j)]));
     }
   }
-  const Eigen::VectorXd scale = normal.diagonal().cwiseSqrt();
-  if (!(scale.minCoeff() > 0) || !scale.allFinite()) {
-    for (Eigen::Index i = 0; i < m; ++i) {
-      out.flat[std::size_t(index[std::size_t(i)])] = !(scale[i] > 0) || !std::isfinite(scale[i]);
-    }
-    return out;
+  const SteepInverse steep = steepInverse(normal);
+  for (Eigen::Index i = 0; i < m; ++i) {
+    if (steep.flat[std::size_t(i)]) out.flat[std::size_t(index[std::size_t(i)])] = true;
   }
-  const Eigen::VectorXd inverseScale = scale.cwiseInverse();
-  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(inverseScale.asDiagonal() * normal *
-                                                             inverseScale.asDiagonal());
-  const Eigen::VectorXd& values = eigen.eigenvalues();    // ascending
-  Eigen::MatrixXd inverse = Eigen::MatrixXd::Zero(m, m);  // of the scaled JᵀJ, flat parts left out
-  for (Eigen::Index e = 0; e < m; ++e) {
-    const Eigen::VectorXd vector = eigen.eigenvectors().col(e);
-    if (values[e] > flatEigenvalue * values[m - 1]) {
-      inverse += vector * vector.transpose() / values[e];
-      continue;
-    }
-    for (Eigen::Index i = 0; i < m; ++i) {
-      if (std::fabs(vector[i]) > flatComponent) out.flat[std::size_t(index[std::size_t(i)])] = true;
-    }
-  }
+  if (!steep.valid) return out;
+  const Eigen::VectorXd inverseScale = steep.scale.cwiseInverse();
+  const Eigen::MatrixXd& inverse = steep.inverse;
   if (n <= std::size_t(m)) return out;
   double squares = 0;
   for (double residual : r) squares += residual * residual;

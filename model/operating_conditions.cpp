@@ -50,12 +50,6 @@ Quad photocurrent(const CellParameters& reference, Quad slope, OperatingConditio
          (Quad(reference.Jph) * Quad(reference.S) + slope * temperatureChange);
 }
 
-/// (T/T_ref)³
-Quad temperatureCube(const CellParameters& reference, double T) {
-  const Quad ratio = Quad(T) / Quad(reference.T);
-  return ratio * ratio * ratio;
-}
-
 }  // namespace
 
 namespace {
@@ -78,6 +72,28 @@ Quad deSotoSaturationRatio(const DeSotoLaw& law, double referenceT, double T) {
   const Quad ratio = Quad(T) / Quad(referenceT);
   return ratio * ratio * ratio *
          expq(Quad(law.EgRef) / (kq * Quad(referenceT)) - bandGap / (kq * Quad(T)));
+}
+
+void requirePvsystLaw(const PvsystLaw& law) {
+  require("alpha_sc", law.alphaSc, false);
+  require("Ns", law.cells, true);
+  require("mu_gamma", law.muGamma, false);
+  require("R_sh_0", law.RshZero, true);
+  require("R_sh_exp", law.RshExp, true);
+  require("EgRef", law.EgRef, true);
+}
+
+/// Io(T)/Io_ref = (T/T_ref)³·exp(EgRef/(k'·γ)·(1/T_ref − 1/T)), γ the diode factor at T
+Quad pvsystSaturationRatio(const PvsystLaw& law, Quad gamma, double referenceT, double T) {
+  const Quad ratio = Quad(T) / Quad(referenceT);
+  return ratio * ratio * ratio *
+         expq(Quad(law.EgRef) / (boltzmannOverCharge() * gamma) *
+              (1 / Quad(referenceT) - 1 / Quad(T)));
+}
+
+/// exp(−Rsh_exp·G/G_ref), the shunt's share of its dark value at G [W/m²]
+Quad shuntDecay(const PvsystLaw& law, double G) {
+  return expq(-Quad(law.RshExp) * Quad(G) / Quad(referenceIrradiance));
 }
 
 }  // namespace
@@ -110,12 +126,7 @@ CellParameters deSotoReferenceCell(const CellParameters& measured, const DeSotoL
 CellParameters pvsystCell(const CellParameters& reference, const PvsystLaw& law,
                           OperatingConditions at) {
   requireReferenceAndConditions(reference, at);
-  require("alpha_sc", law.alphaSc, false);
-  require("Ns", law.cells, true);
-  require("mu_gamma", law.muGamma, false);
-  require("R_sh_0", law.RshZero, true);
-  require("R_sh_exp", law.RshExp, true);
-  require("EgRef", law.EgRef, true);
+  requirePvsystLaw(law);
 
   const Quad cells = law.cells;
   // γ = γ_ref + μγ·ΔT, γ_ref = n_ref/Ns
@@ -125,16 +136,40 @@ CellParameters pvsystCell(const CellParameters& reference, const PvsystLaw& law,
   require("n", static_cast<double>(n), true);
 
   const Quad IL = photocurrent(reference, Quad(law.alphaSc), at);
-  const Quad Io = Quad(reference.Jo) * Quad(reference.S) * temperatureCube(reference, at.T) *
-                  expq(Quad(law.EgRef) / (boltzmannOverCharge() * gamma) *
-                       (1 / Quad(reference.T) - 1 / Quad(at.T)));
+  const Quad Io =
+      Quad(reference.Jo) * Quad(reference.S) * pvsystSaturationRatio(law, gamma, reference.T, at.T);
   const Quad dark = Quad(law.RshZero);
-  const Quad atReference = expq(-Quad(law.RshExp));
+  const Quad atReference = shuntDecay(law, referenceIrradiance);
   Quad base = (Quad(reference.Rsh) - dark * atReference) / (1 - atReference);
   if (base < 0) base = 0;
-  const Quad Rsh =
-      base + (dark - base) * expq(-Quad(law.RshExp) * Quad(at.G) / Quad(referenceIrradiance));
+  const Quad Rsh = base + (dark - base) * shuntDecay(law, at.G);
   return roundedCell(reference, IL, Io, Rsh, n, at.T);
+}
+
+CellParameters pvsystReferenceCell(const CellParameters& measured, const PvsystLaw& law,
+                                   OperatingConditions at, double referenceTemperature) {
+  requireReferenceAndConditions(measured, at);
+  requirePvsystLaw(law);
+  require("T_ref", referenceTemperature, true);
+  if (at.T != measured.T) throw ModelError("T は測定された電池の T と同じでなければなりません");
+
+  const Quad gamma = Quad(measured.n) / Quad(law.cells);  // at T
+  const Quad temperatureChange = Quad(at.T) - Quad(referenceTemperature);
+  const Quad n = (gamma - Quad(law.muGamma) * temperatureChange) * Quad(law.cells);
+  if (!(n > 0)) throw ModelError("n は基準の温度で正でなければなりません (μγ による)");
+
+  const Quad IL = Quad(measured.Jph) * Quad(measured.S) * Quad(referenceIrradiance) / Quad(at.G) -
+                  Quad(law.alphaSc) * temperatureChange;
+  const Quad Io = Quad(measured.Jo) * Quad(measured.S) /
+                  pvsystSaturationRatio(law, gamma, referenceTemperature, at.T);
+  const Quad dark = Quad(law.RshZero);
+  const Quad atG = shuntDecay(law, at.G), atReference = shuntDecay(law, referenceIrradiance);
+  const Quad base = (Quad(measured.Rsh) - dark * atG) / (1 - atG);
+  if (base < 0) {
+    throw ModelError("Rsh はこの G で R_sh_0·exp(−R_sh_exp·G/G_ref) 以上でなければなりません");
+  }
+  const Quad Rsh = base * (1 - atReference) + dark * atReference;
+  return roundedCell(measured, IL, Io, Rsh, n, referenceTemperature);
 }
 
 }  // namespace model

@@ -81,4 +81,21 @@ CellParameters deSotoReferenceCell(const CellParameters& measured, const DeSotoL
 CellParameters pvsystCell(const CellParameters& reference, const PvsystLaw& law,
                           OperatingConditions at);
 
+/// The inverse of pvsystCell: the reference cell at G_ref and `referenceTemperature` of a
+/// device whose cell at `at` is `measured`, by the same law (γ = n/Ns at T):
+///     n_ref = n − Ns·μγ·(T − T_ref),   IL_ref = IL·G_ref/G − αsc·(T − T_ref)
+///     Io_ref = Io / ((T/T_ref)³·exp(EgRef/(k'·γ)·(1/T_ref − 1/T)))
+///     Rsh_base = (Rsh − Rsh_0·e_G)/(1 − e_G),  Rsh_ref = Rsh_base·(1 − e_ref) + Rsh_0·e_ref
+/// with e_G = exp(−Rsh_exp·G/G_ref), e_ref = exp(−Rsh_exp), and Rs unchanged; in binary128,
+/// rounded once. pvsystCell of the result gives `measured` back, and the result of a reference
+/// cell taken to `at` is that reference cell, within an ulp or two (while
+/// Rsh_ref ≥ Rsh_0·e_ref: below, the law holds Rsh_base at 0 and forgets Rsh_ref). Errors as
+/// pvsystCell, also for n_ref not positive ("n" at the reference), for a shunt below what
+/// the law gives at G with Rsh_base = 0 ("Rsh", below Rsh_0·e_G) and for T other than
+/// measured.T:
+///   pvsystReferenceCell(pvsystCell(ref, law, {400, 318.15}), law, {400, 318.15}) -> ref
+CellParameters pvsystReferenceCell(const CellParameters& measured, const PvsystLaw& law,
+                                   OperatingConditions at,
+                                   double referenceTemperature = standardTemperature);
+
 }  // namespace model

@@ -289,7 +289,8 @@ void TAnalysisForm::createControls() {
   // The conditions panel's controls after the fit's options, below which it stands.
   const TConditionsPanel& conditions = *ConditionsPanel;
   setTabChain({ResidualBox, conditions.IrradianceBox, conditions.TemperatureBox, conditions.LawBox,
-               conditions.AdjustBox, conditions.AlphaBox, conditions.StcBox});
+               conditions.AdjustBox, conditions.AlphaBox, conditions.StcBox, conditions.CellsBox,
+               conditions.RshZeroBox, conditions.RshExpBox, conditions.MuGammaBox});
   setTabChain({ScaleToMeasurementBox, LogCurrentBox, ShowResidualsBox, ShowBandBox, GeneratorBox,
                DisplayUnitBox});
   setTabChain({SaveReportButton, ImageOptionsButton, CloseButton});
@@ -327,8 +328,10 @@ void TAnalysisForm::bindHandlers() {
   bindHandler(this, CancelFitButton, &QPushButton::clicked, &TAnalysisForm::CancelFitButtonClick);
   for (QCheckBox* box : viewBoxes())
     bindHandler(this, box, &QCheckBox::toggled, &TAnalysisForm::ViewBoxClick);
-  for (QLineEdit* box : {ConditionsPanel->IrradianceBox, ConditionsPanel->TemperatureBox,
-                         ConditionsPanel->AlphaBox, ConditionsPanel->AdjustBox})
+  for (QLineEdit* box :
+       {ConditionsPanel->IrradianceBox, ConditionsPanel->TemperatureBox, ConditionsPanel->AlphaBox,
+        ConditionsPanel->AdjustBox, ConditionsPanel->CellsBox, ConditionsPanel->RshZeroBox,
+        ConditionsPanel->RshExpBox, ConditionsPanel->MuGammaBox})
     bindHandler(this, box, &QLineEdit::textChanged, &TAnalysisForm::ConditionsChange);
   bindHandler(this, ConditionsPanel->LawBox, &QComboBox::currentIndexChanged,
               &TAnalysisForm::ConditionsChange);
@@ -461,10 +464,9 @@ QString TAnalysisForm::refreshStc() {
   const std::optional<analysis::FittedCell>& fitted = state_.fitted();
   try {
     const std::optional<model::OperatingConditions> at = ConditionsPanel->measuredAt();
-    const model::DeSotoLaw coefficients = ConditionsPanel->coefficients();
+    const conditions::ConditionsLaw law = ConditionsPanel->law();
     if (!fitted || !at) return {};
-    stc_ = analysis::stcView(state_.loaded()->curve, fitted->result.cell, ConditionsPanel->law(),
-                             coefficients, *at);
+    stc_ = analysis::stcView(state_.loaded()->curve, fitted->result.cell, law, *at);
   } catch (const calc::Error& e) {
     return QString::fromStdString(calc::displayText(e.what()));
   } catch (const model::ModelError& e) {

@@ -55,12 +55,10 @@ TConditionsPanel::TConditionsPanel(QWidget* parent)
   form->addRow(QStringLiteral("G [W/m²]:"),
                pair(IrradianceBox, QStringLiteral("T [°C]:"), TemperatureBox));
   LawBox = new QComboBox(this);
-  LawBox->addItems({QStringLiteral("De Soto"), QStringLiteral("CEC")});
+  LawBox->addItems({QStringLiteral("De Soto"), QStringLiteral("CEC"), QStringLiteral("PVsyst")});
   AlphaBox = box(QStringLiteral("0"));
   AdjustBox = box(QStringLiteral("0"));
   AdjustBox->setEnabled(false);
-  QObject::connect(LawBox, &QComboBox::currentIndexChanged, AdjustBox,
-                   [this](int index) { AdjustBox->setEnabled(index == 1); });
   form->addRow(QStringLiteral("法則:"), pair(LawBox, QStringLiteral("Adjust [%]:"), AdjustBox));
   StcBox = new QCheckBox(QStringLiteral("STC に換算(&Q)"), this);
   StcBox->setToolTip(
@@ -70,6 +68,26 @@ TConditionsPanel::TConditionsPanel(QWidget* parent)
   last->addWidget(StcBox);
   last->addStretch(1);
   form->addRow(QStringLiteral("αsc [A/K]:"), last);
+  // PVsyst's own coefficients, two a row, in a part of their own that shows with the law.
+  PvsystPart = new QWidget(this);
+  auto* pvsyst = new QFormLayout(PvsystPart);
+  pvsyst->setContentsMargins(0, 0, 0, 0);
+  pvsyst->setVerticalSpacing(2);
+  CellsBox = box(QString());
+  RshZeroBox = box(QString());
+  for (QLineEdit* needed : {CellsBox, RshZeroBox})
+    needed->setPlaceholderText(QStringLiteral("必須"));
+  RshExpBox = box(QStringLiteral("5.5"));
+  MuGammaBox = box(QStringLiteral("0"));
+  pvsyst->addRow(QStringLiteral("Ns:"), pair(CellsBox, QStringLiteral("Rsh_0 [Ω]:"), RshZeroBox));
+  pvsyst->addRow(QStringLiteral("Rsh_exp:"),
+                 pair(RshExpBox, QStringLiteral("μγ [1/K]:"), MuGammaBox));
+  PvsystPart->hide();
+  form->addRow(PvsystPart);
+  QObject::connect(LawBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+    AdjustBox->setEnabled(index == 1);
+    PvsystPart->setVisible(index == 2);
+  });
   Problem = new QLabel(this);
   Problem->setWordWrap(true);
   Problem->setStyleSheet(QStringLiteral("color: #b00000"));
@@ -95,16 +113,24 @@ std::optional<model::OperatingConditions> TConditionsPanel::measuredAt() const {
   return model::OperatingConditions{*G, analysis::kelvinFromCelsius(*T)};
 }
 
-analysis::ConditionsLaw TConditionsPanel::law() const {
-  return LawBox->currentIndex() == 1 ? analysis::ConditionsLaw::cec
-                                     : analysis::ConditionsLaw::deSoto;
-}
-
-model::DeSotoLaw TConditionsPanel::coefficients() const {
-  model::DeSotoLaw coefficients;
-  coefficients.alphaSc = readBox(AlphaBox, "αsc").value_or(0);
-  coefficients.adjust = readBox(AdjustBox, "Adjust").value_or(0);
-  return coefficients;
+conditions::ConditionsLaw TConditionsPanel::law() const {
+  const double alphaSc = readBox(AlphaBox, "αsc").value_or(0);
+  if (LawBox->currentIndex() == 2) {
+    const std::optional<double> cells = readBox(CellsBox, "Ns"),
+                                RshZero = readBox(RshZeroBox, "Rsh_0");
+    if (!cells || !RshZero) throw calc::Error("PVsyst には Ns と Rsh_0 が要ります");
+    model::PvsystLaw pvsyst;
+    pvsyst.alphaSc = alphaSc;
+    pvsyst.cells = *cells;
+    pvsyst.RshZero = *RshZero;
+    pvsyst.RshExp = readBox(RshExpBox, "Rsh_exp").value_or(pvsyst.RshExp);
+    pvsyst.muGamma = readBox(MuGammaBox, "μγ").value_or(pvsyst.muGamma);
+    return pvsyst;
+  }
+  model::DeSotoLaw deSoto;
+  deSoto.alphaSc = alphaSc;
+  if (LawBox->currentIndex() == 1) deSoto.adjust = readBox(AdjustBox, "Adjust").value_or(0);
+  return deSoto;
 }
 
 void TConditionsPanel::showProblem(const QString& problem) {

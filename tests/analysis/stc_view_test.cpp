@@ -31,27 +31,27 @@ fit::MeasuredCurve exactCurve(const CellParameters& cell) {
   return curve;
 }
 
+// A curve made by each law at (G, T) comes back on the reference curve at STC.
 TEST(StcView, ACurveMadeByTheLawComesBackOnTheReferenceCurve) {
+  model::DeSotoLaw deSoto = moduleLaw;
+  deSoto.adjust = 0;
+  const model::PvsystLaw pvsyst{0.004, 60, -0.0003, 2500, 5.5};
   const struct {
-    analysis::ConditionsLaw law;
+    conditions::ConditionsLaw law;
     model::OperatingConditions at;
   } cases[] = {
-      {analysis::ConditionsLaw::deSoto, {800, 318.15}},
-      {analysis::ConditionsLaw::cec, {800, 318.15}},
-      {analysis::ConditionsLaw::cec, {200, 288.15}},
-      {analysis::ConditionsLaw::deSoto, {1000, 298.15}},  // at STC already: nothing moves
+      {deSoto, {800, 318.15}},    {moduleLaw, {800, 318.15}},
+      {moduleLaw, {200, 288.15}}, {deSoto, {1000, 298.15}},  // at STC already: nothing moves
+      {pvsyst, {800, 318.15}},    {pvsyst, {200, 288.15}},
   };
   for (const auto& c : cases) {
-    model::DeSotoLaw law = moduleLaw;
-    if (c.law == analysis::ConditionsLaw::deSoto) law.adjust = 0;
-    const CellParameters measured = model::deSotoCell(moduleAtStc, law, c.at);
-    // The CEC coefficients handed over in both cases: De Soto must leave Adjust out.
-    const analysis::StcView view =
-        analysis::stcView(exactCurve(measured), measured, c.law, moduleLaw, c.at);
-    SCOPED_TRACE(c.at.G);
+    const CellParameters measured = conditions::cellAtConditions(moduleAtStc, c.law, c.at);
+    const analysis::StcView view = analysis::stcView(exactCurve(measured), measured, c.law, c.at);
+    SCOPED_TRACE(std::to_string(c.at.G) + (c.law.index() ? " PVsyst" : " De Soto"));
     EXPECT_LE(relative(view.fitted.cell.Jph, moduleAtStc.Jph), 1e-12);
     EXPECT_LE(relative(view.fitted.cell.Jo, moduleAtStc.Jo), 1e-12);
     EXPECT_LE(relative(view.fitted.cell.Rsh, moduleAtStc.Rsh), 1e-12);
+    EXPECT_LE(relative(view.fitted.cell.n, moduleAtStc.n), 1e-12);
     EXPECT_EQ(view.fitted.cell.T, moduleAtStc.T);
     ASSERT_EQ(view.measured.size(), 40u);
     const model::SingleDiode stc(moduleAtStc);
@@ -68,10 +68,8 @@ TEST(StcView, AFitAtAnotherTemperatureIsTakenToTheMeasuredOneFirst) {
   fittedAt300.T = 300;
   fittedAt300.n = measured.n * measured.T / 300;
   const fit::MeasuredCurve curve = exactCurve(measured);
-  const analysis::StcView direct =
-      analysis::stcView(curve, measured, analysis::ConditionsLaw::cec, moduleLaw, at);
-  const analysis::StcView viaOther =
-      analysis::stcView(curve, fittedAt300, analysis::ConditionsLaw::cec, moduleLaw, at);
+  const analysis::StcView direct = analysis::stcView(curve, measured, moduleLaw, at);
+  const analysis::StcView viaOther = analysis::stcView(curve, fittedAt300, moduleLaw, at);
   EXPECT_LE(relative(*viaOther.fitted.figures.Pmax, *direct.fitted.figures.Pmax), 1e-14);
   EXPECT_LE(relative(viaOther.fitted.cell.n, direct.fitted.cell.n), 1e-15);
 }
@@ -82,8 +80,7 @@ TEST(StcView, ADarkFitHasNoStcView) {
   fit::MeasuredCurve curve;
   curve.voltages = {0, 0.3, 0.6};
   curve.currents = {0, 1e-9, 1e-4};
-  EXPECT_THROW(analysis::stcView(curve, dark, analysis::ConditionsLaw::deSoto, {}, {800, 300}),
-               model::ModelError);
+  EXPECT_THROW(analysis::stcView(curve, dark, model::DeSotoLaw{}, {800, 300}), model::ModelError);
 }
 
 TEST(StcView, EfficiencyUnderTheIrradianceGiven) {

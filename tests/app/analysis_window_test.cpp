@@ -26,6 +26,8 @@
 #include "app/shared/file_writing.h"
 #include "calc/number_text.h"
 #include "cli/translate_command.h"
+#include "conditions/translation.h"
+#include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "model/figures.h"
 #include "model/single_diode.h"
@@ -523,11 +525,10 @@ class AnalysisWindowTest : public QObject {
   void keyboardReachesEveryControl() {
     analysis().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&analysis()));
-    const QList<QWidget*> order = {analysis().OpenButton,         analysis().RecentButton,
-                                   analysis().UnitBox,            analysis().SaveImageButton,
-                                   analysis().SaveCurvesButton,   analysis().ImageOptionsButton,
-                                   analysis().CloseButton,
-                                   analysis().FiguresTable};
+    const QList<QWidget*> order = {analysis().OpenButton,       analysis().RecentButton,
+                                   analysis().UnitBox,          analysis().SaveImageButton,
+                                   analysis().SaveCurvesButton, analysis().ImageOptionsButton,
+                                   analysis().CloseButton,      analysis().FiguresTable};
     // Fit and apply are disabled with no curve, so Tab passes them over.
     analysis().OpenButton->setFocus();
     for (int k = 1; k < order.size(); ++k) {
@@ -901,6 +902,61 @@ class AnalysisWindowTest : public QObject {
     // A text that does not convert is named, and nothing is drawn at STC.
     analysis().ConditionsPanel->TemperatureBox->setText("4x");
     QVERIFY(analysis().ConditionsPanel->Problem->text().startsWith("T: "));
+    QVERIFY(analysis().Chart->content().stcMeasured.empty());
+  }
+
+  void pvsystStcIsWhatTheConditionsCodeGives() {
+    form().Edit1->setText("1");
+    form().Edit7->setText("318.15");
+    const QString path = conditionsFile("at800.txt", "# G = 800 W/m2\n# T = 45 C\n");
+    analysis().openCurveFile(path);
+    TConditionsPanel& panel = *analysis().ConditionsPanel;
+    QVERIFY(!panel.PvsystPart->isVisibleTo(&panel));
+    panel.AlphaBox->setText("1e-4");
+    fitAndWait();
+    const QString deSotoPmax = cell(Pmax, stc);
+    QVERIFY(!deSotoPmax.isEmpty());
+    // PVsyst shows its coefficients, Rsh_exp and μγ as the command's defaults; without Ns and
+    // Rsh_0 it says so, and nothing is taken to STC.
+    panel.LawBox->setCurrentIndex(2);
+    QVERIFY(panel.PvsystPart->isVisibleTo(&panel));
+    QVERIFY(!panel.AdjustBox->isEnabled());
+    QCOMPARE(panel.RshExpBox->text(), QString("5.5"));
+    QCOMPARE(panel.MuGammaBox->text(), QString("0"));
+    QCOMPARE(cell(Pmax, stc), QString());
+    QVERIFY2(panel.Problem->text().contains("Ns と Rsh_0"), qPrintable(panel.Problem->text()));
+    panel.CellsBox->setText("1");
+    panel.RshZeroBox->setText("1e5");
+    panel.MuGammaBox->setText("-0.0003");
+    QVERIFY(!panel.Problem->isVisibleTo(&panel));
+    // The same file fitted as solariv-translate fits it, and taken to STC by the conditions
+    // code through the same law: the column shows those figures.
+    const fit::MeasuredCurve curve = fit::readCurveFile(path.toStdString(), {});
+    const fit::FitResult fitted = fit::fitCurves({curve}, 1, 318.15);
+    const model::PvsystLaw law{1e-4, 1, -0.0003, 1e5, 5.5};
+    const model::CellFigures atStc =
+        model::exactFigures(conditions::translateByModel({curve.voltages, curve.currents},
+                                                         fitted.cell, law, {800, 318.15}, {})
+                                .translatedCell);
+    const struct {
+      Row row;
+      std::optional<double> value;
+      double toShownUnit;
+    } rows[] = {{Pmax, atStc.Pmax, 1000}, {Voc, atStc.Voc, 1},      {Isc, atStc.Isc, 1000},
+                {Vmax, atStc.Vmax, 1},    {Imax, atStc.Imax, 1000}, {FF, atStc.FF, 1}};
+    for (const auto& r : rows) {
+      QVERIFY(r.value);
+      QCOMPARE(cell(r.row, stc), app::significant(*r.value * r.toShownUnit));
+    }
+    QVERIFY(cell(Pmax, stc) != deSotoPmax);
+    // STC に換算 draws the measured points and the device at STC by PVsyst.
+    panel.StcBox->setChecked(true);
+    const analysis::ChartContent& content = analysis().Chart->content();
+    QCOMPARE(content.stcMeasured.size(), content.measured.front().points.size());
+    QVERIFY(!content.stcFitted.empty());
+    // A coefficient that does not convert is named, and nothing is drawn at STC.
+    panel.RshExpBox->setText("x");
+    QVERIFY2(panel.Problem->text().startsWith("Rsh_exp: "), qPrintable(panel.Problem->text()));
     QVERIFY(analysis().Chart->content().stcMeasured.empty());
   }
 

@@ -17,8 +17,10 @@ namespace {
 const model::CellParameters module60{1, 9.0054, 0.2997, 500.86, 6.03e-11, 57.5, 298.15};
 const model::DeSotoLaw law60{0.0045, 4};
 
-/// The module's exact curve at (G, T) as a file in amperes with `header` (or G and T lines).
-std::string curveFile(double G, double T, const std::string* header = nullptr) {
+/// The module's exact curve at (G, T) as a file in amperes with `header` (or G and T lines);
+/// with `seriesShift`, each voltage is V − seriesShift·I (the series resistance less by it).
+std::string curveFile(double G, double T, const std::string* header = nullptr,
+                      double seriesShift = 0) {
   const model::CellParameters cell = model::deSotoCell(module60, law60, {G, T});
   const model::SingleDiode diode(cell);
   const double Voc = *model::exactFigures(cell).Voc;
@@ -27,9 +29,11 @@ std::string curveFile(double G, double T, const std::string* header = nullptr) {
                                   " W/m2\n# T = " + calc::formatShortest(T) + " K\n";
   for (int k = 0; k < 40; ++k) {
     const double V = 1.01 * Voc * k / 39;
-    text += calc::formatShortest(V) + " " + calc::formatShortest(diode.current(V)) + "\n";
+    const double I = diode.current(V);
+    text += calc::formatShortest(V - seriesShift * I) + " " + calc::formatShortest(I) + "\n";
   }
-  return writeTestFile("matrix_" + std::to_string(int(G)) + "_" + std::to_string(int(T)) + ".txt",
+  return writeTestFile("matrix_" + std::to_string(int(G)) + "_" + std::to_string(int(T)) +
+                           (seriesShift ? "_shifted" : "") + ".txt",
                        text);
 }
 
@@ -66,6 +70,64 @@ TEST(ConditionsFitCommand, MatrixGivesTheReferenceBack) {
   EXPECT_EQ(json.status, 0);
   EXPECT_EQ(json.out.rfind("{\"reference\": {\"S\": 1, \"Jph\": ", 0), 0u) << json.out;
   EXPECT_NE(json.out.find("\"converged\": true"), std::string::npos);
+}
+
+struct StatusCall {
+  const char* name;
+  double seriesShift;
+  std::vector<std::string> options;
+  std::vector<const char*> text, json;  ///< what the plain output and the JSON hold
+};
+
+// Each parameter's status as solariv-fit prints it for one curve: the error after the value
+// where it is ok, "—" with the reason and a "警告: " line where not; in JSON "status" (αsc's
+// where it is fitted), "correlation" and "warnings". A converged fit exits 0 either way.
+TEST(ConditionsFitCommand, StatusesAsTheCellFitPrintsThem) {
+  const StatusCall calls[] = {
+      {"allOk",
+       0,
+       {"--alpha-sc", "0.0045", "--adjust", "4"},
+       {"  Rs   = 0.29", " Ω  ± "},
+       {"\"status\": {\"Jph\": \"ok\", \"Rs\": \"ok\", \"Rsh\": \"ok\", \"Jo\": \"ok\", \"n\": "
+        "\"ok\"}, "
+        "\"correlation\": [[1, ",
+        "\"warnings\": []"}},
+      {"alphaScFitted",
+       0,
+       {"--adjust", "4"},
+       {"  αsc  = 0.004", " A/K  ± "},
+       {"\"n\": \"ok\", \"alpha_sc\": \"ok\"}, \"correlation\": [[1, ", "\"warnings\": []"}},
+      // a series resistance 0.35 Ω less than the module's, below 0: Rs and Rsh on their bounds
+      {"onBounds",
+       0.35,
+       {"--alpha-sc", "0.0045", "--adjust", "4"},
+       {"  Rs   = 0 Ω  — (範囲の端)\n", "警告: Rs がモデルの範囲の端にあります",
+        "警告: Rsh がモデルの範囲の端にあります"},
+       {"\"Rs\": \"at_bound\", \"Rsh\": \"at_bound\"",
+        "\"warnings\": [\"Rs がモデルの範囲の端にあります: 最適点は範囲の外です\", "}},
+  };
+  for (const StatusCall& call : calls) {
+    std::vector<std::string> arguments{"--conditions", "--current-unit", "A"};
+    arguments.insert(arguments.end(), call.options.begin(), call.options.end());
+    for (double G : {200.0, 600.0, 1000.0}) {
+      for (double T : {288.15, 318.15})
+        arguments.push_back(curveFile(G, T, nullptr, call.seriesShift));
+    }
+    const CommandRun text = fit(arguments);
+    ASSERT_EQ(text.status, 0) << call.name << ": " << text.err;
+    for (const char* part : call.text)
+      EXPECT_NE(text.out.find(part), std::string::npos) << call.name << ": " << part << "\n"
+                                                        << text.out;
+    if (call.seriesShift == 0) {
+      EXPECT_EQ(text.out.find("警告"), std::string::npos) << call.name;
+    }
+    arguments.push_back("--json");
+    const CommandRun json = fit(arguments);
+    ASSERT_EQ(json.status, 0) << call.name << ": " << json.err;
+    for (const char* part : call.json)
+      EXPECT_NE(json.out.find(part), std::string::npos) << call.name << ": " << part << "\n"
+                                                        << json.out;
+  }
 }
 
 TEST(ConditionsFitCommand, ErrorsWriteNothing) {
@@ -128,7 +190,7 @@ TEST(ConditionsFitCommand, ManifestGivesCurvesAndConditions) {
       fit({"--conditions", "--json", "--adjust", "4", "--current-unit", "A", "--manifest", list});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("\"alpha_sc_fitted\": true"), std::string::npos);
-  const std::size_t at = run.out.find("\"alpha_sc\": ") + 12;
+  const std::size_t at = run.out.find("\"alpha_sc\": ", run.out.find("\"law\"")) + 12;
   EXPECT_NEAR(std::stod(run.out.substr(at)), law60.alphaSc, 1e-9 * law60.alphaSc);
   const std::size_t jph = run.out.find("\"Jph\": ") + 7;
   EXPECT_NEAR(std::stod(run.out.substr(jph)), module60.Jph, 1e-9 * module60.Jph);

@@ -256,3 +256,64 @@ TEST(OperatingConditions, InverseDeSotoLawGoesBackToTheReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// The PVsyst law's inverse takes a device at any conditions of the IEC 61853-1 matrix back to
+// its reference cell, and a cell at those conditions back to itself through the reference.
+TEST(OperatingConditions, InversePvsystLawGoesBackToTheReference) {
+  const model::PvsystLaw laws[] = {{0.0045, 60, -0.0003, 2000, 5.5}, {0.0045, 60, 0.0002, 600, 3}};
+  for (const model::PvsystLaw& law : laws) {
+    for (double G : {100.0, 200.0, 400.0, 600.0, 800.0, 1000.0, 1100.0}) {
+      for (double T : {288.15, 298.15, 323.15, 348.15}) {
+        const CellParameters at = model::pvsystCell(module60, law, {G, T});
+        const CellParameters back = model::pvsystReferenceCell(at, law, {G, T});
+        for (auto [value, expected] : {std::pair{back.Jph, module60.Jph}, {back.Jo, module60.Jo},
+                                       {back.Rsh, module60.Rsh}, {back.n, module60.n}}) {
+          EXPECT_NEAR(value, expected, 1e-12 * expected) << G << " W/m2, " << T << " K";
+        }
+        EXPECT_EQ(back.Rs, module60.Rs);
+        EXPECT_EQ(back.T, 298.15);
+        const CellParameters again = model::pvsystCell(back, law, {G, T});
+        for (auto [value, expected] : {std::pair{again.Jph, at.Jph}, {again.Jo, at.Jo},
+                                       {again.Rsh, at.Rsh}, {again.n, at.n}}) {
+          EXPECT_NEAR(value, expected, 1e-12 * expected) << G << " W/m2, " << T << " K";
+        }
+      }
+    }
+  }
+  const model::PvsystLaw law = laws[0];
+  EXPECT_TRUE(sameCell(model::pvsystReferenceCell(module60, law, {1000, 298.15}), module60));
+  EXPECT_THROW(model::pvsystReferenceCell(module60, law, {800, 300}), model::ModelError);
+}
+
+// The inverse's domain: a shunt the law cannot give at that irradiance, a diode factor that is
+// not positive at the reference, and the law's own coefficients; each error names it.
+TEST(OperatingConditions, InversePvsystLawNamesWhatIsOutsideItsDomain) {
+  CellParameters hot = module60;
+  hot.T = 418.15;
+  const struct {
+    CellParameters measured;
+    model::PvsystLaw law;
+    OperatingConditions at;
+    const char* starts;
+  } cases[] = {
+      // Rsh_0·exp(−5.5·0.1) = 1154 Ω at 100 W/m², above the measured 500.86 Ω
+      {module60, {0.0045, 60, 0, 2000, 5.5}, {100, 298.15}, "Rsh "},
+      // γ = 0.958 at 418.15 K, μγ = 0.01: γ_ref = 0.958 − 1.2
+      {hot, {0.0045, 60, 0.01, 2000, 5.5}, {1000, 418.15}, "n "},
+      {module60, {0.0045, 0, 0, 2000, 5.5}, {1000, 298.15}, "Ns "},
+      {module60, {0.0045, 60, 0, 2000, -1}, {1000, 298.15}, "R_sh_exp "},
+      {module60, {0.0045, 60, 0, 2000, 5.5}, {-5, 298.15}, "G "},
+  };
+  for (const auto& c : cases) {
+    try {
+      model::pvsystReferenceCell(c.measured, c.law, c.at);
+      ADD_FAILURE() << "no error for " << c.starts;
+    } catch (const model::ModelError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.starts, 0), 0u) << error.what();
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <Eigen/Dense>
+#include <vector>
+
+namespace fit {
+
+/// @brief The inverse of a fit's normal matrix JᵀJ over the directions in which its cost is
+/// not flat, and the unknowns that lie along a flat one.
+struct SteepInverse {
+  Eigen::VectorXd scale;    ///< D = √diag(JᵀJ)
+  Eigen::MatrixXd inverse;  ///< (D⁻¹JᵀJD⁻¹)⁺: flat directions left out; empty unless valid
+  std::vector<bool> flat;   ///< per unknown
+  bool valid = false;       ///< false where a diagonal entry is 0 or not finite (those flat)
+};
+
+/// Of the scaled D⁻¹JᵀJD⁻¹, its eigenvalues below 1e-16 of the largest are flat directions
+/// (JᵀJ squares J's condition, which holds about 16 digits); an unknown with a component beyond
+/// 0.1 along one is flat.
+///   steepInverse(J.transpose() * J) for J = [[1, 1], [1, 1]] -> both flat, inverse 0
+SteepInverse steepInverse(const Eigen::MatrixXd& normal);
+
+}  // namespace fit
