@@ -4,16 +4,21 @@
 #include <sstream>
 
 #include "calc/number_text.h"
-#include "cell_output.h"
 #include "command_call.h"
 #include "conditions/conditions_error.h"
 #include "conditions/conditions_fit.h"
 #include "conditions/manifest.h"
 #include "conditions/measurement_conditions.h"
 #include "fit/fit_error.h"
-#include "json_text.h"
+#include "report/cell_output.h"
+#include "report/json_text.h"
 
 namespace cli {
+
+using report::jsonNumber;
+using report::jsonString;
+using report::parameterTexts;
+
 namespace {
 
 struct ConditionsFitOptions : CommonOptions {

@@ -10,9 +10,13 @@
 #include "conditions/datasheet_library.h"
 #include "fit/fit_error.h"
 #include "fit/measured_curve.h"
-#include "json_text.h"
+#include "report/json_text.h"
 
 namespace cli {
+
+using report::jsonNumber;
+using report::jsonString;
+
 namespace {
 
 using conditions::DatasheetLaw;

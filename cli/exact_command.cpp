@@ -7,16 +7,22 @@
 
 #include "calc/errors.h"
 #include "calc/number_text.h"
-#include "cell_output.h"
 #include "command_call.h"
 #include "input_groups.h"
-#include "json_text.h"
 #include "model/curve_samples.h"
 #include "model/model_error.h"
 #include "model/quantity_table.h"
 #include "model/single_diode.h"
+#include "report/cell_output.h"
+#include "report/json_text.h"
 
 namespace cli {
+
+using report::figuresJson;
+using report::figuresText;
+using report::jsonString;
+using report::jsonStringArray;
+
 namespace {
 
 constexpr int largestPointCount = 1000000;

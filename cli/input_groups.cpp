@@ -1,6 +1,8 @@
 #include "input_groups.h"
 
 #include "calc/default_inputs.h"
+#include "calc/number_text.h"
+#include "model/quantity_table.h"
 
 namespace cli {
 
@@ -24,6 +26,13 @@ InputGroup defaultInputGroup() {
   InputGroup defaults;
   for (std::size_t k = 0; k < defaults.size(); ++k) defaults[k] = calc::defaultInputTexts[k];
   return defaults;
+}
+
+model::CellParameters parseCellTexts(const InputGroup& texts) {
+  model::CellParameters cell;
+  for (std::size_t k = 0; k < texts.size(); ++k)
+    cell.*model::parameterTable[k].value = calc::parseNumber(texts[k]);
+  return cell;
 }
 
 }  // namespace cli

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/cell.h"
+
 namespace cli {
 
 /// The seven input texts of one cell, in the input boxes' order: S Jph Rs Rsh Jo n T.
@@ -17,5 +19,9 @@ std::optional<std::vector<InputGroup>> inputGroups(const std::vector<std::string
 
 /// The texts the window's input boxes hold when it opens.
 InputGroup defaultInputGroup();
+
+/// The seven input texts S Jph Rs Rsh Jo n T, read by the input boxes' number rule (a point as
+/// the decimal separator). Throws calc's conversion and overflow errors.
+model::CellParameters parseCellTexts(const InputGroup& texts);
 
 }  // namespace cli

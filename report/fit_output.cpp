@@ -4,11 +4,11 @@
 
 #include "calc/number_text.h"
 #include "cell_output.h"
-#include "fit_choices.h"
+#include "fit_details.h"
 #include "json_text.h"
 #include "model/quantity_table.h"
 
-namespace cli {
+namespace report {
 namespace {
 
 const char* signName(fit::SignConvention sign) {
@@ -77,4 +77,4 @@ std::string fitText(const fit::FitResult& r) {
   return out.str();
 }
 
-}  // namespace cli
+}  // namespace report
