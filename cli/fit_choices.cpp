@@ -24,19 +24,16 @@ bool readHeld(const std::string& list, fit::PerParameter<std::optional<double>>&
     const std::size_t comma = std::min(list.find(',', from), list.size());
     const std::string item = list.substr(from, comma - from);
     const std::size_t equals = item.find('=');
-    int parameter = -1;
-    for (int k = 0; k < fit::fitted::count; ++k) {
-      if (equals != std::string::npos && item.substr(0, equals) == fit::fittedParameterName(k)) {
-        parameter = k;
-      }
-    }
-    if (parameter < 0) {
-      problem = "--hold takes NAME=VALUE,… with NAME one of Jph, Rs, Rsh, Jo, n";
+    const std::optional<int> parameter = equals == std::string::npos
+                                             ? std::nullopt
+                                             : fit::fittedParameterNamed(item.substr(0, equals));
+    if (!parameter) {
+      problem = "--hold takes NAME=VALUE,… with NAME one of " + fit::fittedParameterNames();
       return false;
     }
     const auto value = numberIn(item.substr(equals + 1), "--hold", problem);
     if (!value) return false;
-    held[parameter] = value;
+    held[*parameter] = value;
     from = comma + 1;
   }
   return true;
