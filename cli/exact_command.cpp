@@ -47,11 +47,9 @@ std::optional<ExactOptions> parseOptions(const std::vector<std::string>& argumen
     }
     return true;
   };
-  if (!readArguments(arguments, options, own, problem)) return std::nullopt;
-  std::optional<std::vector<InputGroup>> groups = inputGroups(options.operands, problem);
-  if (!groups) return std::nullopt;
-  options.groups = std::move(*groups);
-  if (options.groups.empty()) options.groups.push_back(defaultInputGroup());
+  if (!readArguments(arguments, options, own, problem) ||
+      !readInputGroups(options.operands, options.groups, problem))
+    return std::nullopt;
   return options;
 }
 

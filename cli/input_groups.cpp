@@ -6,26 +6,25 @@
 
 namespace cli {
 
-std::optional<std::vector<InputGroup>> inputGroups(const std::vector<std::string>& texts,
-                                                   std::string& problem) {
+bool readInputGroups(const std::vector<std::string>& texts, std::vector<InputGroup>& groups,
+                     std::string& problem) {
   if (texts.size() % 7 != 0) {
     problem = "the input texts come in groups of seven (S Jph Rs Rsh Jo n T); got " +
               std::to_string(texts.size());
-    return std::nullopt;
+    return false;
   }
-  std::vector<InputGroup> groups;
+  groups.clear();
   for (std::size_t i = 0; i < texts.size(); i += 7) {
     InputGroup group;
     for (std::size_t k = 0; k < 7; ++k) group[k] = texts[i + k];
     groups.push_back(group);
   }
-  return groups;
-}
-
-InputGroup defaultInputGroup() {
-  InputGroup defaults;
-  for (std::size_t k = 0; k < defaults.size(); ++k) defaults[k] = calc::defaultInputTexts[k];
-  return defaults;
+  if (groups.empty()) {
+    InputGroup defaults;
+    for (std::size_t k = 0; k < defaults.size(); ++k) defaults[k] = calc::defaultInputTexts[k];
+    groups.push_back(defaults);
+  }
+  return true;
 }
 
 model::CellParameters parseCellTexts(const InputGroup& texts) {
