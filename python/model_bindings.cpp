@@ -1,7 +1,6 @@
 #include "model_bindings.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -97,12 +96,6 @@ bool sameBits(const model::CellParameters& a, const model::CellParameters& b) {
   return true;
 }
 
-std::string shortest(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
 /// The curve's current or voltage at each element; `known` names what is given: "V" for
 /// I(V), "I" for V(I).
 py::object solveCurve(py::object given, py::object cell, const char* known, bool raising,
@@ -116,31 +109,30 @@ py::object solveCurve(py::object given, py::object cell, const char* known, bool
   FirstFailure failure;
   {
     py::gil_scoped_release released;
-    parallelFor(
-        broadcast.size(), elementsPerChunk, threads, [&](std::size_t begin, std::size_t end) {
-          // Neighbouring elements mostly share a cell: its diode is built once for them.
-          std::optional<model::SingleDiode> diode;
-          model::CellParameters built;
-          for (std::size_t i = begin; i < end; ++i) {
-            const model::CellParameters parameters = cellAt(broadcast, 1, i);
-            const double x = broadcast.value(0, i);
-            try {
-              if (!diode || !sameBits(parameters, built)) {
-                diode.reset();
-                built = parameters;
-                diode.emplace(parameters);
-              }
-              if (!std::isfinite(x)) {
-                throw model::ModelError(std::string(known) + " は有限の数でなければなりません (" +
-                                        shortest(x) + ")");
-              }
-              out[i] = currentOfVoltage ? diode->current(x) : diode->voltage(x);
-            } catch (const model::ModelError& e) {
-              out[i] = notANumber;
-              failure.note(i, e.what());
-            }
-          }
-        });
+    parallelFor(broadcast.size(), elementsPerChunk, threads,
+                [&](std::size_t begin, std::size_t end) {
+                  // Neighbouring elements mostly share a cell: its diode is built once for them.
+                  std::optional<model::SingleDiode> diode;
+                  model::CellParameters built;
+                  for (std::size_t i = begin; i < end; ++i) {
+                    const model::CellParameters parameters = cellAt(broadcast, 1, i);
+                    const double x = broadcast.value(0, i);
+                    try {
+                      if (!diode || !sameBits(parameters, built)) {
+                        diode.reset();
+                        built = parameters;
+                        diode.emplace(parameters);
+                      }
+                      if (!std::isfinite(x)) {
+                        throw model::ModelError(model::domainMessage(known, "", x));
+                      }
+                      out[i] = currentOfVoltage ? diode->current(x) : diode->voltage(x);
+                    } catch (const model::ModelError& e) {
+                      out[i] = notANumber;
+                      failure.note(i, e.what());
+                    }
+                  }
+                });
   }
   failure.raiseIf(raising, broadcast);
   return broadcast.returned(solutions);
