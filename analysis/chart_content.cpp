@@ -37,9 +37,7 @@ MeasuredSeries measuredSeries(const fit::MeasuredCurve& curve, const model::Sing
 std::vector<BandPoint> confidenceBand(const fit::FitResult& fit, const model::SingleDiode& diode,
                                       model::VoltageSpan span, int count) {
   if (!fit.correlation || count < 2) return {};
-  const fit::StandardErrors& se = fit.standardErrors;
-  const std::array<std::optional<double>, fit::fitted::count> errors{se.Jph, se.Rs, se.Rsh, se.Jo,
-                                                                     se.n};
+  const fit::StandardErrors& errors = fit.standardErrors;
   const model::DiodeTerms base = diode.terms();
   const double S = fit.cell.S, n = fit.cell.n;
   // The terms with parameter i moved by `delta` in its own unit: IL = Jph·S, Io = Jo·S,

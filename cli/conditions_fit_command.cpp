@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "calc/number_text.h"
-#include "cell_output.h"
 #include "command_call.h"
 #include "conditions/conditions_error.h"
 #include "conditions/conditions_fit.h"
@@ -12,10 +11,19 @@
 #include "fit/fit_error.h"
 #include "fit/parameter_status.h"
 #include "fit_choices.h"
-#include "json_text.h"
 #include "option_table.h"
+#include "report/cell_output.h"
+#include "report/fit_details.h"
+#include "report/json_text.h"
 
 namespace cli {
+
+using report::jsonNumber;
+using report::jsonString;
+using report::jsonStringArray;
+using report::parameterTexts;
+using report::uncertaintyText;
+
 namespace {
 
 struct ConditionsFitOptions : CommonOptions {

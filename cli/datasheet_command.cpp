@@ -10,10 +10,14 @@
 #include "conditions/datasheet_library.h"
 #include "fit/fit_error.h"
 #include "fit/measured_curve.h"
-#include "json_text.h"
 #include "option_table.h"
+#include "report/json_text.h"
 
 namespace cli {
+
+using report::jsonNumber;
+using report::jsonString;
+
 namespace {
 
 using conditions::DatasheetLaw;

@@ -7,16 +7,22 @@
 
 #include "calc/errors.h"
 #include "calc/number_text.h"
-#include "cell_output.h"
 #include "command_call.h"
 #include "input_groups.h"
-#include "json_text.h"
 #include "model/curve_samples.h"
 #include "model/model_error.h"
 #include "model/quantity_table.h"
 #include "model/single_diode.h"
+#include "report/cell_output.h"
+#include "report/json_text.h"
 
 namespace cli {
+
+using report::figuresJson;
+using report::figuresText;
+using report::jsonString;
+using report::jsonStringArray;
+
 namespace {
 
 constexpr int largestPointCount = 1000000;
@@ -41,11 +47,9 @@ std::optional<ExactOptions> parseOptions(const std::vector<std::string>& argumen
     }
     return true;
   };
-  if (!readArguments(arguments, options, own, problem)) return std::nullopt;
-  std::optional<std::vector<InputGroup>> groups = inputGroups(options.operands, problem);
-  if (!groups) return std::nullopt;
-  options.groups = std::move(*groups);
-  if (options.groups.empty()) options.groups.push_back(defaultInputGroup());
+  if (!readArguments(arguments, options, own, problem) ||
+      !readInputGroups(options.operands, options.groups, problem))
+    return std::nullopt;
   return options;
 }
 

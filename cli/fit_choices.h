@@ -3,11 +3,9 @@
 #include <string>
 
 #include "command_call.h"
-#include "fit/cell_fit.h"
+#include "fit/fit_options.h"
 
-/// @brief solariv-fit's choices of how to fit (--hold, --range, --residual, --estimator) and
-/// what the result says beyond the parameters: the statuses, the correlation, the warnings,
-/// what was held and used, and the figures of the measured points.
+/// @brief solariv-fit's choices of how to fit: --hold, --range, --residual and --estimator.
 namespace cli {
 
 /// Takes one of the fit's choices into `options`, reading its value from `values`; false for
@@ -18,18 +16,5 @@ namespace cli {
 ///   --estimator ls|fgls|region
 bool readFitChoice(const std::string& option, ArgumentCursor& values, fit::FitOptions& options,
                    std::string& problem);
-
-/// The result's fields beyond the parameters, as JSON members without braces:
-/// "status", "correlation", "warnings", "solver_status", "held", "range", "residual",
-/// "estimator", "measured_figures"; `result` null gives each its empty value.
-std::string fitDetailsJson(const fit::FitResult* result);
-
-/// The text after a parameter's value: "  ± 0.0016", "  (固定)", "  — (範囲の端)" or
-/// "  — (点からは決まりません)".
-std::string uncertaintyText(fit::ParameterStatus status, const std::optional<double>& error);
-
-/// The lines after the fitted values: the residual and the range used, the measured points'
-/// figures, and one "警告: …" line per warning.
-std::string fitDetailsText(const fit::FitResult& result);
 
 }  // namespace cli

@@ -8,16 +8,18 @@
 
 #include "calc/errors.h"
 #include "calc/number_text.h"
-#include "cell_output.h"
 #include "command_call.h"
 #include "conditions_fit_command.h"
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "fit_choices.h"
-#include "fit_output.h"
-#include "json_text.h"
+#include "report/fit_output.h"
 
 namespace cli {
+
+using report::fitJson;
+using report::fitText;
+
 namespace {
 
 struct FitOptions : CommonOptions {

@@ -1,6 +1,10 @@
 #include "json_output.h"
 
+#include "report/json_text.h"
+
 namespace cli {
+
+using report::jsonString;
 
 std::string jsonRun(const RecordingSink& run, const std::optional<std::string>& error) {
   std::string out = "{\"listing\": [";

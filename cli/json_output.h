@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "json_text.h"
 #include "recording_sink.h"
 
 namespace cli {

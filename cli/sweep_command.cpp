@@ -32,7 +32,6 @@ int runSweepCommand(const std::vector<std::string>& arguments, std::ostream& out
     err << "solariv-sweep: --plot is not available here\n";
     return 2;
   }
-  if (options->groups.empty()) options->groups.push_back(defaultInputGroup());
 
   calc::WorkingValues state;
   chart::RasterCanvas chart(chartSize, chartSize, chartOutput ? chartOutput->glyphs : nullptr);

@@ -17,10 +17,9 @@ std::optional<SweepOptions> parseSweepOptions(const std::vector<std::string>& ar
     }
     return true;
   };
-  if (!readArguments(arguments, options, own, problem)) return std::nullopt;
-  std::optional<std::vector<InputGroup>> groups = inputGroups(options.operands, problem);
-  if (!groups) return std::nullopt;
-  options.groups = std::move(*groups);
+  if (!readArguments(arguments, options, own, problem) ||
+      !readInputGroups(options.operands, options.groups, problem))
+    return std::nullopt;
   return options;
 }
 

@@ -13,7 +13,7 @@ namespace cli {
 struct SweepOptions : CommonOptions {
   bool literal = false;                 ///< --literal: run the literal sweep, every trial evaluated
   std::optional<std::string> plotFile;  ///< --plot FILE.png: write the chart there at the end
-  std::vector<InputGroup> groups;       ///< in order; empty means one run on the default texts
+  std::vector<InputGroup> groups;       ///< in order; the default texts where none are given
 };
 
 /// Reads the arguments after the program name. Options are whole words ("--json", "--literal",

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "calc/number_text.h"
-#include "cell_output.h"
 #include "command_call.h"
 #include "conditions/conditions_error.h"
 #include "conditions/curve_set.h"
@@ -17,11 +16,17 @@
 #include "conditions/translation.h"
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
-#include "json_text.h"
 #include "model/model_error.h"
 #include "option_table.h"
+#include "report/cell_output.h"
+#include "report/json_text.h"
 
 namespace cli {
+
+using report::figuresJson;
+using report::jsonNumber;
+using report::parameterTexts;
+
 namespace {
 
 enum class Procedure { model, one, two, four };

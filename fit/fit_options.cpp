@@ -1,10 +1,43 @@
 #include "fit_options.h"
 
 namespace fit {
+namespace {
+
+/// The fitted five stand in the parameter table between S and T, in fitted:: order.
+constexpr int firstFittedRow = 1;
+constexpr bool fittedRowsInOrder() {
+  constexpr double model::CellParameters::*members[fitted::count] = {
+      &model::CellParameters::Jph, &model::CellParameters::Rs, &model::CellParameters::Rsh,
+      &model::CellParameters::Jo, &model::CellParameters::n};
+  for (int k = 0; k < fitted::count; ++k) {
+    if (model::parameterTable[firstFittedRow + k].value != members[k]) return false;
+  }
+  return true;
+}
+static_assert(fittedRowsInOrder());
+
+}  // namespace
+
+const model::ParameterEntry& fittedParameter(int parameter) {
+  return model::parameterTable[firstFittedRow + parameter];
+}
 
 const char* fittedParameterName(int parameter) {
-  static const char* const names[fitted::count] = {"Jph", "Rs", "Rsh", "Jo", "n"};
-  return parameter >= 0 && parameter < fitted::count ? names[parameter] : "";
+  return parameter >= 0 && parameter < fitted::count ? fittedParameter(parameter).name : "";
+}
+
+std::optional<int> fittedParameterNamed(const std::string& name) {
+  for (int k = 0; k < fitted::count; ++k) {
+    if (name == fittedParameter(k).name) return k;
+  }
+  return std::nullopt;
+}
+
+std::string fittedParameterNames() {
+  std::string names;
+  for (int k = 0; k < fitted::count; ++k)
+    names += (k ? ", " : "") + std::string(fittedParameterName(k));
+  return names;
 }
 
 const char* residualChoiceName(ResidualChoice choice) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "model/quantity_table.h"
+
 namespace fit {
 
 /// The five fitted parameters, in the order of every per-parameter array of the fit:
@@ -15,8 +17,20 @@ enum Parameter : int { Jph, Rs, Rsh, Jo, n, count };
 template <typename T>
 using PerParameter = std::array<T, fitted::count>;
 
-/// "Jph", "Rs", "Rsh", "Jo", "n": the names in JSON, in --hold and in messages.
+/// The fitted parameter's row of model::parameterTable, its name, unit and member:
+///   fittedParameter(fitted::Rs).name == "Rs"    fittedParameter(fitted::Jo).unit == "A/cm²"
+/// `parameter` is one of fitted:: (0 … 4).
+const model::ParameterEntry& fittedParameter(int parameter);
+
+/// "Jph", "Rs", "Rsh", "Jo", "n": the names in JSON, in --hold and in messages, as
+/// model::parameterTable spells them; "" for a number outside 0 … 4.
 const char* fittedParameterName(int parameter);
+
+/// The fitted parameter of that name ("Rs" -> fitted::Rs); nothing for another text.
+std::optional<int> fittedParameterNamed(const std::string& name);
+
+/// The five names for a message: "Jph, Rs, Rsh, Jo, n".
+std::string fittedParameterNames();
 
 /// What the fit minimises.
 ///   absolute  Σ (I(V_k) − I_k)² [A²]: the currents' noise is the same everywhere (lit curves)

@@ -127,6 +127,13 @@ void widenForEstimatedNoise(UnknownsCovariance& covariance, const NoiseModel& no
   for (double& entry : covariance.matrix) entry *= factor * factor;
 }
 
+const std::optional<double>& StandardErrors::operator[](int parameter) const {
+  static constexpr std::optional<double> StandardErrors::*members[] = {
+      &StandardErrors::Jph, &StandardErrors::Rs, &StandardErrors::Rsh, &StandardErrors::Jo,
+      &StandardErrors::n};
+  return this->*members[parameter];
+}
+
 StandardErrors standardErrorsOf(const Unknowns& x, const UnknownsCovariance& covariance, double S) {
   // d(parameter)/d(unknown): Jph = IL/S, Rsh = 1/Gsh, Jo = exp(ln Io)/S.
   const double chain[kUnknowns] = {1 / S, 1, 1 / (x[kGsh] * x[kGsh]), std::exp(x[kLogIo]) / S, 1};

@@ -15,6 +15,10 @@ namespace fit {
 /// and n; empty where the points cannot give one.
 struct StandardErrors {
   std::optional<double> Jph, Rs, Rsh, Jo, n;
+
+  /// The error of fitted parameter `parameter` (fitted:: order, 0 … 4): errors[fitted::Rs] is
+  /// errors.Rs.
+  const std::optional<double>& operator[](int parameter) const;
 };
 
 /// @brief The covariance of an optimum's unknowns, and what it could not tell.

@@ -1,23 +1,10 @@
 #include "cell.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "model_error.h"
+
 namespace model {
-namespace {
-
-std::string shortest(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-std::string problem(const char* name, const char* rule, double value) {
-  return std::string(name) + " は" + rule + "有限の数でなければなりません (" + shortest(value) +
-         ")";
-}
-
-}  // namespace
 
 std::string checkDomain(const CellParameters& cell) {
   struct Rule {
@@ -35,7 +22,7 @@ std::string checkDomain(const CellParameters& cell) {
     const char* wording = rule.negativeAllowed ? "" : rule.zeroAllowed ? " 0 以上の" : "正の";
     if (!std::isfinite(rule.value) || (!rule.negativeAllowed && rule.value < 0) ||
         (!rule.zeroAllowed && rule.value == 0)) {
-      return problem(rule.name, wording, rule.value);
+      return domainMessage(rule.name, wording, rule.value);
     }
   }
   const double a = cell.n * boltzmannConstant * cell.T / elementaryCharge;

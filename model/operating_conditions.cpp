@@ -1,6 +1,5 @@
 #include "operating_conditions.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -15,10 +14,7 @@ namespace {
 /// finite and, when `positive`, above 0: the wording of the cell's own domain errors.
 void require(const char* name, double value, bool positive) {
   if (std::isfinite(value) && (!positive || value > 0)) return;
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  throw ModelError(std::string(name) + " は" + (positive ? "正の" : "") +
-                   "有限の数でなければなりません (" + std::string(text, end) + ")");
+  throw ModelError(domainMessage(name, positive ? "正の" : "", value));
 }
 
 void requireReferenceAndConditions(const CellParameters& reference, OperatingConditions at) {

@@ -12,6 +12,7 @@
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "fit/measured_curve.h"
+#include "model/quantity_table.h"
 #include "parallel_for.h"
 
 namespace python {
@@ -66,21 +67,21 @@ fit::FitOptions fitOptions(const py::object& held, const py::object& range,
   fit::FitOptions options;
   if (!held.is_none()) {
     if (!py::isinstance<py::dict>(held)) {
-      throw py::type_error("held is a dict of NAME: VALUE, NAME one of Jph, Rs, Rsh, Jo, n");
+      throw py::type_error("held is a dict of NAME: VALUE, NAME one of " +
+                           fit::fittedParameterNames());
     }
     for (const auto& [key, value] : held.cast<py::dict>()) {
-      int parameter = -1;
-      for (int k = 0; k < fit::fitted::count; ++k) {
-        if (py::isinstance<py::str>(key) && key.cast<std::string>() == fit::fittedParameterName(k))
-          parameter = k;
-      }
-      if (parameter < 0) {
-        throw py::value_error("held takes NAME: VALUE with NAME one of Jph, Rs, Rsh, Jo, n");
+      const std::optional<int> parameter = py::isinstance<py::str>(key)
+                                               ? fit::fittedParameterNamed(key.cast<std::string>())
+                                               : std::nullopt;
+      if (!parameter) {
+        throw py::value_error("held takes NAME: VALUE with NAME one of " +
+                              fit::fittedParameterNames());
       }
       if (!PyNumber_Check(value.ptr()) || py::isinstance<py::bool_>(value)) {
         throw py::type_error("held's values are numbers");
       }
-      options.held[parameter] = value.cast<double>();
+      options.held[*parameter] = value.cast<double>();
     }
   }
   if (!range.is_none()) {
@@ -149,23 +150,25 @@ py::list texts(const std::vector<std::string>& values) {
   return list;
 }
 
-py::dict parameters(const model::CellParameters& c) {
-  return py::dict("S"_a = c.S, "Jph"_a = c.Jph, "Rs"_a = c.Rs, "Rsh"_a = c.Rsh, "Jo"_a = c.Jo,
-                  "n"_a = c.n, "T"_a = c.T);
+py::dict parameters(const model::CellParameters& cell) {
+  py::dict out;
+  for (const model::ParameterEntry& parameter : model::parameterTable)
+    out[parameter.name] = cell.*parameter.value;
+  return out;
 }
 
-py::dict standardErrors(const fit::StandardErrors& e) {
-  return py::dict("Jph"_a = optionalNumber(e.Jph), "Rs"_a = optionalNumber(e.Rs),
-                  "Rsh"_a = optionalNumber(e.Rsh), "Jo"_a = optionalNumber(e.Jo),
-                  "n"_a = optionalNumber(e.n));
+py::dict standardErrors(const fit::StandardErrors& errors) {
+  py::dict out;
+  for (int k = 0; k < fit::fitted::count; ++k)
+    out[fit::fittedParameterName(k)] = optionalNumber(errors[k]);
+  return out;
 }
 
-py::dict figures(const model::CellFigures& f) {
-  return py::dict("Voc"_a = optionalNumber(f.Voc), "Isc"_a = optionalNumber(f.Isc),
-                  "Pmax"_a = optionalNumber(f.Pmax), "Vmax"_a = optionalNumber(f.Vmax),
-                  "Imax"_a = optionalNumber(f.Imax), "FF"_a = optionalNumber(f.FF),
-                  "Eta"_a = optionalNumber(f.Eta), "Roc"_a = optionalNumber(f.Roc),
-                  "Rsc"_a = optionalNumber(f.Rsc));
+py::dict figures(const model::CellFigures& figures) {
+  py::dict out;
+  for (const model::FigureEntry& figure : model::figureTable)
+    out[figure.name] = optionalNumber(figures.*figure.value);
+  return out;
 }
 
 py::object measuredFigure(const std::optional<fit::MeasuredValue>& figure) {

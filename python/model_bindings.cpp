@@ -1,7 +1,6 @@
 #include "model_bindings.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,6 +13,7 @@
 #include "model/curve_samples.h"
 #include "model/figures.h"
 #include "model/model_error.h"
+#include "model/quantity_table.h"
 #include "model/single_diode.h"
 #include "parallel_for.h"
 
@@ -25,7 +25,6 @@ namespace py = pybind11;
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 /// Elements a thread takes at a time: enough to make handing them out cheap.
 constexpr std::size_t elementsPerChunk = 256;
-const char* const parameterNames[] = {"S", "Jph", "Rs", "Rsh", "Jo", "n", "T"};
 
 /// errors="raise" or errors="nan".
 bool raisesErrors(const std::string& errors) {
@@ -54,11 +53,12 @@ class FirstFailure {
   std::string message_;
 };
 
+/// The cell of element `i` from the seven arguments from `first` on, in the table's order.
 model::CellParameters cellAt(const Broadcast& arguments, std::size_t first, std::size_t i) {
-  return {arguments.value(first, i),     arguments.value(first + 1, i),
-          arguments.value(first + 2, i), arguments.value(first + 3, i),
-          arguments.value(first + 4, i), arguments.value(first + 5, i),
-          arguments.value(first + 6, i)};
+  model::CellParameters cell;
+  for (std::size_t k = 0; k < model::parameterTable.size(); ++k)
+    cell.*model::parameterTable[k].value = arguments.value(first + k, i);
+  return cell;
 }
 
 /// The seven parameters of `cell`: a mapping with the keys S … T (a FitResult's parameters),
@@ -69,11 +69,11 @@ std::vector<py::object> cellArguments(py::object cell) {
   }
   std::vector<py::object> parameters;
   if (PyMapping_Check(cell.ptr()) && !PySequence_Check(cell.ptr())) {
-    for (const char* name : parameterNames) {
-      if (!PyMapping_HasKeyString(cell.ptr(), name)) {
-        throw py::key_error(std::string("cell has no ") + name);
+    for (const model::ParameterEntry& parameter : model::parameterTable) {
+      if (!PyMapping_HasKeyString(cell.ptr(), parameter.name)) {
+        throw py::key_error(std::string("cell has no ") + parameter.name);
       }
-      parameters.push_back(cell[name]);
+      parameters.push_back(cell[parameter.name]);
     }
   } else if (PySequence_Check(cell.ptr()) && PySequence_Size(cell.ptr()) == 7) {
     for (py::handle parameter : cell)
@@ -88,19 +88,12 @@ std::vector<py::object> cellArguments(py::object cell) {
 
 /// Whether two cells are the same doubles, bit for bit (a zero's sign included).
 bool sameBits(const model::CellParameters& a, const model::CellParameters& b) {
-  const double left[] = {a.S, a.Jph, a.Rs, a.Rsh, a.Jo, a.n, a.T};
-  const double right[] = {b.S, b.Jph, b.Rs, b.Rsh, b.Jo, b.n, b.T};
-  for (std::size_t k = 0; k < std::size(left); ++k) {
-    if (std::bit_cast<std::uint64_t>(left[k]) != std::bit_cast<std::uint64_t>(right[k]))
+  for (const model::ParameterEntry& parameter : model::parameterTable) {
+    if (std::bit_cast<std::uint64_t>(a.*parameter.value) !=
+        std::bit_cast<std::uint64_t>(b.*parameter.value))
       return false;
   }
   return true;
-}
-
-std::string shortest(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
 }
 
 /// The curve's current or voltage at each element; `known` names what is given: "V" for
@@ -116,31 +109,30 @@ py::object solveCurve(py::object given, py::object cell, const char* known, bool
   FirstFailure failure;
   {
     py::gil_scoped_release released;
-    parallelFor(
-        broadcast.size(), elementsPerChunk, threads, [&](std::size_t begin, std::size_t end) {
-          // Neighbouring elements mostly share a cell: its diode is built once for them.
-          std::optional<model::SingleDiode> diode;
-          model::CellParameters built;
-          for (std::size_t i = begin; i < end; ++i) {
-            const model::CellParameters parameters = cellAt(broadcast, 1, i);
-            const double x = broadcast.value(0, i);
-            try {
-              if (!diode || !sameBits(parameters, built)) {
-                diode.reset();
-                built = parameters;
-                diode.emplace(parameters);
-              }
-              if (!std::isfinite(x)) {
-                throw model::ModelError(std::string(known) + " は有限の数でなければなりません (" +
-                                        shortest(x) + ")");
-              }
-              out[i] = currentOfVoltage ? diode->current(x) : diode->voltage(x);
-            } catch (const model::ModelError& e) {
-              out[i] = notANumber;
-              failure.note(i, e.what());
-            }
-          }
-        });
+    parallelFor(broadcast.size(), elementsPerChunk, threads,
+                [&](std::size_t begin, std::size_t end) {
+                  // Neighbouring elements mostly share a cell: its diode is built once for them.
+                  std::optional<model::SingleDiode> diode;
+                  model::CellParameters built;
+                  for (std::size_t i = begin; i < end; ++i) {
+                    const model::CellParameters parameters = cellAt(broadcast, 1, i);
+                    const double x = broadcast.value(0, i);
+                    try {
+                      if (!diode || !sameBits(parameters, built)) {
+                        diode.reset();
+                        built = parameters;
+                        diode.emplace(parameters);
+                      }
+                      if (!std::isfinite(x)) {
+                        throw model::ModelError(model::domainMessage(known, "", x));
+                      }
+                      out[i] = currentOfVoltage ? diode->current(x) : diode->voltage(x);
+                    } catch (const model::ModelError& e) {
+                      out[i] = notANumber;
+                      failure.note(i, e.what());
+                    }
+                  }
+                });
   }
   failure.raiseIf(raising, broadcast);
   return broadcast.returned(solutions);
@@ -180,19 +172,7 @@ py::tuple sampledCurve(const py::object& cell, int points, const py::object& spa
   return py::make_tuple(V, I);
 }
 
-using Figure = std::optional<double> model::CellFigures::*;
-struct FigureColumn {
-  const char* name;
-  Figure figure;
-};
-const FigureColumn figureColumns[] = {
-    {"Voc", &model::CellFigures::Voc},   {"Isc", &model::CellFigures::Isc},
-    {"Pmax", &model::CellFigures::Pmax}, {"Vmax", &model::CellFigures::Vmax},
-    {"Imax", &model::CellFigures::Imax}, {"FF", &model::CellFigures::FF},
-    {"Eta", &model::CellFigures::Eta},   {"Roc", &model::CellFigures::Roc},
-    {"Rsc", &model::CellFigures::Rsc},
-};
-constexpr std::size_t figureCount = std::size(figureColumns);
+constexpr std::size_t figureCount = model::figureTable.size();
 
 py::dict exact(const py::object& S, const py::object& Jph, const py::object& Rs,
                const py::object& Rsh, const py::object& Jo, const py::object& n,
@@ -217,7 +197,7 @@ py::dict exact(const py::object& S, const py::object& Jph, const py::object& Rs,
             try {
               const model::CellFigures figures = model::exactFigures(cellAt(broadcast, 0, i));
               for (std::size_t k = 0; k < figureCount; ++k) {
-                out[k][i] = (figures.*figureColumns[k].figure).value_or(notANumber);
+                out[k][i] = (figures.*model::figureTable[k].value).value_or(notANumber);
               }
               ok[i] = true;
             } catch (const model::ModelError& e) {
@@ -231,7 +211,7 @@ py::dict exact(const py::object& S, const py::object& Jph, const py::object& Rs,
   failure.raiseIf(raising, broadcast);
   py::dict result;
   for (std::size_t k = 0; k < figureCount; ++k) {
-    result[figureColumns[k].name] = broadcast.returned(columns[k]);
+    result[model::figureTable[k].name] = broadcast.returned(columns[k]);
   }
   result["ok"] = broadcast.returned(answered);
   return result;

@@ -36,13 +36,13 @@
 #include "app/shared/form_wiring.h"
 #include "calc/errors.h"
 #include "calc/number_text.h"
-#include "cli/fit_output.h"
 #include "conditions/conditions_error.h"
 #include "fit/column_choice.h"
 #include "fit/dark_curve.h"
 #include "fit/fit_error.h"
 #include "model/model_error.h"
 #include "model/quantity_table.h"
+#include "report/fit_output.h"
 
 namespace app {
 namespace {
@@ -804,8 +804,8 @@ void TAnalysisForm::saveReport(const QString& fileName) const {
   const fit::FitResult& result = state_.fitted()->result;
   const bool json =
       QFileInfo(fileName).suffix().compare(QStringLiteral("json"), Qt::CaseInsensitive) == 0;
-  writeWholeFile(fileName, QByteArray::fromStdString(json ? cli::fitJsonDocument(result)
-                                                          : cli::fitText(result)));
+  writeWholeFile(fileName, QByteArray::fromStdString(json ? report::fitJsonDocument(result)
+                                                          : report::fitText(result)));
 }
 
 QString TAnalysisForm::executeBesideData(TFileDialog& dialog, const QString& ending) {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "calc/number_text.h"
-#include "cli/cell_output.h"
 #include "cli/exact_command.h"
 #include "cli/fit_command.h"
-#include "cli/json_text.h"
+#include "cli/input_groups.h"
 #include "cli/sweep_command.h"
+#include "report/json_text.h"
 #include "support/test_file.h"
 
 namespace {
@@ -89,7 +89,7 @@ TEST(SolarivExact, JsonStaysValidUtf8) {
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // a surrogate
       {"a\xE6\x97", "\"a\xEF\xBF\xBD\xEF\xBF\xBD\""},                // cut short
   };
-  for (const auto& row : rows) EXPECT_EQ(cli::jsonString(row.text), row.json) << row.text;
+  for (const auto& row : rows) EXPECT_EQ(report::jsonString(row.text), row.json) << row.text;
   const CommandRun run = exact({"--json", "--", "0.5", "0.01", "10", "5e4", "1e-13", "1",
                                 "3\xff"  // NOLINT(bugprone-suspicious-missing-comma): one text
                                 "00"});

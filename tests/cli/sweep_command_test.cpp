@@ -8,6 +8,7 @@
 
 #include "chart/colour.h"
 #include "cli/json_output.h"
+#include "report/json_text.h"
 #include "support/fixed_glyphs.h"
 
 namespace {
@@ -125,10 +126,10 @@ TEST(SweepCommand, PlotWritesTheChartAfterTheRuns) {
 }
 
 TEST(JsonString, EscapesWhatJsonRequires) {
-  EXPECT_EQ(cli::jsonString("plain"), "\"plain\"");
-  EXPECT_EQ(cli::jsonString("a\"b\\c"), "\"a\\\"b\\\\c\"");
-  EXPECT_EQ(cli::jsonString("\n\t\x01"), "\"\\n\\t\\u0001\"");
-  EXPECT_EQ(cli::jsonString("ファイル"), "\"ファイル\"");
+  EXPECT_EQ(report::jsonString("plain"), "\"plain\"");
+  EXPECT_EQ(report::jsonString("a\"b\\c"), "\"a\\\"b\\\\c\"");
+  EXPECT_EQ(report::jsonString("\n\t\x01"), "\"\\n\\t\\u0001\"");
+  EXPECT_EQ(report::jsonString("ファイル"), "\"ファイル\"");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "fit/cell_fit.h"
@@ -173,17 +174,51 @@ TEST(ParameterStatus, SixPointsOnAStraightLineCannotPinTheDiode) {
   for (int k = 0; k < fitted::count; ++k) {
     pinned += r.status[k] == fit::ParameterStatus::ok;
     if (r.status[k] != fit::ParameterStatus::ok) {
-      EXPECT_FALSE(k == fitted::Jph   ? r.standardErrors.Jph
-                   : k == fitted::Rs  ? r.standardErrors.Rs
-                   : k == fitted::Rsh ? r.standardErrors.Rsh
-                   : k == fitted::Jo  ? r.standardErrors.Jo
-                                      : r.standardErrors.n)
-          << fit::fittedParameterName(k);
+      EXPECT_FALSE(r.standardErrors[k]) << fit::fittedParameterName(k);
     }
   }
   // A line has two numbers; at most two of the five can be ok.
   EXPECT_LE(pinned, 2);
   EXPECT_GE(r.warnings.size(), 3u);
+}
+
+// The fitted parameters as the names, --hold and the standard errors know them: each row is
+// the parameter table's, member and all.
+TEST(FittedParameter, NamesUnitsMembersAndErrorsAgree) {
+  struct Row {
+    int parameter;
+    const char* name;
+    const char* unit;
+    double CellParameters::*member;
+    std::optional<double> fit::StandardErrors::*error;
+  };
+  const Row rows[] = {
+      {fitted::Jph, "Jph", "A/cm²", &CellParameters::Jph, &fit::StandardErrors::Jph},
+      {fitted::Rs, "Rs", "Ω", &CellParameters::Rs, &fit::StandardErrors::Rs},
+      {fitted::Rsh, "Rsh", "Ω", &CellParameters::Rsh, &fit::StandardErrors::Rsh},
+      {fitted::Jo, "Jo", "A/cm²", &CellParameters::Jo, &fit::StandardErrors::Jo},
+      {fitted::n, "n", "", &CellParameters::n, &fit::StandardErrors::n},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_STREQ(fit::fittedParameterName(row.parameter), row.name);
+    EXPECT_STREQ(fit::fittedParameter(row.parameter).unit, row.unit);
+    EXPECT_EQ(fit::fittedParameter(row.parameter).value, row.member);
+    EXPECT_EQ(fit::fittedParameterNamed(row.name), row.parameter);
+    fit::StandardErrors errors;
+    errors.*row.error = 0.25;
+    for (int k = 0; k < fitted::count; ++k)
+      EXPECT_EQ(errors[k], k == row.parameter ? std::optional(0.25) : std::nullopt) << k;
+  }
+  EXPECT_STREQ(fit::fittedParameterName(-1), "");
+  EXPECT_STREQ(fit::fittedParameterName(fitted::count), "");
+  EXPECT_EQ(fit::fittedParameterNames(), "Jph, Rs, Rsh, Jo, n");
+}
+
+TEST(FittedParameter, OtherTextsNameNone) {
+  // S and T are given, not fitted; names are matched whole and by case.
+  for (const char* text : {"", "S", "T", "jph", "JPH", "Rs ", " Rs", "Jph=0", "Voc"})
+    EXPECT_FALSE(fit::fittedParameterNamed(text)) << '"' << text << '"';
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 /// @brief What solariv-fit prints of one fit, as JSON and as text; the analysis window's fit
 /// report is the same texts, so that a report and the command's output read alike.
-namespace cli {
+namespace report {
 
 /// One element of solariv-fit --json's "fits" array: {"files": [...], "points": …,
 /// "skipped_lines": …, "sign": …, "parameters": {…}, "standard_errors": {…}, "rmse": …,
@@ -25,4 +25,4 @@ std::string fitJsonDocument(const fit::FitResult& result);
 /// figures, the warnings, the fitted cell's figures and, last, its seven parameter texts.
 std::string fitText(const fit::FitResult& result);
 
-}  // namespace cli
+}  // namespace report

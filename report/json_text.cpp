@@ -6,7 +6,7 @@
 
 #include "calc/number_text.h"
 
-namespace cli {
+namespace report {
 namespace {
 
 /// The length of the well-formed UTF-8 sequence at the start of `text` (1 to 4), or 0 when it
@@ -97,4 +97,4 @@ std::string jsonNumber(std::optional<double> value) {
   return value && std::isfinite(*value) ? calc::formatShortest(*value) : "null";
 }
 
-}  // namespace cli
+}  // namespace report

@@ -4,20 +4,15 @@
 
 #include "calc/number_text.h"
 #include "cell_output.h"
-#include "fit_choices.h"
+#include "fit_details.h"
 #include "json_text.h"
 #include "model/quantity_table.h"
 
-namespace cli {
+namespace report {
 namespace {
 
 const char* signName(fit::SignConvention sign) {
   return sign == fit::SignConvention::generator ? "generator" : "load";
-}
-
-std::string withError(double value, fit::ParameterStatus status, const std::optional<double>& error,
-                      const char* unit) {
-  return calc::formatGeneral(value) + unit + uncertaintyText(status, error);
 }
 
 }  // namespace
@@ -26,19 +21,19 @@ std::string fitJson(const std::vector<std::string>& files, const fit::FitResult*
                     const std::string& error) {
   std::string out = "{\"files\": " + jsonStringArray(files) + ", ";
   if (r) {
-    const fit::StandardErrors& se = r->standardErrors;
-    std::string parameters;
+    std::string parameters, errors;
     for (const model::ParameterEntry& parameter : model::parameterTable)
       parameters += (parameters.empty() ? "" : ", ") + jsonString(parameter.name) + ": " +
                     jsonNumber(r->cell.*parameter.value);
+    for (int k = 0; k < fit::fitted::count; ++k)
+      errors += (k ? ", " : "") + jsonString(fit::fittedParameterName(k)) + ": " +
+                jsonNumber(r->standardErrors[k]);
     out += "\"points\": " + std::to_string(r->points) +
            ", \"skipped_lines\": " + std::to_string(r->skippedLines) + ", \"sign\": \"" +
-           signName(r->sign) + "\", \"parameters\": {" + parameters +
-           "}, \"standard_errors\": {\"Jph\": " + jsonNumber(se.Jph) +
-           ", \"Rs\": " + jsonNumber(se.Rs) + ", \"Rsh\": " + jsonNumber(se.Rsh) +
-           ", \"Jo\": " + jsonNumber(se.Jo) + ", \"n\": " + jsonNumber(se.n) +
-           "}, \"rmse\": " + jsonNumber(r->rmse) + ", \"figures\": " + figuresJson(r->figures) +
-           ", " + fitDetailsJson(r) + ", \"error\": null}";
+           signName(r->sign) + "\", \"parameters\": {" + parameters + "}, \"standard_errors\": {" +
+           errors + "}, \"rmse\": " + jsonNumber(r->rmse) +
+           ", \"figures\": " + figuresJson(r->figures) + ", " + fitDetailsJson(r) +
+           ", \"error\": null}";
   } else {
     out +=
         "\"points\": null, \"skipped_lines\": null, \"sign\": null, \"parameters\": null, "
@@ -60,16 +55,14 @@ std::string fitText(const fit::FitResult& r) {
       << "  符号: " << signName(r.sign) << '\n';
   out << "S = " << calc::formatGeneral(r.cell.S) << " cm²  T = " << calc::formatGeneral(r.cell.T)
       << " K (与えられた値)\n";
-  out << "  Jph  = "
-      << withError(r.cell.Jph, r.status[fit::fitted::Jph], r.standardErrors.Jph, " A/cm²") << '\n';
-  out << "  Rs   = " << withError(r.cell.Rs, r.status[fit::fitted::Rs], r.standardErrors.Rs, " Ω")
-      << '\n';
-  out << "  Rsh  = "
-      << withError(r.cell.Rsh, r.status[fit::fitted::Rsh], r.standardErrors.Rsh, " Ω") << '\n';
-  out << "  Jo   = "
-      << withError(r.cell.Jo, r.status[fit::fitted::Jo], r.standardErrors.Jo, " A/cm²") << '\n';
-  out << "  n    = " << withError(r.cell.n, r.status[fit::fitted::n], r.standardErrors.n, "")
-      << '\n';
+  for (int k = 0; k < fit::fitted::count; ++k) {
+    const model::ParameterEntry& parameter = fit::fittedParameter(k);
+    std::string name = parameter.name;
+    name.resize(5, ' ');
+    out << "  " << name << "= " << calc::formatGeneral(r.cell.*parameter.value)
+        << model::unitAfterNumber(parameter.unit)
+        << uncertaintyText(r.status[k], r.standardErrors[k]) << '\n';
+  }
   out << "  RMSE = " << calc::formatGeneral(r.rmse) << " A\n";
   out << fitDetailsText(r);
   out << "当てはめた電池の厳密な値:\n" << figuresText(r.figures, "  ");
@@ -77,4 +70,4 @@ std::string fitText(const fit::FitResult& r) {
   return out.str();
 }
 
-}  // namespace cli
+}  // namespace report

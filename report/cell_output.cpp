@@ -4,14 +4,7 @@
 #include "json_text.h"
 #include "model/quantity_table.h"
 
-namespace cli {
-
-model::CellParameters parseCellTexts(const InputGroup& texts) {
-  model::CellParameters cell;
-  for (std::size_t k = 0; k < texts.size(); ++k)
-    cell.*model::parameterTable[k].value = calc::parseNumber(texts[k]);
-  return cell;
-}
+namespace report {
 
 std::string parameterTexts(const model::CellParameters& cell) {
   std::string out;
@@ -46,4 +39,4 @@ std::string figuresText(const model::CellFigures& figures, const std::string& in
   return out;
 }
 
-}  // namespace cli
+}  // namespace report

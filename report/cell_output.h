@@ -2,16 +2,11 @@
 
 #include <string>
 
-#include "input_groups.h"
 #include "model/cell.h"
 #include "model/figures.h"
 
-/// @brief What solariv-exact and solariv-fit print of a cell.
-namespace cli {
-
-/// The seven input texts S Jph Rs Rsh Jo n T, read by the input boxes' number rule (a point as
-/// the decimal separator). Throws calc's conversion and overflow errors.
-model::CellParameters parseCellTexts(const InputGroup& texts);
+/// @brief What the commands and the analysis window write of a cell: its parameters and figures.
+namespace report {
 
 /// The seven parameters as shortest round-trip texts in the input boxes' order, separated by
 /// blanks: "0.5 0.01 10 50000 1e-13 1 300".
@@ -26,4 +21,4 @@ std::string figuresJson(const model::CellFigures& figures);
 /// have.
 std::string figuresText(const model::CellFigures& figures, const std::string& indent);
 
-}  // namespace cli
+}  // namespace report

@@ -6,7 +6,7 @@
 #include <string_view>
 
 /// @brief The pieces of the commands' JSON and number output.
-namespace cli {
+namespace report {
 
 /// `text` (UTF-8) as a JSON string literal, quotes included; a byte that is not part of
 /// well-formed UTF-8 (a file name or an input text in another encoding) becomes U+FFFD, so that
@@ -21,4 +21,4 @@ std::string jsonStringArray(std::span<const std::string> texts);
 /// calc::formatShortest, or "null" for an absent or non-finite value.
 std::string jsonNumber(std::optional<double> value);
 
-}  // namespace cli
+}  // namespace report

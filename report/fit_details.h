@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "fit/cell_fit.h"
+
+/// @brief What a fit's result says beyond the parameters: the statuses, the correlation, the
+/// warnings, what was held and used, and the figures of the measured points.
+namespace report {
+
+/// The result's fields beyond the parameters, as JSON members without braces:
+/// "status", "correlation", "warnings", "solver_status", "held", "range", "residual",
+/// "estimator", "measured_figures"; `result` null gives each its empty value.
+std::string fitDetailsJson(const fit::FitResult* result);
+
+/// The text after a parameter's value: "  ± 0.0016", "  (固定)", "  — (範囲の端)" or
+/// "  — (点からは決まりません)".
+std::string uncertaintyText(fit::ParameterStatus status, const std::optional<double>& error);
+
+/// The lines after the fitted values: the residual and the range used, the measured points'
+/// figures, and one "警告: …" line per warning.
+std::string fitDetailsText(const fit::FitResult& result);
+
+}  // namespace report
