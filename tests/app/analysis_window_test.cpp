@@ -29,6 +29,7 @@
 #include "fit/fit_error.h"
 #include "model/figures.h"
 #include "model/single_diode.h"
+#include "support/analysis_windows.h"
 #include "support/file_dialog_answer.h"
 
 using app::TAnalysisForm;
@@ -70,11 +71,11 @@ class AnalysisWindowTest : public QObject {
   Q_OBJECT
 
   std::vector<QString> shown_;  ///< messages of the error display
-  std::unique_ptr<TForm1> form_;
+  testing_support::AnalysisWindows windows_;
   QTemporaryDir folder_;
 
-  TForm1& form() { return *form_; }
-  TAnalysisForm& analysis() { return *form().AnalysisForm1; }
+  TForm1& form() { return windows_.form(); }
+  TAnalysisForm& analysis() { return windows_.analysis(); }
   QString cell(int row, int column) { return analysis().FiguresTable->item(row, column)->text(); }
   double number(const QString& text) {
     return calc::parseNumber(text.toStdString(), QLocale().decimalPoint().toStdString());
@@ -149,18 +150,11 @@ class AnalysisWindowTest : public QObject {
 
   void init() {
     shown_.clear();
-    form_ = std::make_unique<TForm1>();
-    app::Form1 = form_.get();
-    form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form()));
-    form().Analysis1->trigger();
-    QVERIFY(form().AnalysisForm1);
-    QVERIFY(QTest::qWaitForWindowExposed(&analysis()));
+    QVERIFY(windows_.open());
   }
 
   void cleanup() {
-    app::Form1 = nullptr;
-    form_.reset();
+    windows_.close();
     QLocale::setDefault(QLocale::c());  // also after a failed case in another locale
   }
 
@@ -280,8 +274,7 @@ class AnalysisWindowTest : public QObject {
 
   void applyInACommaLocale() {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    form_ = std::make_unique<TForm1>();  // its defaults with decimal commas
-    form().Analysis1->trigger();
+    QVERIFY(windows_.open());  // the main window's defaults with decimal commas
     analysis().openCurveFile(savedListing());
     fitAndWait();
     analysis().ApplyButton->click();
