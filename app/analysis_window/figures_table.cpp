@@ -1,6 +1,7 @@
 #include "app/analysis_window/figures_table.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/value_text.h"
@@ -195,9 +196,17 @@ void TFiguresTable::fitColumnsIfChanged() {
 
 void TFiguresTable::fitColumns() {
   textsChanged_ = false;
-  resizeColumnsToContents();
+  // Columns widen to their texts and do not narrow again: a keystroke that shows an error or
+  // one digit fewer would otherwise lay out and repaint the whole side panel.
+  const int last = columnCount() - 1;
   int width = verticalHeader()->sizeHint().width() + 2 * frameWidth();
-  for (int c = 0; c < columnCount(); ++c) width += columnWidth(c);
+  for (int c = 0; c <= last; ++c) {
+    const int needed = std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
+    widest_[std::size_t(c)] = std::max(widest_[std::size_t(c)], needed);
+    // The last column is stretched over what is left: its width follows the table's.
+    if (c < last) setColumnWidth(c, widest_[std::size_t(c)]);
+    width += widest_[std::size_t(c)];
+  }
   setMinimumWidth(width);
 }
 

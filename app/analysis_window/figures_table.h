@@ -26,7 +26,8 @@ namespace app {
 /// shown, so it is the same in every unit and changes sign with the convention for currents.
 ///
 /// Read-only; a figure the model cannot give shows as "—", a column with nothing to show is
-/// empty. Each column is as wide as its widest text, and each cell's tooltip holds its text.
+/// empty. Each column is as wide as the widest text it has held, so that the table keeps still
+/// while the user types, and each cell's tooltip holds its text.
 class TFiguresTable : public QTableWidget {
  public:
   enum Column { scanColumn, exactColumn, scanErrorColumn, fitColumn, measuredColumn, stcColumn };
@@ -66,7 +67,8 @@ class TFiguresTable : public QTableWidget {
   void renderScan();
   /// Sets a cell's text and tooltip; true when the text changed.
   bool setText(int row, int column, const QString& text);
-  /// Widens the columns to their texts, and the table's least width to all of them.
+  /// Widens the columns to their texts (never narrowing one), and the table's least width to
+  /// all of them.
   void fitColumns();
   /// Fits the columns once a render has changed a text.
   void fitColumnsIfChanged();
@@ -76,6 +78,7 @@ class TFiguresTable : public QTableWidget {
   std::optional<fit::MeasuredFigures> measured_;
   std::array<ScanFigure, rows> scan_;
   bool textsChanged_ = false;
+  std::array<int, 6> widest_{};  ///< the widest each column has been [px]
 };
 
 }  // namespace app
