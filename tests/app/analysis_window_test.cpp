@@ -717,6 +717,24 @@ class AnalysisWindowTest : public QObject {
                                            scanIsc + '\t' + cell(Isc, exact) + '\t'));
   }
 
+  void theTableKeepsStillWhileTyping() {
+    // After START the errors are shown; a keystroke clears them (and shows another digit
+    // count): the columns keep their widths, so the side panel is not laid out again.
+    form().Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!cell(Voc, scanError).isEmpty(), stateTimeoutMs);
+    const app::TFiguresTable& table = *analysis().FiguresTable;
+    const int width = table.minimumWidth();
+    const int errorWidth = table.columnWidth(scanError);
+    form().Edit3->setText("101");
+    QCOMPARE(cell(Voc, scanError), QString());
+    QCOMPARE(table.columnWidth(scanError), errorWidth);
+    QCOMPARE(table.minimumWidth(), width);
+    // A wider text widens its column: Rsc "9.99867e+06".
+    form().Edit3->setText("10");
+    form().Edit4->setText("1e7");
+    QVERIFY(table.minimumWidth() > width);
+  }
+
   void savedImagesHaveTheFormatTheirNamesAsk() {
     analysis().openCurveFile(savedListing());
     struct Case {
