@@ -85,7 +85,8 @@ std::string openFittedCurves(app::TForm1& form, app::TAnalysisForm& analysis, in
 }
 
 /// One key typed into `box`, then the event loop until `chart` has been painted again: the
-/// passes it took, or −1 when no repaint came within two seconds. A function of its own, so that
+/// passes it took, or −1 when no repaint came within a minute (a bound against hanging, also
+/// under valgrind). A function of its own, so that
 /// callgrind can count the instructions of the keystrokes alone:
 ///   valgrind --tool=callgrind --toggle-collect='*typeAndWaitForRepaint*' build/bench/…
 [[gnu::noinline]] int typeAndWaitForRepaint(QLineEdit* box, Qt::Key key,
@@ -98,7 +99,7 @@ std::string openFittedCurves(app::TForm1& form, app::TAnalysisForm& analysis, in
   while (chart.paints == painted) {
     QCoreApplication::processEvents();
     ++passes;
-    if (guard.elapsed() > 2000) return -1;
+    if (guard.elapsed() > 60000) return -1;
   }
   return passes;
 }
