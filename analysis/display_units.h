@@ -1,6 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "model/quantity_table.h"
 
 /// @brief How the analysis window shows currents and powers: in mA and mW or in A and W, and in
 /// which sign convention. Inside, every current stays in A in the load convention (a lit
@@ -28,6 +32,20 @@ struct DisplayUnits {
   /// `name` with the current's unit in brackets: "Isc [mA]", "Isc [A]".
   std::string currentLabel(const std::string& name) const;
   std::string powerLabel(const std::string& name) const;
+
+  /// @brief The figures of model::figureTable as shown: Isc and Imax are currents, Pmax a
+  /// power, the others keep the result boxes' units (V, %, Ω, FF).
+  ///   units.figureFactor(Isc row) -> sign · scale (from A);  figureFactor(η row) -> 100
+  ///   units.figureLabel(Isc row) -> "Isc [A]";  figureLabel(FF row) -> "FF"
+  ///   units.figureText(Isc row, "-4.999") -> "-0.004999" in A, "4.999" in mA as a generator
+  double figureFactor(const model::FigureEntry& figure) const;
+  const char* figureUnit(const model::FigureEntry& figure) const;
+  std::string figureLabel(const model::FigureEntry& figure) const;
+  /// A result box's text of `figure` (in the box's unit, the load convention) as shown in these
+  /// units: its decimal separator moved and its sign flipped as the figure's factor asks, its
+  /// digits kept (analysis::shiftedDecimalText). Nothing for a text that is not a number.
+  std::optional<std::string> figureText(const model::FigureEntry& figure, std::string_view text,
+                                        std::string_view separator = ".") const;
 };
 
 /// The display units for `choice` where the largest current shown is `largestCurrent` [A] (its

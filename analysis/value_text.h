@@ -31,4 +31,19 @@ std::string valueWithError(double value, std::optional<double> error,
 ///   percentText(-0.1527)  -> "-15 %";   percentText(4e-8) -> "+0.0000040 %";  0 -> "0 %"
 std::string percentText(double ratio, std::string_view separator = ".");
 
+/// The number text `text` with its decimal separator moved `places` to the right (to the left
+/// when negative), and its sign flipped when `negate`, every digit shown kept: the same reading
+/// in another unit to the same precision, without a round trip through a double. With an
+/// exponent, the exponent takes the shift. A value whose digits are all zero has no sign.
+/// Nothing for a text that is not a number as calc::parseNumber reads one (blanks around it are
+/// dropped).
+///   shiftedDecimalText("-4.999", -3)           -> "-0.004999"   (mA as A)
+///   shiftedDecimalText("-8496.50", -3, true)   -> "8.49650"     (and in the generator sign)
+///   shiftedDecimalText("0", -3)                -> "0.000"
+///   shiftedDecimalText("9.99867E-5", -3)       -> "9.99867E-8"
+///   shiftedDecimalText("2,5", 0, true, ",")    -> "-2,5"
+std::optional<std::string> shiftedDecimalText(std::string_view text, int places,
+                                              bool negate = false,
+                                              std::string_view separator = ".");
+
 }  // namespace analysis

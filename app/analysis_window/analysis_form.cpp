@@ -451,7 +451,10 @@ void TAnalysisForm::refreshChart() {
         curvePoints);
   }
   Chart->setContent(std::move(content));
-  FitPanel->showUnits(analysis::contentUnits(Chart->content(), Chart->view()));
+  // The table and the fit panel show their currents as the chart does.
+  const analysis::DisplayUnits units = analysis::contentUnits(Chart->content(), Chart->view());
+  FitPanel->showUnits(units);
+  FiguresTable->showUnits(units);
 }
 
 void TAnalysisForm::ConditionsChange(QObject*) {

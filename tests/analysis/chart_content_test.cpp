@@ -142,6 +142,29 @@ TEST(DisplayUnits, AmperesWhereTheCurrentsPassOneAmpere) {
   EXPECT_EQ(analysis::displayUnits(UnitChoice::base, 0, false).currentLabel("Isc"), "Isc [A]");
 }
 
+TEST(DisplayUnits, FiguresInTheUnitsAndConventionShown) {
+  using analysis::UnitChoice;
+  const model::FigureEntry &Voc = model::figureTable[0], &Isc = model::figureTable[1],
+                           &Pmax = model::figureTable[2], &Eta = model::figureTable[6];
+  const analysis::DisplayUnits base = analysis::displayUnits(UnitChoice::base, 0, true);
+  EXPECT_DOUBLE_EQ(base.figureFactor(Isc), -1);
+  EXPECT_DOUBLE_EQ(base.figureFactor(Pmax), 1);
+  EXPECT_DOUBLE_EQ(base.figureFactor(Eta), 100);
+  EXPECT_EQ(base.figureLabel(Isc), "Isc [A]");
+  EXPECT_EQ(base.figureLabel(Pmax), "Pmax [W]");
+  EXPECT_EQ(base.figureLabel(Eta), "η [%]");
+  EXPECT_EQ(base.figureLabel(model::figureTable[5]), "FF");
+  // A result box's text, in mA and the load convention, as shown.
+  EXPECT_EQ(base.figureText(Isc, "-4.999"), "0.004999");
+  EXPECT_EQ(base.figureText(Pmax, "2.512"), "0.002512");
+  EXPECT_EQ(base.figureText(Voc, "0.6"), "0.6");
+  const analysis::DisplayUnits milli = analysis::displayUnits(UnitChoice::milli, 9, false);
+  EXPECT_DOUBLE_EQ(milli.figureFactor(Isc), 1000);
+  EXPECT_EQ(milli.figureLabel(Isc), "Isc [mA]");
+  EXPECT_EQ(milli.figureText(Isc, "-4.999"), "-4.999");
+  EXPECT_EQ(milli.figureText(Isc, "typed"), std::nullopt);
+}
+
 TEST(DisplayUnits, TheAutomaticChoiceFollowsWhatTheScaleFollows) {
   // A module's curve in the input boxes, a cell's measurement loaded.
   analysis::ChartContent content;

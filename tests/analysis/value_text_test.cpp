@@ -48,4 +48,39 @@ TEST(ValueText, PercentInFixedNotation) {
   EXPECT_EQ(analysis::percentText(-8e-5, ","), "-0,0080 %");
 }
 
+TEST(ValueText, DecimalShiftKeepsTheDigitsShown) {
+  struct Case {
+    const char* text;
+    int places;
+    bool negate;
+    std::optional<std::string> shifted;
+  };
+  const Case cases[] = {
+      {"-4.999", -3, false, "-0.004999"},  // mA as A
+      {"-8496.50", -3, true, "8.49650"},   // the trailing zero stays, the sign turns
+      {"2.512", 0, true, "-2.512"},        // only the sign
+      {"45000", -3, false, "45.000"},
+      {"0", -3, false, "0.000"},  // a zero stays unsigned
+      {"-0.000", 0, true, "0.000"},
+      {"0.5", -3, false, "0.0005"},
+      {".5", -3, false, "0.0005"},
+      {"1.", -3, false, "0.001"},
+      {"007.5", 0, false, "007.5"},  // unshifted: as written
+      {"007.5", 3, false, "7500"},   // to the right: zeros added, the leading ones gone
+      {" +12 ", -1, false, "1.2"},
+      {"9.99867E-5", -3, false, "9.99867E-8"},  // the exponent takes the shift
+      {"1.5e+06", -3, true, "-1.5e+03"},
+      {"1E2", -3, false, "1E-1"},
+      {"", -3, false, std::nullopt},
+      {"abc", -3, false, std::nullopt},
+      {"1e", -3, false, std::nullopt},
+      {"1.2.3", -3, false, std::nullopt},
+      {"-", 0, false, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(analysis::shiftedDecimalText(c.text, c.places, c.negate), c.shifted) << c.text;
+  EXPECT_EQ(analysis::shiftedDecimalText("-4,999", -3, true, ","), "0,004999");
+  EXPECT_EQ(analysis::shiftedDecimalText("-4.999", -3, false, ","), std::nullopt);
+}
+
 }  // namespace

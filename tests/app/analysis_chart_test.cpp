@@ -17,6 +17,7 @@
 #include "app/shared/file_writing.h"
 #include "calc/errors.h"
 #include "model/single_diode.h"
+#include "support/analysis_windows.h"
 #include "support/next_modal.h"
 
 using app::TAnalysisForm;
@@ -57,11 +58,11 @@ std::pair<double, double> decadesAround(const model::CellParameters& cell) {
 class AnalysisChartTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<TForm1> form_;
+  testing_support::AnalysisWindows windows_;
   QTemporaryDir folder_;
 
-  TForm1& form() { return *form_; }
-  TAnalysisForm& analysis() { return *form().AnalysisForm1; }
+  TForm1& form() { return windows_.form(); }
+  TAnalysisForm& analysis() { return windows_.analysis(); }
   const app::AnalysisChartLayout& layout() {
     analysis().Chart->repaint();
     return analysis().Chart->lastLayout();
@@ -90,20 +91,9 @@ class AnalysisChartTest : public QObject {
     });
   }
 
-  void init() {
-    form_ = std::make_unique<TForm1>();
-    app::Form1 = form_.get();
-    form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form()));
-    form().Analysis1->trigger();
-    QVERIFY(form().AnalysisForm1);
-    QVERIFY(QTest::qWaitForWindowExposed(&analysis()));
-  }
+  void init() { QVERIFY(windows_.open()); }
 
-  void cleanup() {
-    app::Form1 = nullptr;
-    form_.reset();
-  }
+  void cleanup() { windows_.close(); }
 
   void aDarkCurveOpensOnDecades_data() {
     QTest::addColumn<bool>("dark");

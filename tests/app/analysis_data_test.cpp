@@ -23,6 +23,7 @@
 #include "app/shared/exception_display.h"
 #include "app/shared/file_writing.h"
 #include "cli/fit_command.h"
+#include "support/analysis_windows.h"
 #include "support/file_dialog_answer.h"
 
 using app::TAnalysisForm;
@@ -33,11 +34,11 @@ class AnalysisDataTest : public QObject {
 
   std::vector<QString> shown_;    ///< messages of the error display
   QTemporaryDir settingsFolder_;  ///< the settings of the runs here, never the user's
-  std::unique_ptr<TForm1> form_;
+  testing_support::AnalysisWindows windows_;
   QTemporaryDir folder_;
 
-  TForm1& form() { return *form_; }
-  TAnalysisForm& analysis() { return *form().AnalysisForm1; }
+  TForm1& form() { return windows_.form(); }
+  TAnalysisForm& analysis() { return windows_.analysis(); }
 
   QString writeFile(const QString& name, const QByteArray& bytes) {
     QString path = folder_.filePath(name);
@@ -67,18 +68,6 @@ class AnalysisDataTest : public QObject {
     return texts;
   }
 
-  /// The main window and its analysis window, as a run of the program starts them.
-  void openWindows() {
-    shown_.clear();
-    form_ = std::make_unique<TForm1>();
-    app::Form1 = form_.get();
-    form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form()));
-    form().Analysis1->trigger();
-    QVERIFY(form().AnalysisForm1);
-    QVERIFY(QTest::qWaitForWindowExposed(&analysis()));
-  }
-
  private slots:
   void initTestCase() {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder_.path());
@@ -89,13 +78,11 @@ class AnalysisDataTest : public QObject {
 
   void init() {
     QSettings(QStringLiteral("solariv"), QStringLiteral("solariv")).clear();
-    openWindows();
+    shown_.clear();
+    QVERIFY(windows_.open());
   }
 
-  void cleanup() {
-    app::Form1 = nullptr;
-    form_.reset();
-  }
+  void cleanup() { windows_.close(); }
 
   void suggestedNames_data() {
     QTest::addColumn<QString>("data");
@@ -297,8 +284,8 @@ class AnalysisDataTest : public QObject {
     analysis().openCurveFile(first);
     analysis().openCurveFile(second);
     // The next run: another main window and analysis window.
-    form_.reset();
-    openWindows();
+    shown_.clear();
+    QVERIFY(windows_.open());
     emit analysis().RecentMenu->aboutToShow();
     QList<QAction*> actions = analysis().RecentMenu->actions();
     QCOMPARE(actions.size(), 2);
@@ -329,8 +316,8 @@ class AnalysisDataTest : public QObject {
     analysis().move(120, 90);
     const QRect placed = analysis().geometry();
     analysis().close();
-    form_.reset();
-    openWindows();
+    shown_.clear();
+    QVERIFY(windows_.open());
     QCOMPARE(analysis().geometry(), placed);
   }
 

@@ -19,6 +19,7 @@
 #include "analysis/value_text.h"
 #include "app/analysis_window/analysis_form.h"
 #include "app/analysis_window/number_display.h"
+#include "app/analysis_window/table_text.h"
 #include "app/analysis_window/window_placement.h"
 #include "app/main_window/form1.h"
 #include "app/shared/application_setup.h"
@@ -31,6 +32,7 @@
 #include "fit/fit_error.h"
 #include "model/figures.h"
 #include "model/single_diode.h"
+#include "support/analysis_windows.h"
 #include "support/file_dialog_answer.h"
 
 using app::TAnalysisForm;
@@ -72,11 +74,11 @@ class AnalysisWindowTest : public QObject {
   Q_OBJECT
 
   std::vector<QString> shown_;  ///< messages of the error display
-  std::unique_ptr<TForm1> form_;
+  testing_support::AnalysisWindows windows_;
   QTemporaryDir folder_;
 
-  TForm1& form() { return *form_; }
-  TAnalysisForm& analysis() { return *form().AnalysisForm1; }
+  TForm1& form() { return windows_.form(); }
+  TAnalysisForm& analysis() { return windows_.analysis(); }
   QString cell(int row, int column) { return analysis().FiguresTable->item(row, column)->text(); }
   double number(const QString& text) {
     return calc::parseNumber(text.toStdString(), QLocale().decimalPoint().toStdString());
@@ -151,18 +153,11 @@ class AnalysisWindowTest : public QObject {
 
   void init() {
     shown_.clear();
-    form_ = std::make_unique<TForm1>();
-    app::Form1 = form_.get();
-    form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form()));
-    form().Analysis1->trigger();
-    QVERIFY(form().AnalysisForm1);
-    QVERIFY(QTest::qWaitForWindowExposed(&analysis()));
+    QVERIFY(windows_.open());
   }
 
   void cleanup() {
-    app::Form1 = nullptr;
-    form_.reset();
+    windows_.close();
     QLocale::setDefault(QLocale::c());  // also after a failed case in another locale
   }
 
@@ -282,8 +277,7 @@ class AnalysisWindowTest : public QObject {
 
   void applyInACommaLocale() {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    form_ = std::make_unique<TForm1>();  // its defaults with decimal commas
-    form().Analysis1->trigger();
+    QVERIFY(windows_.open());  // the main window's defaults with decimal commas
     analysis().openCurveFile(savedListing());
     fitAndWait();
     analysis().ApplyButton->click();
@@ -638,6 +632,108 @@ class AnalysisWindowTest : public QObject {
     const double exactEta = model::exactFigures({0.5, 0.01, 10, 5e4, 1e-13, 1, 300}).Eta.value();
     QCOMPARE(cell(Eta, scanError), QString::fromStdString(analysis::percentText(
                                        number(form().Edit14->text()) / (exactEta * 100) - 1)));
+  }
+
+  void figuresTableInTheUnitsShown_data() {
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QString>("typedIsc");  ///< typed into the Isc box after START; "": START's
+    QTest::addColumn<int>("unit");          ///< 表示単位: 0 自動, 1 mA・mW, 2 A・W
+    QTest::addColumn<bool>("generator");
+    QTest::addColumn<QString>("currentUnit");
+    QTest::addColumn<QString>("scanIsc");  ///< the 走査 column's Isc
+    const QStringList cell = {"0.5", "0.01", "10", "50000", "1e-13", "1", "300"};
+    const QStringList module = {"243", "0.035", "0.3", "300", "1e-12", "60", "300"};
+    struct View {
+      const char* name;
+      int unit;
+      bool generator;
+      bool base;  ///< in A and W
+    };
+    const View views[] = {{"自動", 0, false, false},   {"自動, 発電を正に", 0, true, false},
+                          {"mA・mW", 1, false, false}, {"mA・mW, 発電を正に", 1, true, false},
+                          {"A・W", 2, false, true},    {"A・W, 発電を正に", 2, true, true}};
+    for (const View& v : views) {
+      // START prints the default cell's Isc as "-4.999" mA.
+      QTest::addRow("cell, %s", v.name)
+          << cell << QString() << v.unit << v.generator << (v.base ? "A" : "mA")
+          << (v.base ? (v.generator ? "0.004999" : "-0.004999")
+                     : (v.generator ? "4.999" : "-4.999"));
+      // The automatic choice shows a module in A. START cannot reach its currents: the value
+      // is typed, as a user may.
+      const bool base = v.base || v.unit == 0;
+      QTest::addRow("module, %s", v.name)
+          << module << "-8490.1" << v.unit << v.generator << (base ? "A" : "mA")
+          << (base ? (v.generator ? "8.4901" : "-8.4901") : (v.generator ? "8490.1" : "-8490.1"));
+    }
+  }
+
+  void figuresTableInTheUnitsShown() {
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, typedIsc);
+    QFETCH(int, unit);
+    QFETCH(bool, generator);
+    QFETCH(QString, currentUnit);
+    QFETCH(QString, scanIsc);
+    for (int k = 0; k < 7; ++k) form().edit(k + 1)->setText(inputs[k]);
+    form().Button1->click();
+    if (!typedIsc.isEmpty()) form().Edit9->setText(typedIsc);
+    // In mA and the load convention first: the result boxes' own texts and their errors.
+    analysis().DisplayUnitBox->setCurrentIndex(1);
+    QTRY_COMPARE_WITH_TIMEOUT(cell(Isc, scan), form().Edit9->text(), stateTimeoutMs);
+    QStringList errors, exactTexts;
+    for (int r = 0; r < 9; ++r) {
+      errors << cell(r, scanError);
+      exactTexts << cell(r, exact);
+    }
+    QVERIFY(!errors[Isc].isEmpty());
+    analysis().DisplayUnitBox->setCurrentIndex(unit);
+    analysis().GeneratorBox->setChecked(generator);
+
+    QTableWidget& table = *analysis().FiguresTable;
+    const QString powerUnit = currentUnit == "A" ? "W" : "mW";
+    QCOMPARE(table.verticalHeaderItem(Isc)->text(), "Isc [" + currentUnit + "]");
+    QCOMPARE(table.verticalHeaderItem(Imax)->text(), "Imax [" + currentUnit + "]");
+    QCOMPARE(table.verticalHeaderItem(Pmax)->text(), "Pmax [" + powerUnit + "]");
+    QCOMPARE(table.verticalHeaderItem(Voc)->text(), QString("Voc [V]"));
+    QCOMPARE(cell(Isc, scan), scanIsc);
+    const model::CellFigures figures = model::exactFigures(
+        {number(inputs[0]), number(inputs[1]), number(inputs[2]), number(inputs[3]),
+         number(inputs[4]), number(inputs[5]), number(inputs[6])});
+    const double toShown = currentUnit == "A" ? 1 : 1000;
+    const double shownIsc = (generator ? -1 : 1) * toShown * figures.Isc.value();
+    QVERIFY2(std::fabs(number(cell(Isc, exact)) / shownIsc - 1) < 1e-5,
+             qPrintable(cell(Isc, exact)));
+    QVERIFY(std::fabs(number(cell(Pmax, exact)) / (toShown * figures.Pmax.value()) - 1) < 1e-5);
+    for (int r : {Voc, Vmax, FF, Eta, Roc, Rsc}) QCOMPARE(cell(r, exact), exactTexts[r]);
+    // The error of what is shown: the same in every unit; a current's turns sign with the
+    // convention, as both numbers do.
+    for (int r = 0; r < 9; ++r) {
+      QString expected = errors[r];
+      if (generator && (r == Isc || r == Imax) && !expected.isEmpty() && expected != "0 %")
+        expected[0] = expected[0] == '-' ? '+' : '-';
+      QCOMPARE(cell(r, scanError), expected);
+    }
+    // Ctrl+C copies what is shown.
+    QVERIFY(app::tableText(table).contains('\n' + table.verticalHeaderItem(Isc)->text() + '\t' +
+                                           scanIsc + '\t' + cell(Isc, exact) + '\t'));
+  }
+
+  void theTableKeepsStillWhileTyping() {
+    // After START the errors are shown; a keystroke clears them (and shows another digit
+    // count): the columns keep their widths, so the side panel is not laid out again.
+    form().Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!cell(Voc, scanError).isEmpty(), stateTimeoutMs);
+    const app::TFiguresTable& table = *analysis().FiguresTable;
+    const int width = table.minimumWidth();
+    const int errorWidth = table.columnWidth(scanError);
+    form().Edit3->setText("101");
+    QCOMPARE(cell(Voc, scanError), QString());
+    QCOMPARE(table.columnWidth(scanError), errorWidth);
+    QCOMPARE(table.minimumWidth(), width);
+    // A wider text widens its column: Rsc "9.99867e+06".
+    form().Edit3->setText("10");
+    form().Edit4->setText("1e7");
+    QVERIFY(table.minimumWidth() > width);
   }
 
   void savedImagesHaveTheFormatTheirNamesAsk() {
