@@ -398,6 +398,7 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
       throw FitError(name + ": 領域推定ができません (短絡・開放・指数の領域が点から取れません)");
     }
     best->x = bounds.clamped(region->x);  // held values in place of their estimates
+    bestEvaluated = false;
     std::vector<double> r(V.size());
     best->cost = 0;
     if (plain.evaluate(best->x.data(), r.data(), nullptr)) {
