@@ -47,6 +47,25 @@ SingleDiode::SingleDiode(const CellParameters& cell) {
 SingleDiode::Junction SingleDiode::junction(Quad Vd) const {
   const Quad line = Vd / Rsh_;
   if (Io_ == 0) return {line - IL_, 1 / Rsh_, 0, line};
+  // exp(x) − 1 and exp(x) from whichever of the two is accurate: for x ≥ −1 adding 1 to
+  // expm1 costs at most an ulp of exp, below −1 subtracting 1 from exp costs at most one of
+  // exp − 1.
+  const Quad x = Vd / a_;
+  Quad growth, growthLessOne;
+  if (x >= -1) {
+    growthLessOne = expm1q(x);
+    growth = growthLessOne + 1;
+  } else {
+    growth = expq(x);
+    growthLessOne = growth - 1;
+  }
+  const Quad diode = Io_ * growthLessOne;
+  return {diode - IL_ + line, Io_ * growth / a_ + 1 / Rsh_, diode, line};
+}
+
+SingleDiode::Junction SingleDiode::nearJunction(Quad Vd) const {
+  const Quad line = Vd / Rsh_;
+  if (Io_ == 0) return {line - IL_, 1 / Rsh_, 0, line};
   const QuadGrowth growth = quadGrowth(Vd / a_);
   const Quad diode = Io_ * growth.lessOne;
   return {diode - IL_ + line, Io_ * growth.exp / a_ + 1 / Rsh_, diode, line};
