@@ -11,7 +11,8 @@ struct QuadGrowth {
 
 /// @brief exp(x) and exp(x) − 1 for a binary128 x, each to a relative error of about 1e-30,
 /// far below the 1e-16 of the double each model figure is rounded to once, and several times
-/// faster than libquadmath's expm1q and expq, which give all 113 bits.
+/// faster than libquadmath's expm1q and expq, which give all 113 bits. Not for a difference
+/// of nearly equal terms, which needs those (SingleDiode::nearJunction says where it serves).
 ///
 /// For 1e-280 ≤ |x| ≤ 700 in double-double arithmetic (106-bit significands): x = k·ln 2 + r with
 /// |r| ≤ ln 2 / 2 (reduced in binary128 against a three-part ln 2), e = expm1(r/2⁸) by its
