@@ -104,10 +104,11 @@ struct Outcome {
   std::vector<std::string> files;
   std::optional<fit::FitResult> result;
   std::string error;
+  std::string answer;  ///< the JSON element with --json, else the text (empty on failure)
 };
 
 Outcome fitFiles(const std::vector<std::string>& files, const FitOptions& options) {
-  Outcome outcome{files, std::nullopt, {}};
+  Outcome outcome{files, std::nullopt, {}, {}};
   try {
     std::vector<fit::MeasuredCurve> curves;
     curves.reserve(files.size());
@@ -121,13 +122,24 @@ Outcome fitFiles(const std::vector<std::string>& files, const FitOptions& option
   return outcome;
 }
 
-/// Every job on its own, spread over the cores; each result lands in its own slot.
+/// The answer the outcome prints: its JSON element, or its text.
+std::string answerOf(const Outcome& outcome, bool json) {
+  if (json)
+    return fitJson(outcome.files, outcome.result ? &*outcome.result : nullptr, outcome.error);
+  return outcome.result ? fitText(*outcome.result) : std::string();
+}
+
+/// Every job on its own, spread over the cores, its answer written there too; each outcome
+/// lands in its own slot, so that only the printing, in order, is left to one thread.
 std::vector<Outcome> fitAll(const std::vector<std::vector<std::string>>& jobs,
                             const FitOptions& options) {
   std::vector<Outcome> outcomes(jobs.size());
   std::atomic<std::size_t> next = 0;
   auto work = [&] {
-    for (std::size_t k; (k = next++) < jobs.size();) outcomes[k] = fitFiles(jobs[k], options);
+    for (std::size_t k; (k = next++) < jobs.size();) {
+      outcomes[k] = fitFiles(jobs[k], options);
+      outcomes[k].answer = answerOf(outcomes[k], options.json);
+    }
   };
   const std::size_t workers =
       std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
@@ -161,12 +173,8 @@ int runFitCommand(const std::vector<std::string>& arguments, std::ostream& out, 
   AnswerList answers(out, options->json, "fits", "\n");
   for (const Outcome& outcome : fitAll(jobs, *options)) {
     if (!outcome.result) err << "solariv-fit: " << outcome.error << '\n';
-    answers.add(
-        !outcome.result,
-        [&] {
-          return fitJson(outcome.files, outcome.result ? &*outcome.result : nullptr, outcome.error);
-        },
-        [&] { return outcome.result ? fitText(*outcome.result) : std::string(); });
+    const auto answer = [&] { return outcome.answer; };
+    answers.add(!outcome.result, answer, answer);
   }
   return answers.close();
 }

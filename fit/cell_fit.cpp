@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "calc/number_text.h"
 #include "cell_bounds.h"
@@ -160,12 +161,8 @@ bool diodeLost(const Minimum& m, const Bounds& bounds) {
 /// defect.
 bool beatenByAStart(const Minimum& optimum, const std::vector<Unknowns>& starts, std::size_t tried,
                     const CurrentResiduals& residuals) {
-  std::vector<double> r(residuals.size());
   for (std::size_t k = 0; k < std::min(starts.size(), tried); ++k) {
-    if (!residuals.evaluate(starts[k].data(), r.data(), nullptr)) continue;
-    double cost = 0;
-    for (double residual : r) cost += residual * residual / 2;
-    if (cost < optimum.cost * (1 - 1e-9)) return true;
+    if (residuals.costBelow(starts[k].data(), optimum.cost * (1 - 1e-9))) return true;
   }
   return false;
 }
@@ -286,9 +283,18 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   // correlated), the fit repeated on the residuals whitened for it, twice, the second time
   // with the noise of the first whitened optimum's residuals.
   const CurrentResiduals plain(V, I, T, weights);
+  // The noise model and the covariance both ask for it at the same optimum: computed once.
+  std::optional<std::pair<Unknowns, std::vector<double>>> lastSensitivity;
   const VoltageSensitivity sensitivity = [&](const Unknowns& at) {
-    return voltageSensitivity(V, I, T, weights, at);
+    if (!lastSensitivity || lastSensitivity->first != at) {
+      lastSensitivity.emplace(at, voltageSensitivity(V, I, T, weights, at));
+    }
+    return lastSensitivity->second;
   };
+  // best->at is what the residual function best was solved on gives at best->x: plain's, or
+  // that of the whitened residuals it was last refitted on. False when it is not the
+  // estimate's own (a second refit that failed leaves best on the first one's whitening).
+  bool bestEvaluated = true;
   std::optional<NoiseFilter> filter;
   std::optional<WhitenedResiduals> whitened;
   NoiseModel whitenedNoise;
@@ -298,7 +304,8 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
     for (int round = 0; round < 2; ++round) {
       const std::vector<double> s = sensitivity(best->x);
       const std::optional<NoiseModel> noise =
-          correlatedNoise(plain, best->x, freeUnknowns(best->x, bounds), points.curveStarts, s);
+          correlatedNoise(plain, best->x, freeUnknowns(best->x, bounds), points.curveStarts, s,
+                          round == 0 ? &best->at : nullptr);
       if (!noise) break;
       filter.emplace(*noise, V.size(), points.curveStarts, s);
       whitenedNoise = *noise;
@@ -308,6 +315,7 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
       const Minimum refit = levenbergMarquardt(*whitened, best->x, bounds, maxIterations, polish);
       if (!converged(refit.status)) {
         if (round == 0) whitened.reset();  // the least-squares optimum stands
+        bestEvaluated = round == 0;
         break;
       }
       best = refit;
@@ -320,6 +328,7 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
       throw FitError(name + ": 領域推定ができません (短絡・開放・指数の領域が点から取れません)");
     }
     best->x = bounds.clamped(region->x);  // held values in place of their estimates
+    bestEvaluated = false;
     std::vector<double> r(V.size());
     best->cost = 0;
     if (plain.evaluate(best->x.data(), r.data(), nullptr)) {
@@ -353,7 +362,8 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   UnknownsCovariance covariance =
       region ? region->covariance
              : optimumCovariance(estimated, x, freeUnknowns(x, bounds), points.curveStarts,
-                                 whitened ? 0 : roundingVariance, sensitivity);
+                                 whitened ? 0 : roundingVariance, sensitivity,
+                                 bestEvaluated ? &best->at : nullptr);
   if (whitened) widenForEstimatedNoise(covariance, whitenedNoise, V.size());
   AssessedParameters assessed = assessParameters(x, covariance, S, bounds);
   result.status = assessed.status;

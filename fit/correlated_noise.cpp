@@ -270,11 +270,15 @@ std::optional<NoiseModel> independentNoise(const ResidualsAtOptimum& at) {
 std::optional<NoiseModel> correlatedNoise(const ResidualFunction& residuals, const Unknowns& x,
                                           const std::array<bool, kUnknowns>& free,
                                           const std::vector<std::size_t>& curveStarts,
-                                          const std::vector<double>& sensitivity) {
-  std::vector<double> r(residuals.size()), J(residuals.size() * kUnknowns);
-  if (!residuals.evaluate(x.data(), r.data(), J.data())) return std::nullopt;
-  if (!residualsCorrelated(r, curveStarts)) return std::nullopt;
-  return estimateNoise({r, J, free, curveStarts, sensitivity});
+                                          const std::vector<double>& sensitivity,
+                                          const Evaluation* known) {
+  std::optional<Evaluation> evaluated;
+  if (!known) {
+    if (!(evaluated = evaluationAt(residuals, x))) return std::nullopt;
+    known = &*evaluated;
+  }
+  if (!residualsCorrelated(known->residuals, curveStarts)) return std::nullopt;
+  return estimateNoise({known->residuals, known->jacobian, free, curveStarts, sensitivity});
 }
 
 std::array<double, std::size_t(kUnknowns) * kUnknowns> noiseMiddle(const ResidualsAtOptimum& at,

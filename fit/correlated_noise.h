@@ -82,10 +82,12 @@ std::optional<NoiseModel> independentNoise(const ResidualsAtOptimum& at);
 
 /// The noise model of the residuals of `residuals` at x when they are correlated
 /// (residualsCorrelated), by estimateNoise; nothing when they are not, or cannot be evaluated.
+/// `known`, when given, is what `residuals` evaluate to at x, which is then not evaluated again.
 std::optional<NoiseModel> correlatedNoise(const ResidualFunction& residuals, const Unknowns& x,
                                           const std::array<bool, kUnknowns>& free,
                                           const std::vector<std::size_t>& curveStarts,
-                                          const std::vector<double>& sensitivity);
+                                          const std::vector<double>& sensitivity,
+                                          const Evaluation* known = nullptr);
 
 /// The least-squares estimate's covariance's middle term JᵀΣJ over the free unknowns (the
 /// others' rows and columns 0), Σ the noise model's covariance of each curve's residuals:

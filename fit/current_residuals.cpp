@@ -4,39 +4,82 @@
 
 namespace fit {
 
+namespace {
+
+/// The model current at one point and what its derivatives are made of.
+struct PointCurrent {
+  double I, Vd, ex, diode, diodeLessIo, g, inverseDenominator;
+};
+
+/// The model of one point's current from the unknowns x (their terms t): the Lambert W form,
+/// then one Newton step on the implicit equation.
+class PointModel {
+ public:
+  PointModel(const double* x, double T)
+      : t_(termsOf(x, T)), lambertCurrent_(t_), inverseA_(1 / t_.a), Gsh_(x[kGsh]) {}
+
+  PointCurrent at(double V) const {
+    PointCurrent p{};
+    p.I = lambertCurrent_(V);
+    p.Vd = V - t_.Rs * p.I;
+    p.ex = p.Vd * inverseA_;
+    const Growth growth = growthOf(p.ex);
+    p.diode = t_.Io * growth.exp;
+    p.diodeLessIo = t_.Io * growth.lessOne;
+    p.g = p.diode * inverseA_ + Gsh_;
+    p.inverseDenominator = 1 / (1 + t_.Rs * p.g);
+    p.I += (p.diodeLessIo - t_.IL + p.Vd * Gsh_ - p.I) * p.inverseDenominator;  // Newton step
+    return p;
+  }
+
+ private:
+  model::DiodeTerms t_;
+  model::LambertCurrent lambertCurrent_;
+  double inverseA_, Gsh_;
+};
+
+}  // namespace
+
 bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jacobian) const {
-  const model::DiodeTerms t = termsOf(x, T_);
-  const model::LambertCurrent lambertCurrent(t);
-  const double inverseA = 1 / t.a, inverseN = 1 / x[kN], Gsh = x[kGsh];
+  const PointModel model(x, T_);
+  const double inverseN = 1 / x[kN];
   double check = 0;
   for (std::size_t k = 0; k < voltages_.size(); ++k) {
-    const double V = voltages_[k];
-    double I = lambertCurrent(V);
-    const double Vd = V - t.Rs * I;
-    const double ex = Vd * inverseA;
-    const Growth growth = growthOf(ex);
-    const double diode = t.Io * growth.exp;
-    const double diodeLessIo = t.Io * growth.lessOne;
-    const double g = diode * inverseA + Gsh;
-    const double inverseDenominator = 1 / (1 + t.Rs * g);
-    I += (diodeLessIo - t.IL + Vd * Gsh - I) * inverseDenominator;  // one Newton step
-    if (!std::isfinite(I)) return false;
-    residuals[k] = I - currents_[k];
+    const PointCurrent p = model.at(voltages_[k]);
+    if (!std::isfinite(p.I)) return false;
+    residuals[k] = p.I - currents_[k];
     if (!jacobian) {
       if (weights_) weigh(k, residuals + k, nullptr);
       continue;
     }
     // The derivatives at the Newton step's start: the step moved I by a few ulps at most.
     double* row = jacobian + k * kUnknowns;
-    row[kIL] = -inverseDenominator;
-    row[kRs] = -I * g * inverseDenominator;
-    row[kGsh] = Vd * inverseDenominator;
-    row[kLogIo] = diodeLessIo * inverseDenominator;
-    row[kN] = -diode * ex * inverseN * inverseDenominator;
+    row[kIL] = -p.inverseDenominator;
+    row[kRs] = -p.I * p.g * p.inverseDenominator;
+    row[kGsh] = p.Vd * p.inverseDenominator;
+    row[kLogIo] = p.diodeLessIo * p.inverseDenominator;
+    row[kN] = -p.diode * p.ex * inverseN * p.inverseDenominator;
     if (weights_) weigh(k, residuals + k, row);
     check += rowCheck(row);
   }
   return check == 0;
+}
+
+bool CurrentResiduals::costBelow(const double* x, double limit) const {
+  constexpr std::size_t stride = 8;
+  const PointModel model(x, T_);
+  double cost = 0;
+  for (std::size_t first = 0; first < stride; ++first) {
+    for (std::size_t k = first; k < voltages_.size(); k += stride) {
+      const PointCurrent p = model.at(voltages_[k]);
+      if (!std::isfinite(p.I)) return false;
+      double r = p.I - currents_[k];
+      if (weights_) weigh(k, &r, nullptr);
+      cost += r * r / 2;
+      if (!(cost < limit)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace fit

@@ -19,6 +19,13 @@ class CurrentResiduals : public CurveResiduals {
  public:
   using CurveResiduals::CurveResiduals;
   bool evaluate(const double* x, double* residuals, double* jacobian) const override;
+
+  /// True when the cost ½·Σr² at x is below `limit`, each residual exactly as evaluate() gives
+  /// it. The squares are summed over every eighth point first, then the points between, and the
+  /// sum stops as soon as it reaches the limit: a start far from the optimum shows that within
+  /// a few points. False where a residual fails.
+  ///   costBelow(start, optimum.cost)  -> false after a handful of points for most starts
+  bool costBelow(const double* x, double limit) const;
 };
 
 }  // namespace fit

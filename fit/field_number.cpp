@@ -57,6 +57,16 @@ bool scanPlain(std::string_view field, char decimal, PlainNumber& number) {
 }  // namespace
 
 double fieldNumber(std::string_view field, char decimal) {
+  // The common field, "-0.065496234786521139" or "1.5e-3", as from_chars reads it wholly,
+  // correctly rounded as the paths below round it: a decimal point, no "+", and a digit or the
+  // point first after the sign (so that from_chars's own "inf" and "nan" are left to the
+  // grammar, which rejects them).
+  const std::size_t first = !field.empty() && field[0] == '-' ? 1 : 0;
+  if (decimal == '.' && first < field.size() && (isDigit(field[first]) || field[first] == '.')) {
+    double value = 0;
+    const auto read = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (read.ec == std::errc() && read.ptr == field.data() + field.size()) return value;
+  }
   PlainNumber number;
   if (scanPlain(field, decimal, number)) {
     double value = 0;

@@ -176,7 +176,7 @@ Unknowns Bounds::clamped(Unknowns x) const {
 Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& start,
                            const Bounds& bounds, int maxIterations, const SolveSettings& settings) {
   Point current{bounds.clamped(start), {}, {}, 0};
-  Minimum minimum{current.x, 0, SolveStatus::startFailed, 0};
+  Minimum minimum{current.x, 0, SolveStatus::startFailed, 0, {}};
   if (!evaluate(residuals, current)) return minimum;
   minimum.status = SolveStatus::iterationLimit;
 
@@ -270,8 +270,8 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
   }
   minimum.x = current.x;
   minimum.cost = current.cost;
-  Eigen::Map<Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(
-      minimum.normalMatrix.data()) = normalMatrix(current.J);
+  minimum.at.residuals.assign(current.r.begin(), current.r.end());
+  minimum.at.jacobian.assign(current.J.data(), current.J.data() + current.J.size());
   return minimum;
 }
 

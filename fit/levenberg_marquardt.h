@@ -16,8 +16,9 @@ struct Minimum {
   double cost = 0;  ///< ½·Σr² [A²]
   SolveStatus status = SolveStatus::startFailed;
   int iterations = 0;
-  /// JᵀJ at x, row by row: the covariance of the unknowns is 2·cost/(points − 5)·(JᵀJ)⁻¹.
-  std::array<double, kUnknowns * kUnknowns> normalMatrix{};
+  /// The residuals and Jacobian at x, as the residual function gave them at its last accepted
+  /// step (empty when the start failed).
+  Evaluation at;
 };
 
 /// When a solve has converged, and how it begins.

@@ -52,11 +52,16 @@ SteepInverse steepInverse(const Eigen::MatrixXd& normal) {
 UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Unknowns& x,
                                      const std::array<bool, kUnknowns>& free,
                                      const std::vector<std::size_t>& curveStarts,
-                                     double varianceFloor, const VoltageSensitivity& sensitivity) {
+                                     double varianceFloor, const VoltageSensitivity& sensitivity,
+                                     const Evaluation* known) {
   UnknownsCovariance out;
   const std::size_t n = residuals.size();
-  std::vector<double> r(n), J(n * kUnknowns);
-  if (!residuals.evaluate(x.data(), r.data(), J.data())) return out;
+  std::optional<Evaluation> evaluated;
+  if (!known) {
+    if (!(evaluated = evaluationAt(residuals, x))) return out;
+    known = &*evaluated;
+  }
+  const std::vector<double>&r = known->residuals, &J = known->jacobian;
   std::vector<int> index;  // the free unknowns
   for (int k = 0; k < kUnknowns; ++k) {
     if (free[std::size_t(k)]) index.push_back(k);

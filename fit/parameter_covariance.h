@@ -57,13 +57,16 @@ using VoltageSensitivity = std::function<std::vector<double>(const Unknowns& x)>
 /// curves is independent. A whitened residual function (whitened_residuals.h) gives the
 /// generalised least-squares covariance s²·(J̃ᵀJ̃)⁺ the same way, its residuals independent.
 /// Nothing is estimated (all `estimated` false) when the residuals cannot be evaluated at x or
-/// n ≤ p.
+/// n ≤ p. `known`, when given, is what `residuals` evaluate to at x (a solve's last point,
+/// Minimum::at), which is then not evaluated again.
 ///   optimumCovariance(CurrentResiduals(V, I, T), best.x, {true, true, true, true, true}, {0})
+///   optimumCovariance(residuals, best.x, free, {0}, floor, sensitivity, &best.at)
 UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Unknowns& x,
                                      const std::array<bool, kUnknowns>& free,
                                      const std::vector<std::size_t>& curveStarts,
                                      double varianceFloor = 0,
-                                     const VoltageSensitivity& sensitivity = {});
+                                     const VoltageSensitivity& sensitivity = {},
+                                     const Evaluation* known = nullptr);
 
 /// Widens a covariance found under an estimated correlated noise so that ±1.96 standard errors
 /// hold the truth in 95 % of fits: the variance of a noise that wanders over a curve's length

@@ -1,11 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "unknowns.h"
 
 namespace fit {
+
+/// The residuals and the Jacobian (rows of kUnknowns, row-major) of one evaluation, kept so
+/// that what follows a solve need not evaluate its optimum again.
+struct Evaluation {
+  std::vector<double> residuals, jacobian;
+};
 
 /// @brief Residuals of the fit's unknowns and their Jacobian, as the minimiser sees them.
 class ResidualFunction {
@@ -45,5 +52,14 @@ class CurveResiduals : public ResidualFunction {
   double T_;
   const std::vector<double>* weights_;
 };
+
+/// The residuals and Jacobian of `residuals` at x; nothing where they fail.
+inline std::optional<Evaluation> evaluationAt(const ResidualFunction& residuals,
+                                              const Unknowns& x) {
+  Evaluation at{std::vector<double>(residuals.size()),
+                std::vector<double>(residuals.size() * kUnknowns)};
+  if (!residuals.evaluate(x.data(), at.residuals.data(), at.jacobian.data())) return std::nullopt;
+  return at;
+}
 
 }  // namespace fit

@@ -16,8 +16,9 @@ namespace {
 struct PowerCondition {
   Quad value, slope;
 
-  PowerCondition(const SingleDiode& diode, Quad Vd) {
-    const SingleDiode::Junction at = diode.junction(Vd);
+  /// `near`: the junction's exponential to 1e-31 (SingleDiode::nearJunction).
+  PowerCondition(const SingleDiode& diode, Quad Vd, bool near) {
+    const SingleDiode::Junction at = near ? diode.nearJunction(Vd) : diode.junction(Vd);
     const Quad lever = Vd + 2 * diode.Rs() * at.current;
     const Quad gSlope = (at.conductance - 1 / diode.Rsh()) / diode.a();
     value = at.current + at.conductance * lever;
@@ -38,8 +39,8 @@ double powerConditionD(const DiodeTerms& t, double Vd) {
 /// The junction voltage of the maximum-power point, between those of short circuit (low) and
 /// open circuit (high): a start by bisection in double, then in binary128 throughout (an
 /// exponential that overflows a double stays finite) Newton's method, bisecting wherever a
-/// step would leave the bracket, until a step is below 1e-19 of Vd.
-Quad maximumPowerJunctionVoltage(const SingleDiode& diode, Quad low, Quad high) {
+/// step would leave the bracket, until a step is below 1e-19 of Vd. `near` as PowerCondition's.
+Quad maximumPowerJunctionVoltage(const SingleDiode& diode, Quad low, Quad high, bool near) {
   double startLow = static_cast<double>(low), startHigh = static_cast<double>(high);
   for (int step = 0; step < 200; ++step) {
     const double middle = startLow + (startHigh - startLow) / 2;
@@ -49,7 +50,7 @@ Quad maximumPowerJunctionVoltage(const SingleDiode& diode, Quad low, Quad high) 
   Quad Vd = startLow + (startHigh - startLow) / 2;
   if (!(Vd > low && Vd < high)) Vd = low + (high - low) / 2;
   for (int step = 0; step < 4000; ++step) {
-    const PowerCondition at(diode, Vd);
+    const PowerCondition at(diode, Vd, near);
     if (at.value == 0) break;
     (at.value < 0 ? low : high) = Vd;
     Quad next = Vd - at.value / at.slope;
@@ -73,20 +74,27 @@ CellFigures exactFigures(const CellParameters& cell) {
   const Quad Isc = diode.currentQ(0);
   const Quad VdAtShortCircuit = -diode.Rs() * Isc;
   figures.Isc = toDouble(Isc, "Isc");
-  figures.Rsc = toDouble(diode.Rs() + 1 / diode.junction(VdAtShortCircuit).conductance, "Rsc");
+  figures.Rsc = toDouble(diode.Rs() + 1 / diode.nearJunction(VdAtShortCircuit).conductance, "Rsc");
   if (!(diode.IL() > 0)) return figures;
 
   const Quad Voc = diode.voltageQ(0);
   figures.Voc = toDouble(Voc, "Voc");
-  figures.Roc = toDouble(diode.Rs() + 1 / diode.junction(Voc).conductance, "Roc");
-  const Quad Vd = maximumPowerJunctionVoltage(diode, VdAtShortCircuit, Voc);
-  const SingleDiode::Junction atMaximum = diode.junction(Vd);
+  figures.Roc = toDouble(diode.Rs() + 1 / diode.nearJunction(Voc).conductance, "Roc");
+  // I(Vd) subtracts terms of about IL: where they cancel beyond the digits the exponential
+  // has less the double's 17 (a shunt far below Rs: Imax ≈ −IL·Rsh/Rs), Imax has no double's
+  // accuracy left. The maximum-power point is found with the double-double exponential (31
+  // digits) and, where its terms cancel beyond 13 digits, again in binary128 (34).
+  const auto largestTerm = [&](const SingleDiode::Junction& at) {
+    return diode.IL() + (at.diode < 0 ? -at.diode : at.diode) + (at.line < 0 ? -at.line : at.line);
+  };
+  Quad Vd = maximumPowerJunctionVoltage(diode, VdAtShortCircuit, Voc, true);
+  SingleDiode::Junction atMaximum = diode.nearJunction(Vd);
+  if (!(largestTerm(atMaximum) < Quad(1e13) * -atMaximum.current)) {
+    Vd = maximumPowerJunctionVoltage(diode, VdAtShortCircuit, Voc, false);
+    atMaximum = diode.junction(Vd);
+  }
   const Quad Imax = atMaximum.current;
-  // I(Vd) subtracts terms of about IL: where they cancel beyond binary128's 34 digits less the
-  // double's 17 (a shunt far below Rs: Imax ≈ −IL·Rsh/Rs), Imax has no double's accuracy left.
-  const Quad largestTerm = diode.IL() + (atMaximum.diode < 0 ? -atMaximum.diode : atMaximum.diode) +
-                           (atMaximum.line < 0 ? -atMaximum.line : atMaximum.line);
-  if (!(largestTerm < Quad(1e16) * -Imax)) {
+  if (!(largestTerm(atMaximum) < Quad(1e16) * -Imax)) {
     throw ModelError("最大電力点の電流が桁落ちで求まりません (Rsh が Rs に比べて小さすぎます)");
   }
   const Quad Vmax = Vd + diode.Rs() * Imax;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model_error.h"
+#include "quad_exponential.h"
 
 namespace model {
 namespace {
@@ -60,6 +61,14 @@ SingleDiode::Junction SingleDiode::junction(Quad Vd) const {
   }
   const Quad diode = Io_ * growthLessOne;
   return {diode - IL_ + line, Io_ * growth / a_ + 1 / Rsh_, diode, line};
+}
+
+SingleDiode::Junction SingleDiode::nearJunction(Quad Vd) const {
+  const Quad line = Vd / Rsh_;
+  if (Io_ == 0) return {line - IL_, 1 / Rsh_, 0, line};
+  const QuadGrowth growth = quadGrowth(Vd / a_);
+  const Quad diode = Io_ * growth.lessOne;
+  return {diode - IL_ + line, Io_ * growth.exp / a_ + 1 / Rsh_, diode, line};
 }
 
 namespace {

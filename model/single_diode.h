@@ -46,6 +46,11 @@ class SingleDiode {
   };
   /// Both from one binary128 exponential, the costly part of every refinement step.
   Junction junction(Quad Vd) const;
+  /// The same with the exponential to about 1e-31 relative (quad_exponential.h), several times
+  /// cheaper: for what sums terms of one sign (the conductance) or stays far from the current's
+  /// zero (the maximum-power point), never for a current near 0, whose cancelling terms need
+  /// binary128's every digit.
+  Junction nearJunction(Quad Vd) const;
 
   const DiodeTerms& terms() const { return terms_; }
   Quad IL() const { return IL_; }

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "calc/number_text.h"
-
 namespace report {
 namespace {
 
@@ -94,7 +92,12 @@ std::string jsonStringArray(std::span<const std::string> texts) {
 }
 
 std::string jsonNumber(std::optional<double> value) {
-  return value && std::isfinite(*value) ? calc::formatShortest(*value) : "null";
+  if (!value || !std::isfinite(*value)) return "null";
+  // calc::formatShortest's text with its "." separator, which is to_chars's own: written
+  // straight into the string, as a batch of fits writes some sixty of these a fit.
+  char digits[32];
+  const auto written = std::to_chars(digits, digits + sizeof digits, *value);
+  return std::string(digits, written.ptr);
 }
 
 }  // namespace report

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +99,22 @@ TEST(SolarivExact, JsonStaysValidUtf8) {
                          "00\"]"),
             std::string::npos)
       << run.out;
+}
+
+// The JSON writers print numbers as the plain output's shortest form does, for every double.
+TEST(JsonText, NumbersAsTheShortestFormWritesThem) {
+  std::mt19937_64 random(61);
+  for (int k = 0; k < 20000; ++k) {
+    const double value = std::bit_cast<double>(random());
+    if (!std::isfinite(value)) continue;
+    EXPECT_EQ(report::jsonNumber(value), calc::formatShortest(value));
+  }
+  for (const double value : {0.0, -0.0, 5e-324, 1e-13, 0.5, 1e22, 1.7976931348623157e308}) {
+    EXPECT_EQ(report::jsonNumber(value), calc::formatShortest(value)) << value;
+  }
+  EXPECT_EQ(cli::jsonNumber(std::nullopt), "null");
+  EXPECT_EQ(cli::jsonNumber(NAN), "null");
+  EXPECT_EQ(cli::jsonNumber(-INFINITY), "null");
 }
 
 TEST(SolarivExact, AbsentFiguresAndFailedCells) {

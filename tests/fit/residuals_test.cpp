@@ -100,4 +100,29 @@ TEST(Residuals, NonFiniteModelIsReported) {
   EXPECT_FALSE(current.evaluate(hugeIo.data(), r.data(), J.data()));
 }
 
+// The bounded cost says what the full sum says, on either side of the limit, weighted or not,
+// and a point that fails is never "below".
+TEST(Residuals, CostBelowAgreesWithTheFullCost) {
+  const Points points = measured();
+  std::vector<double> weights(points.V.size());
+  for (std::size_t k = 0; k < weights.size(); ++k) weights[k] = 1 + double(k % 3);
+  for (const std::vector<double>* w : {static_cast<const std::vector<double>*>(nullptr),
+                                       static_cast<const std::vector<double>*>(&weights)}) {
+    const fit::CurrentResiduals residuals(points.V, points.I, 300, w);
+    for (const fit::Unknowns& x : {atTheCell, offTheCell}) {
+      std::vector<double> r(points.V.size());
+      ASSERT_TRUE(residuals.evaluate(x.data(), r.data(), nullptr));
+      double cost = 0;
+      for (double residual : r) cost += residual * residual / 2;
+      EXPECT_TRUE(residuals.costBelow(x.data(), cost * (1 + 1e-9)));
+      EXPECT_FALSE(residuals.costBelow(x.data(), cost * (1 - 1e-9)));
+      EXPECT_FALSE(residuals.costBelow(x.data(), cost / 1000));  // passed after a few points
+      EXPECT_FALSE(residuals.costBelow(x.data(), 0));
+    }
+  }
+  fit::Unknowns hugeIo = atTheCell;
+  hugeIo[fit::kLogIo] = 800;  // Io beyond a double
+  EXPECT_FALSE(fit::CurrentResiduals(points.V, points.I, 300).costBelow(hugeIo.data(), INFINITY));
+}
+
 }  // namespace

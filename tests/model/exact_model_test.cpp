@@ -164,6 +164,23 @@ TEST(ExactModel, FiguresAreRightOrAnErrorThatSaysWhy) {
   }
 }
 
+// Rsh far below Rs: Imax ≈ −IL·Rsh/Rs is the difference of terms Rs/Rsh times larger. Up to
+// 1e13 the double-double exponential's 31 digits hold it; beyond, the maximum-power point is
+// found again in binary128; either way every figure is within the claim.
+TEST(ExactModel, FiguresWhereTheMaximumPowerTermsCancel) {
+  for (const double ratio : {1e10, 1e12, 1e14, 1e15}) {
+    const CellParameters cell{0.5, 0.01, 1e4, 1e4 / ratio, 1e-13, 1, 300};
+    const model::CellFigures f = model::exactFigures(cell);
+    const reference::Figures r = reference::figures(cell);
+    for (const reference::FigurePair& row : reference::figurePairs(f, r)) {
+      ASSERT_TRUE(row.value.has_value()) << row.name;
+      EXPECT_LE(double(abs((Real(*row.value) - row.exact) / row.exact)), tolerance)
+          << "Rs/Rsh " << ratio << ": " << row.name << " = " << *row.value << ", exact "
+          << row.exact.str(20);
+    }
+  }
+}
+
 TEST(ExactModel, CurrentBeyondADoubleIsAnError) {
   const model::SingleDiode diode({0.5, 0.01, 0, 50000, 1e-13, 1, 300});
   EXPECT_THROW(diode.current(100), model::ModelError);  // Io·exp(3870) has no double
