@@ -222,12 +222,16 @@ void assess(const Unknowns& x, const UnknownsCovariance& covariance, double S, c
 }
 
 /// One warning line for each parameter that is not ok nor held, and for the residual chosen
-/// for a dark curve.
-void warn(FitResult& result, bool dark, bool automaticResidual) {
+/// for a dark curve; `wandering` as in UnknownsCovariance.
+void warn(FitResult& result, bool dark, bool automaticResidual,
+          const std::array<bool, kUnknowns>& wandering) {
   for (int k = 0; k < kUnknowns; ++k) {
     if (dark && k == kIL) continue;  // a dark curve's Jph is 0, on its bound or next to it
     const std::string name = fittedParameterName(k);
-    if (result.status[k] == ParameterStatus::undetermined) {
+    if (result.status[k] == ParameterStatus::undetermined && wandering[std::size_t(k)]) {
+      result.warnings.push_back(name + " の誤差はこの点からは決まりません (ノイズが曲線全体に" +
+                                "わたってさまよい、その大きさを点が限りません)");
+    } else if (result.status[k] == ParameterStatus::undetermined) {
       result.warnings.push_back(name + " はこの点からは決まりません (標準誤差が値を超えるか、" +
                                 "曲線がこの向きに平らです)");
     } else if (result.status[k] == ParameterStatus::atBound) {
@@ -424,9 +428,18 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
       region ? region->covariance
              : optimumCovariance(estimated, x, freeUnknowns(x, bounds), points.curveStarts,
                                  whitened ? 0 : roundingVariance, sensitivity);
-  if (whitened) widenForEstimatedNoise(covariance, whitenedNoise, V.size());
+  if (whitened) {
+    // The noise's own uncertainty, weighed on the least-squares residuals at the estimate.
+    std::vector<double> r(V.size()), J(V.size() * kUnknowns);
+    if (plain.evaluate(x.data(), r.data(), J.data())) {
+      const std::vector<double> s = sensitivity(x);
+      widen(covariance, noiseUncertaintyFactors(
+                            {r, J, freeUnknowns(x, bounds), points.curveStarts, s}, whitenedNoise));
+    }
+  }
   assess(x, covariance, S, bounds, result);
-  warn(result, dark, options.residual == ResidualChoice::automatic && weights);
+  warn(result, dark, options.residual == ResidualChoice::automatic && weights,
+       covariance.wandering);
   return result;
 }
 
