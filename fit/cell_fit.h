@@ -22,7 +22,9 @@ namespace fit {
 ///   undetermined  the points cannot pin it: its relative standard error exceeds 100 % (for Jo:
 ///                 that of ln Jo exceeds ln 10, a decade), or it lies in a direction in which
 ///                 the cost is flat to the precision of the residuals (the scaled JᵀJ's
-///                 eigenvalue below 1e-12 of the largest); no standard error
+///                 eigenvalue below 1e-12 of the largest), or a noise that wanders over the
+///                 whole curve leaves its variance unbounded (parameter_covariance.h); no
+///                 standard error
 ///   held          held at a value given in FitOptions
 enum class ParameterStatus { ok, atBound, undetermined, held };
 
