@@ -229,8 +229,9 @@ std::string fitUsageText() {
          "  --help            print this text\n"
          "\n"
          "Each parameter's status is ok (with its standard error), at_bound (on a limit of the\n"
-         "model: no standard error), undetermined (its standard error exceeds its value, or the\n"
-         "curve is flat in its direction) or held. A warning line, and an entry in \"warnings\",\n"
+         "model: no standard error), undetermined (its standard error exceeds its value, the\n"
+         "curve is flat in its direction, or a noise that wanders over the whole curve leaves\n"
+         "its error unbounded) or held. A warning line, and an entry in \"warnings\",\n"
          "names each parameter that is not ok; a fit that converged still exits 0.\n";
 }
 

@@ -168,11 +168,13 @@ bool beatenByAStart(const Minimum& optimum, const std::vector<Unknowns>& starts,
 }
 
 /// One warning line for each parameter that is not ok nor held, and for the residual chosen
-/// for a dark curve.
-void warn(FitResult& result, bool dark, bool automaticResidual) {
+/// for a dark curve; `wandering` as in UnknownsCovariance.
+void warn(FitResult& result, bool dark, bool automaticResidual,
+          const std::array<bool, kUnknowns>& wandering) {
   for (int k = 0; k < kUnknowns; ++k) {
     if (dark && k == kIL) continue;  // a dark curve's Jph is 0, on its bound or next to it
-    std::string warning = statusWarning(fittedParameterName(k), result.status[k]);
+    std::string warning =
+        statusWarning(fittedParameterName(k), result.status[k], wandering[std::size_t(k)]);
     if (!warning.empty()) result.warnings.push_back(std::move(warning));
   }
   if (dark && automaticResidual) {
@@ -364,12 +366,21 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
              : optimumCovariance(estimated, x, freeUnknowns(x, bounds), points.curveStarts,
                                  whitened ? 0 : roundingVariance, sensitivity,
                                  bestEvaluated ? &best->at : nullptr);
-  if (whitened) widenForEstimatedNoise(covariance, whitenedNoise, V.size());
+  if (whitened) {
+    // The noise's own uncertainty, weighed on the least-squares residuals at the estimate.
+    std::vector<double> r(V.size()), J(V.size() * kUnknowns);
+    if (plain.evaluate(x.data(), r.data(), J.data())) {
+      const std::vector<double> s = sensitivity(x);
+      widen(covariance, noiseUncertaintyFactors(
+                            {r, J, freeUnknowns(x, bounds), points.curveStarts, s}, whitenedNoise));
+    }
+  }
   AssessedParameters assessed = assessParameters(x, covariance, S, bounds);
   result.status = assessed.status;
   result.standardErrors = assessed.standardErrors;
   result.correlation = assessed.correlation;
-  warn(result, dark, options.residual == ResidualChoice::automatic && weights);
+  warn(result, dark, options.residual == ResidualChoice::automatic && weights,
+       covariance.wandering);
   return result;
 }
 

@@ -15,6 +15,15 @@ namespace {
 constexpr double largestRho = 0.9995;
 /// The shares `white` and `voltage` as e^t, t within ±limitExponent.
 constexpr double limitExponent = 30;
+/// The grid of ρ for the noise's own uncertainty: −log₁₀(1 − ρ) = 0, 0.1, …, 3.3
+/// (ρ = 0 … 0.9995).
+constexpr int rhoGrid = 34;
+constexpr double rhoStep = 0.1;
+/// χ²₁ at 95 %: the ρ whose −2·ℓ_R is within it of the lowest are the confidence set.
+constexpr double confidenceChiSquare = 3.841458820694124;
+/// A variance that grows by more than this over the last decade of 1 − ρ grows with the
+/// wandering part's level σ² = τ²/(1 − ρ²) (by 10 for an offset alone).
+constexpr double growingVariance = 2;
 
 using Point = std::array<double, 3>;
 
@@ -86,6 +95,32 @@ std::size_t pointsRead(std::size_t points, const std::vector<std::size_t>& start
   return read;
 }
 
+/// The least squares of r_k² on (1, s_k²) with a, b ≥ 0: the variances a + b·s_k² of
+/// independent residuals whose voltage noise makes them grow with the curve's steepness.
+/// Nothing without sensitivities, or when the residuals show no voltage part (b = 0).
+std::optional<std::pair<double, double>> varianceLine(const std::vector<double>& r,
+                                                      const std::vector<double>& s) {
+  const std::size_t n = r.size();
+  if (s.size() != n || n < 3) return std::nullopt;
+  double sq = 0, sqq = 0, sr = 0, sqr = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double q = s[k] * s[k], r2 = r[k] * r[k];
+    sq += q;
+    sqq += q * q;
+    sr += r2;
+    sqr += q * r2;
+  }
+  const double determinant = double(n) * sqq - sq * sq;
+  if (!(determinant > 0)) return std::nullopt;
+  double a = (sqq * sr - sq * sqr) / determinant, b = (double(n) * sqr - sq * sr) / determinant;
+  if (!(b > 0)) return std::nullopt;
+  if (a < 0) {
+    a = 0;
+    b = sqr / sqq;
+  }
+  return std::pair{a, b};
+}
+
 /// −2·ℓ_R of the noise model for the (scaled) free Jacobian columns and the residuals.
 class RestrictedLikelihood {
  public:
@@ -121,6 +156,8 @@ class RestrictedLikelihood {
 
   bool hasVoltagePart() const { return meanSensitivity_ > 0; }
   Eigen::Index freeCount() const { return p_; }
+  /// The free unknowns, in the order of the scaled columns.
+  const std::vector<int>& columns() const { return columns_; }
 
   NoiseModel modelAt(const Point& t) const {
     NoiseModel noise;
@@ -133,8 +170,10 @@ class RestrictedLikelihood {
     return noise;
   }
 
-  /// −2·ℓ_R (without its constant), and Q/(n − p), the variance σ² it implies.
-  std::pair<double, double> evaluate(const NoiseModel& noise) const {
+  /// −2·ℓ_R (without its constant), and Q/(n − p), the variance σ² it implies; with
+  /// `inverseDiagonal`, also the diagonal of (J̃ᵀJ̃)⁻¹ over the scaled free columns.
+  std::pair<double, double> evaluate(const NoiseModel& noise,
+                                     Eigen::VectorXd* inverseDiagonal = nullptr) const {
     const std::vector<std::size_t> starts = curveStartsRead();
     const NoiseFilter filter(noise, points_, starts, sensitivityRead());
     std::vector<double> whitened = data_;
@@ -151,6 +190,9 @@ class RestrictedLikelihood {
     double logNormal = 0;
     for (Eigen::Index i = 0; i < p_; ++i) logNormal += std::log(ldlt.vectorD()[i]);
     if (!(Q > 0) || !std::isfinite(logNormal)) return {HUGE_VAL, 0};
+    if (inverseDiagonal) {
+      *inverseDiagonal = ldlt.solve(Eigen::MatrixXd::Identity(p_, p_)).diagonal();
+    }
     return {dof * std::log(Q / dof) + filter.logDeterminant() + logNormal, Q / dof};
   }
 
@@ -199,10 +241,21 @@ double signAutocorrelation(const std::vector<double>& r, const std::vector<std::
   return pairs ? agreement / double(pairs) : 0;
 }
 
-bool residualsCorrelated(const std::vector<double>& r, const std::vector<std::size_t>& starts) {
+bool residualsCorrelated(const std::vector<double>& r, const std::vector<std::size_t>& starts,
+                         const std::vector<double>& sensitivity) {
   if (r.empty()) return false;
   const double threshold = std::max(3 / std::sqrt(double(r.size())), 0.1);
-  return lagOneAutocorrelation(r, starts) > threshold || signAutocorrelation(r, starts) > threshold;
+  if (lagOneAutocorrelation(r, starts) > threshold || signAutocorrelation(r, starts) > threshold) {
+    return true;
+  }
+  const std::optional<std::pair<double, double>> line = varianceLine(r, sensitivity);
+  if (!line) return false;
+  std::vector<double> standardised(r.size());
+  for (std::size_t k = 0; k < r.size(); ++k) {
+    const double variance = line->first + line->second * sensitivity[k] * sensitivity[k];
+    standardised[k] = variance > 0 ? r[k] / std::sqrt(variance) : 0;
+  }
+  return lagOneAutocorrelation(standardised, starts) > threshold;
 }
 
 std::optional<NoiseModel> estimateNoise(const ResidualsAtOptimum& at) {
@@ -237,28 +290,64 @@ std::optional<NoiseModel> estimateNoise(const ResidualsAtOptimum& at) {
   return noise;
 }
 
+std::array<double, kUnknowns> noiseUncertaintyFactors(const ResidualsAtOptimum& at,
+                                                      const NoiseModel& estimate) {
+  std::array<double, kUnknowns> factors;
+  factors.fill(1);
+  const std::size_t points = pointsRead(at.residuals.size(), at.curveStarts);
+  const RestrictedLikelihood likelihood(at, points);
+  if (!(estimate.rho > 0) || points <= std::size_t(likelihood.freeCount())) return factors;
+  NoiseModel shape = estimate;
+  shape.variance = 1;
+  Eigen::VectorXd atEstimate;
+  const auto [estimateValue, estimateVariance] = likelihood.evaluate(shape, &atEstimate);
+  if (!std::isfinite(estimateValue)) return factors;
+  atEstimate *= estimateVariance;
+  // Along ρ, the short-range parts held as shares of the innovation variance σ²·(1 − ρ²).
+  const double innovationShare = 1 - estimate.rho * estimate.rho;
+  std::vector<double> values(rhoGrid);
+  std::vector<Eigen::VectorXd> variances(rhoGrid);
+  double lowest = estimateValue;
+  for (int g = 0; g < rhoGrid; ++g) {
+    const double rho = 1 - std::pow(10.0, -rhoStep * g);
+    NoiseModel noise = shape;
+    noise.rho = rho;
+    noise.white = estimate.white * (1 - rho * rho) / innovationShare;
+    noise.voltage = estimate.voltage * (1 - rho * rho) / innovationShare;
+    const auto [value, variance] = likelihood.evaluate(noise, &variances[std::size_t(g)]);
+    values[std::size_t(g)] = value;
+    variances[std::size_t(g)] *= variance;
+    lowest = std::min(lowest, value);
+  }
+  const auto inside = [&](int g) { return values[std::size_t(g)] - lowest <= confidenceChiSquare; };
+  const int top = rhoGrid - 1, decadeBelow = top - int(std::lround(1 / rhoStep));
+  for (Eigen::Index c = 0; c < likelihood.freeCount(); ++c) {
+    double largest = atEstimate[c];
+    for (int g = 0; g < rhoGrid; ++g) {
+      if (inside(g)) largest = std::max(largest, variances[std::size_t(g)][c]);
+    }
+    // Still growing with the offset's level where ρ reaches its top: no bound.
+    const bool unbounded =
+        inside(top) &&
+        variances[std::size_t(top)][c] > growingVariance * variances[std::size_t(decadeBelow)][c];
+    const double ratio = unbounded ? HUGE_VAL : largest / atEstimate[c];
+    if (!std::isnan(ratio) && ratio > 0) {
+      factors[std::size_t(likelihood.columns()[std::size_t(c)])] = std::sqrt(ratio);
+    }
+  }
+  return factors;
+}
+
 std::optional<NoiseModel> independentNoise(const ResidualsAtOptimum& at) {
   const std::size_t n = at.residuals.size();
   std::size_t p = 0;
   for (bool f : at.free) p += f;
-  if (at.sensitivity.size() != n || n <= p + 2) return std::nullopt;
-  // Normal equations of r² ≈ a + b·q, q = s².
-  double sq = 0, sqq = 0, sr = 0, sqr = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    const double q = at.sensitivity[k] * at.sensitivity[k], r2 = at.residuals[k] * at.residuals[k];
-    sq += q;
-    sqq += q * q;
-    sr += r2;
-    sqr += q * r2;
-  }
-  const double determinant = double(n) * sqq - sq * sq;
-  if (!(determinant > 0)) return std::nullopt;
-  double a = (sqq * sr - sq * sqr) / determinant, b = (double(n) * sqr - sq * sr) / determinant;
-  if (!(b > 0)) return std::nullopt;
-  if (a < 0) {
-    a = 0;
-    b = sqr / sqq;
-  }
+  if (n <= p + 2) return std::nullopt;
+  const std::optional<std::pair<double, double>> line = varianceLine(at.residuals, at.sensitivity);
+  if (!line) return std::nullopt;
+  const auto [a, b] = *line;
+  double sr = 0;
+  for (double residual : at.residuals) sr += residual * residual;
   const double share = double(n) / double(n - p);
   NoiseModel noise;
   // σ² at least a millionth of the mean square, so that voltage = b/σ² stays finite.
@@ -277,7 +366,7 @@ std::optional<NoiseModel> correlatedNoise(const ResidualFunction& residuals, con
     if (!(evaluated = evaluationAt(residuals, x))) return std::nullopt;
     known = &*evaluated;
   }
-  if (!residualsCorrelated(known->residuals, curveStarts)) return std::nullopt;
+  if (!residualsCorrelated(known->residuals, curveStarts, sensitivity)) return std::nullopt;
   return estimateNoise({known->residuals, known->jacobian, free, curveStarts, sensitivity});
 }
 

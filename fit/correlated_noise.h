@@ -53,14 +53,19 @@ double signAutocorrelation(const std::vector<double>& residuals,
                            const std::vector<std::size_t>& curveStarts);
 
 /// The rule for a correlation-aware covariance: the residuals are correlated when
-///     ρ̂ > max(3/√n, 0.1)   or   ρ̂_s > max(3/√n, 0.1)
-/// (n the points). Under independent noise either is about N(0, 1/n), so 3/√n is passed by
-/// about one fit in 350; below 0.1 the plain covariance understates the standard errors by at
-/// most about 10 % (the factor √((1 + ρ)/(1 − ρ)) of the AR(1) mean; ρ̂_s = 0.1 is ρ = 0.16).
-///   residualsCorrelated(white noise, 100 points)        -> false (ρ̂, ρ̂_s ≈ 0 ± 0.1)
+///     ρ̂ > max(3/√n, 0.1)   or   ρ̂_s > max(3/√n, 0.1)   or   ρ̂_w > max(3/√n, 0.1)
+/// (n the points), ρ̂_w the lag-one autocorrelation of the residuals over their standard
+/// deviations √(a + b·s_k²) fitted as for independentNoise (with `sensitivity`, and where the
+/// residuals grow with it). Under independent noise each is about N(0, 1/n), so 3/√n is passed
+/// by about one fit in 250; below 0.1 the plain covariance understates the standard errors by
+/// at most about 10 % (the factor √((1 + ρ)/(1 − ρ)) of the AR(1) mean; ρ̂_s = 0.1 is ρ = 0.16).
+/// ρ̂_w is there for curves whose voltage noise is as large as the current's over much of the
+/// curve (a high Rs): its independent residuals hide the others' correlation from ρ̂ and ρ̂_s.
+///   residualsCorrelated(white noise, 100 points)        -> false (ρ̂, ρ̂_s, ρ̂_w ≈ 0 ± 0.1)
 ///   residualsCorrelated(AR(1) ρ = 0.98 at 0.1 % of Isc) -> true  (ρ̂_s ≈ 0.5 … 0.9)
 bool residualsCorrelated(const std::vector<double>& residuals,
-                         const std::vector<std::size_t>& curveStarts);
+                         const std::vector<std::size_t>& curveStarts,
+                         const std::vector<double>& sensitivity = {});
 
 /// The noise model by restricted maximum likelihood (REML) on the residuals at an optimum,
 /// the model linearised there: with Σ = σ²·Ω(ρ, white, voltage), the Kalman filter of the
@@ -72,6 +77,23 @@ bool residualsCorrelated(const std::vector<double>& residuals,
 /// best of a small grid. At most `maxNoisePoints` consecutive points of whole curves are used.
 /// Nothing when there are no more points than free unknowns or the residuals are all 0.
 std::optional<NoiseModel> estimateNoise(const ResidualsAtOptimum& at);
+
+/// How much wider each free unknown's standard error is when the wandering part's correlation
+/// ρ is not taken as known: one curve of a correlation length or two cannot pin ρ near 1, and
+/// the offset's level σ² = τ²/(1 − ρ²) (τ² the innovation variance, which the residuals do
+/// pin) is very sensitive to it. Over a grid of ρ from 0 to 0.9995, −log₁₀(1 − ρ) in steps of
+/// 0.1, the short-range parts held as shares of τ² (white·σ² and voltage·σ² scale with
+/// 1 − ρ²), each with its restricted likelihood ℓ_R (estimateNoise) and its σ² = Q/(n − p):
+///     confidence set   C = {ρ_g : −2·ℓ_R(ρ_g) ≤ min(−2·ℓ_R) + χ²₁,₀.₉₅ (3.84)}
+///     factor_j²        = max_{ρ ∈ C ∪ {ρ̂}} σ²(ρ)·[(J̃ᵀJ̃)⁻¹]_jj(ρ) / (σ̂²·[(J̃ᵀJ̃)⁻¹]_jj(ρ̂)),
+/// the largest generalised least-squares variance the residuals allow, against the one at the
+/// estimate; infinite where C reaches the grid's top and the variance there still grows, by
+/// more than 2 over the last decade of 1 − ρ, with the level (an offset's does by 10): the
+/// residuals then cannot bound it. 1 for unknowns that are not free, and where ρ̂ = 0.
+///   ρ 0.98, one curve of 100 points    -> Jph ∞ on most curves, Rsh ×1.5 … ×5, n ×1 … ×1.5
+///   ρ 0.98, 50 curves of 100 points    -> Jph bounded (the curves' levels pin σ²)
+std::array<double, kUnknowns> noiseUncertaintyFactors(const ResidualsAtOptimum& at,
+                                                      const NoiseModel& estimate);
 
 /// The noise model of independent residuals, Var r_k = a + b·s_k² (a, b ≥ 0), by least squares
 /// of r_k² on (1, s_k²) scaled by n/(n − p) for what the fit takes out: a voltage noise makes

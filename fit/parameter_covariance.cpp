@@ -1,7 +1,6 @@
 #include "parameter_covariance.h"
 
 #include <Eigen/Dense>
-#include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 
 #include "steep_inverse.h"
@@ -88,11 +87,14 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
   const double variance = std::max(squares / double(n - std::size_t(m)), varianceFloor);
 
   Eigen::MatrixXd covariance = variance * inverse;  // scaled: the unknowns times `scale`
+  std::array<double, kUnknowns> factors;
+  factors.fill(1);
   if (variance > precisionShare * varianceFloor) {
     const std::vector<double> s = sensitivity ? sensitivity(x) : std::vector<double>{};
     const ResidualsAtOptimum at{r, J, free, curveStarts, s.size() == n ? s : std::vector<double>{}};
-    const std::optional<NoiseModel> noise =
-        residualsCorrelated(r, curveStarts) ? estimateNoise(at) : independentNoise(at);
+    const std::optional<NoiseModel> noise = residualsCorrelated(r, curveStarts, at.sensitivity)
+                                                ? estimateNoise(at)
+                                                : independentNoise(at);
     if (noise) {
       const std::array<double, std::size_t(kUnknowns)* kUnknowns> full = noiseMiddle(at, *noise);
       Eigen::MatrixXd middle(m, m);
@@ -105,6 +107,7 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
       }
       covariance = inverse * middle * inverse;
       out.noise = noise;
+      if (noise->rho > 0) factors = noiseUncertaintyFactors(at, *noise);
     }
   }
   for (Eigen::Index i = 0; i < m; ++i) {
@@ -116,20 +119,17 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
       out.matrix[a * kUnknowns + b] = covariance(i, j) * inverseScale[i] * inverseScale[j];
     }
   }
-  if (out.noise) widenForEstimatedNoise(out, *out.noise, n);
+  widen(out, factors);
   return out;
 }
 
-void widenForEstimatedNoise(UnknownsCovariance& covariance, const NoiseModel& noise,
-                            std::size_t points) {
-  if (!(noise.rho > 0)) return;
-  std::size_t p = 0;
-  for (bool e : covariance.estimated) p += e;
-  if (points <= p) return;
-  const double nu = std::max(1.0, double(points - p) * (1 - noise.rho) / (1 + noise.rho));
-  const double t = boost::math::quantile(boost::math::students_t(nu), 0.975);
-  const double factor = t / 1.959963984540054;
-  for (double& entry : covariance.matrix) entry *= factor * factor;
+void widen(UnknownsCovariance& covariance, const std::array<double, kUnknowns>& factors) {
+  for (std::size_t a = 0; a < kUnknowns; ++a) {
+    if (std::isinf(factors[a]) && covariance.estimated[a]) covariance.wandering[a] = true;
+    for (std::size_t b = 0; b < kUnknowns; ++b) {
+      covariance.matrix[a * kUnknowns + b] *= factors[a] * factors[b];
+    }
+  }
 }
 
 const std::optional<double>& StandardErrors::operator[](int parameter) const {

@@ -32,6 +32,10 @@ struct UnknownsCovariance {
   /// (an eigenvalue of the scaled JᵀJ below 1e-16 of the largest; JᵀJ squares J's condition,
   /// which holds about 16 digits).
   std::array<bool, kUnknowns> flat{};
+  /// The free unknowns whose variance the residuals cannot bound: it grows with the level of a
+  /// noise that wanders over the whole curve, and the residuals allow any level
+  /// (noiseUncertaintyFactors); their variance is infinite.
+  std::array<bool, kUnknowns> wandering{};
   /// The noise model of a correlation-aware covariance; empty for the plain one.
   std::optional<NoiseModel> noise;
 };
@@ -50,7 +54,7 @@ using VoltageSensitivity = std::function<std::vector<double>(const Unknowns& x)>
 ///               (1e-15·I)², an RMS residual within 1e-12 of the currents)
 ///   correlated  (JᵀJ)⁺·JᵀΣ̂J·(JᵀJ)⁺, Σ̂ the noise model estimated from the residuals by REML
 ///               (estimateNoise): the least-squares estimate's covariance under that noise,
-///               widened for the noise's estimate (widenForEstimatedNoise)
+///               widened for the noise's own uncertainty (noiseUncertaintyFactors)
 ///   voltage     as correlated, Σ̂ diagonal (independentNoise), where the residuals are not
 ///               correlated but grow with the curve's steepness
 /// `curveStarts` is where each curve begins (ascending, the first 0): the noise of different
@@ -68,17 +72,10 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
                                      const VoltageSensitivity& sensitivity = {},
                                      const Evaluation* known = nullptr);
 
-/// Widens a covariance found under an estimated correlated noise so that ±1.96 standard errors
-/// hold the truth in 95 % of fits: the variance of a noise that wanders over a curve's length
-/// is itself estimated from few effectively independent residuals, so the interval takes the
-/// Student t quantile of their number (as the effective degrees of freedom of an uncertainty
-/// do), the covariance multiplied by (t_0.975,ν/1.96)²,
-///     ν = max(1, (n − p)·(1 − ρ)/(1 + ρ)),
-/// n the points and p the estimated unknowns. No change for ρ = 0.
-///   ρ 0.98, 100 points, 5 unknowns -> ν 1.0, standard errors × 6.5
-///   ρ 0.9,  100 points             -> ν 5.0, × 1.31;   ρ 0.98, 5000 points -> ν 50, × 1.03
-void widenForEstimatedNoise(UnknownsCovariance& covariance, const NoiseModel& noise,
-                            std::size_t points);
+/// Multiplies the covariance's rows and columns by the unknowns' factors (the standard
+/// errors by factor_j): the widening for the noise's own uncertainty (noiseUncertaintyFactors).
+/// An infinite factor marks the unknown `wandering`.
+void widen(UnknownsCovariance& covariance, const std::array<double, kUnknowns>& factors);
 
 /// The standard errors of Jph, Rs, Rsh, Jo, n from the covariance of the unknowns x by the
 /// chain rule (S the area [cm²]):

@@ -91,9 +91,13 @@ AssessedParameters assessParameters(const Unknowns& x, const UnknownsCovariance&
   return out;
 }
 
-std::string statusWarning(const std::string& name, ParameterStatus status) {
+std::string statusWarning(const std::string& name, ParameterStatus status, bool wandering) {
   switch (status) {
     case ParameterStatus::undetermined:
+      if (wandering) {
+        return name + " の誤差はこの点からは決まりません (ノイズが曲線全体に" +
+               "わたってさまよい、その大きさを点が限りません)";
+      }
       return name + " はこの点からは決まりません (標準誤差が値を超えるか、" +
              "曲線がこの向きに平らです)";
     case ParameterStatus::atBound:

@@ -21,8 +21,9 @@ namespace fit {
 ///   undetermined  the points cannot pin it: its relative standard error exceeds 100 % (for Jo:
 ///                 that of ln Jo exceeds ln 10, a decade), or it lies in a direction in which
 ///                 the cost is flat to the precision of the residuals (the scaled JᵀJ's
-///                 eigenvalue below 1e-16 of the largest, parameter_covariance.h); no standard
-///                 error
+///                 eigenvalue below 1e-16 of the largest, parameter_covariance.h), or a noise
+///                 that wanders over the whole curve leaves its variance unbounded
+///                 (UnknownsCovariance::wandering); no standard error
 ///   held          held at a value given in FitOptions
 enum class ParameterStatus { ok, atBound, undetermined, held };
 
@@ -70,8 +71,10 @@ struct AssessedParameters {
 AssessedParameters assessParameters(const Unknowns& x, const UnknownsCovariance& covariance,
                                     double S, const Bounds& bounds);
 
-/// The warning line for a parameter named `name` of status `status`, empty for ok and held:
-///   "Rs はこの点からは決まりません (…)",  "Rs がモデルの範囲の端にあります: …"
-std::string statusWarning(const std::string& name, ParameterStatus status);
+/// The warning line for a parameter named `name` of status `status`, empty for ok and held;
+/// `wandering` where its variance is unbounded by a noise wandering over the whole curve:
+///   "Rs はこの点からは決まりません (…)",  "Rs がモデルの範囲の端にあります: …",
+///   "Jph の誤差はこの点からは決まりません (ノイズが曲線全体に…)" (wandering)
+std::string statusWarning(const std::string& name, ParameterStatus status, bool wandering = false);
 
 }  // namespace fit

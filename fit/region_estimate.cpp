@@ -155,7 +155,7 @@ std::optional<RegionFit> regionFit(const std::vector<double>& V, const std::vect
   const std::array<bool, kUnknowns> all{true, true, true, true, true};
   const ResidualsAtOptimum at{r, J, all, curveStarts, s};
   std::optional<NoiseModel> noise =
-      residualsCorrelated(r, curveStarts) ? estimateNoise(at) : independentNoise(at);
+      residualsCorrelated(r, curveStarts, s) ? estimateNoise(at) : independentNoise(at);
   if (!noise) {
     double squares = 0;
     for (double residual : r) squares += residual * residual;
@@ -194,7 +194,7 @@ std::optional<RegionFit> regionFit(const std::vector<double>& V, const std::vect
   }
   fit.covariance.estimated = all;
   fit.covariance.noise = noise;
-  widenForEstimatedNoise(fit.covariance, *noise, n);
+  if (noise->rho > 0) widen(fit.covariance, noiseUncertaintyFactors(at, *noise));
   return fit;
 }
 

@@ -112,9 +112,9 @@ TEST(JsonText, NumbersAsTheShortestFormWritesThem) {
   for (const double value : {0.0, -0.0, 5e-324, 1e-13, 0.5, 1e22, 1.7976931348623157e308}) {
     EXPECT_EQ(report::jsonNumber(value), calc::formatShortest(value)) << value;
   }
-  EXPECT_EQ(cli::jsonNumber(std::nullopt), "null");
-  EXPECT_EQ(cli::jsonNumber(NAN), "null");
-  EXPECT_EQ(cli::jsonNumber(-INFINITY), "null");
+  EXPECT_EQ(report::jsonNumber(std::nullopt), "null");
+  EXPECT_EQ(report::jsonNumber(NAN), "null");
+  EXPECT_EQ(report::jsonNumber(-INFINITY), "null");
 }
 
 TEST(SolarivExact, AbsentFiguresAndFailedCells) {

@@ -67,13 +67,14 @@ INSTANTIATE_TEST_SUITE_P(Cells, ExactRecovery, testing::ValuesIn(cells),
 
 /// Measurement noise as a real tracer has it: 0.05 % on the voltage, 0.1 % on the current,
 /// the current's noise correlated from point to point (a slow drift of the light, AR(1) with
-/// ρ = 0.8).
-fit::MeasuredCurve noisyCurve(const CellParameters& cell, int count, std::mt19937_64& random) {
+/// ρ = 0.8 unless given).
+fit::MeasuredCurve noisyCurve(const CellParameters& cell, int count, std::mt19937_64& random,
+                              double rho = 0.8) {
   fit::MeasuredCurve curve = exactCurve(cell, count);
   std::normal_distribution<double> unit(0, 1);
   double drift = 0;
   for (std::size_t k = 0; k < curve.voltages.size(); ++k) {
-    drift = 0.8 * drift + std::sqrt(1 - 0.8 * 0.8) * unit(random);
+    drift = rho * drift + std::sqrt(1 - rho * rho) * unit(random);
     curve.currents[k] += 1e-3 * std::fabs(curve.currents[k]) * drift;
     curve.voltages[k] *= 1 + 5e-4 * unit(random);
   }
@@ -102,6 +103,30 @@ TEST(NoisyRecovery, ParametersComeBackAsCloseAsTheNoiseAllows) {
   EXPECT_EQ(joint.points, 800);
   EXPECT_LT(relative(joint.cell.n, truth.n), worstN);
   EXPECT_LT(relative(joint.cell.Rs, truth.Rs), worstRs);
+}
+
+TEST(NoisyRecovery, JphOfANoiseWanderingOverTheCurveIsLeftOpenOnOneCurveAndFoundOnMany) {
+  // ρ = 0.98: the drift's level goes into Jph, and one curve cannot bound it; twenty curves'
+  // own drifts pin it, and their joint fit gives Jph a ± that holds the truth.
+  const CellParameters truth{0.5, 0.01, 10, 50000, 1e-13, 1, 300};
+  std::mt19937_64 random(20261217);
+  std::vector<fit::MeasuredCurve> curves;
+  int open = 0;
+  for (int k = 0; k < 20; ++k) {
+    curves.push_back(noisyCurve(truth, 100, random, 0.98));
+    const fit::FitResult r = fit::fitCurves({curves.back()}, truth.S, truth.T);
+    if (r.status[fit::fitted::Jph] != fit::ParameterStatus::undetermined) continue;
+    ++open;
+    EXPECT_FALSE(r.standardErrors.Jph) << k;
+    bool said = false;
+    for (const std::string& w : r.warnings)
+      said |= w.find("ノイズが曲線全体に") != std::string::npos;
+    EXPECT_TRUE(said) << k;
+  }
+  EXPECT_GE(open, 15);
+  const fit::FitResult joint = fit::fitCurves(curves, truth.S, truth.T);
+  ASSERT_EQ(joint.status[fit::fitted::Jph], fit::ParameterStatus::ok);
+  EXPECT_LE(std::fabs(joint.cell.Jph - truth.Jph), 3 * joint.standardErrors.Jph.value());
 }
 
 TEST(PublishedCurve, ReachesTheKnownLeastSquaresOptimum) {

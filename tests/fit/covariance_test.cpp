@@ -15,13 +15,15 @@ namespace {
 
 constexpr std::array<bool, fit::kUnknowns> allFree{true, true, true, true, true};
 
-/// r_k = Σ_j x_j·t_k^j − y_k over t in [−1, 1]: a linear model of five unknowns, its optimum
-/// and its covariance known in closed form.
+/// r_k = Σ_j x_j·t_k^j − y_k over t in [−1, 1] (again in each series of `length` points, by
+/// default all of them): a linear model of five unknowns, its optimum and its covariance known
+/// in closed form.
 class Polynomial : public fit::ResidualFunction {
  public:
-  explicit Polynomial(std::vector<double> y) : y_(std::move(y)) {}
+  explicit Polynomial(std::vector<double> y, std::size_t length = 0)
+      : y_(std::move(y)), length_(length ? length : y_.size()) {}
   std::size_t size() const override { return y_.size(); }
-  double t(std::size_t k) const { return -1 + 2.0 * double(k) / double(size() - 1); }
+  double t(std::size_t k) const { return -1 + 2.0 * double(k % length_) / double(length_ - 1); }
   bool evaluate(const double* x, double* r, double* J) const override {
     for (std::size_t k = 0; k < size(); ++k) {
       double power = 1, value = 0;
@@ -52,6 +54,7 @@ class Polynomial : public fit::ResidualFunction {
 
  private:
   std::vector<double> y_;
+  std::size_t length_;
 };
 
 /// n values of AR(1) noise of lag-one correlation ρ and unit variance, seeded.
@@ -67,11 +70,12 @@ std::vector<double> ar1(std::size_t n, double rho, unsigned seed) {
   return e;
 }
 
-/// A curve-like truth plus noise of size 1e-3.
-std::vector<double> noisy(const std::vector<double>& noise) {
+/// A curve-like truth plus noise of size 1e-3 (the truth again in each series of `length`).
+std::vector<double> noisy(const std::vector<double>& noise, std::size_t length = 0) {
   std::vector<double> y(noise.size());
+  if (!length) length = y.size();
   for (std::size_t k = 0; k < y.size(); ++k) {
-    const double t = -1 + 2.0 * double(k) / double(y.size() - 1);
+    const double t = -1 + 2.0 * double(k % length) / double(length - 1);
     y[k] = 1 + 0.5 * t - 0.2 * t * t * t + 1e-3 * noise[k];
   }
   return y;
@@ -123,24 +127,72 @@ TEST(OptimumCovariance, IsThePlainOneForIndependentNoise) {
 }
 
 TEST(OptimumCovariance, WidensTheIntervalsUnderCorrelatedNoiseAndCoversTheTruth) {
-  // 200 seeded series of AR(1) noise, ρ = 0.95: the plain intervals of the offset x0 hold the
-  // truth (1) in about half the fits; the correlation-aware ones in about 90 %. The margins
-  // (≥ 80 % against ≤ 65 %) are many binomial deviations (≈ 3 %) from either.
-  int plainCovers = 0, awareCovers = 0, widened = 0;
+  // 200 seeded series of AR(1) noise, ρ = 0.8 and 0.98: the plain intervals of the slope x1
+  // hold the truth (0.5) in about half the fits, the correlation-aware ones (the largest
+  // variance over the confidence set of ρ: conservative) in 95–100 %. The margins are several
+  // binomial deviations (≈ 1.5 % at 95 %) from either.
+  constexpr int series = 200;
+  for (double rho : {0.8, 0.98}) {
+    int plainCovers = 0, awareCovers = 0, given = 0;
+    for (int s = 0; s < series; ++s) {
+      const Polynomial p(noisy(ar1(100, rho, 100 + unsigned(s))));
+      Eigen::MatrixXd plain;
+      const fit::Unknowns x = p.optimum(&plain);
+      const fit::UnknownsCovariance c = fit::optimumCovariance(p, x, allFree, {0});
+      if (c.wandering[1]) continue;
+      ++given;
+      const double awareError = std::sqrt(c.matrix[1 * fit::kUnknowns + 1]);
+      plainCovers += std::fabs(x[1] - 0.5) <= 1.96 * std::sqrt(plain(1, 1));
+      awareCovers += std::fabs(x[1] - 0.5) <= 1.96 * awareError;
+    }
+    EXPECT_GE(given, 0.95 * series) << rho;
+    EXPECT_LE(plainCovers, 0.70 * given) << rho;
+    EXPECT_GE(awareCovers, 0.88 * given) << rho;
+  }
+}
+
+TEST(OptimumCovariance, CannotBoundAnOffsetThatWandersOverTheWholeSeries) {
+  // ρ = 0.98 over 100 points: the noise's level σ² = τ²/(1 − ρ²) is not pinned by one series
+  // (its restricted likelihood stays within χ² of its best as ρ → 1, the level integrated out
+  // with the offset), and the offset x0 takes that level whole: its variance is unbounded on
+  // most series. Taken at the estimated noise, its intervals held the truth in about 60 %.
+  int offsetGiven = 0;
   constexpr int series = 200;
   for (int s = 0; s < series; ++s) {
-    const Polynomial p(noisy(ar1(100, 0.95, 100 + unsigned(s))));
-    Eigen::MatrixXd plain;
-    const fit::Unknowns x = p.optimum(&plain);
-    const fit::UnknownsCovariance c = fit::optimumCovariance(p, x, allFree, {0});
-    const double awareError = std::sqrt(c.matrix[0]), plainError = std::sqrt(plain(0, 0));
-    plainCovers += std::fabs(x[0] - 1) <= 1.96 * plainError;
-    awareCovers += std::fabs(x[0] - 1) <= 1.96 * awareError;
-    widened += bool(c.noise) && awareError > 1.5 * plainError;
+    const Polynomial p(noisy(ar1(100, 0.98, 500 + unsigned(s))));
+    const fit::UnknownsCovariance c = fit::optimumCovariance(p, p.optimum(), allFree, {0});
+    ASSERT_TRUE(c.noise) << s;
+    offsetGiven += !c.wandering[0];
+    if (c.wandering[0]) {
+      EXPECT_TRUE(std::isinf(c.matrix[0])) << s;
+    }
   }
-  EXPECT_LE(plainCovers, 0.65 * series) << awareCovers;
-  EXPECT_GE(awareCovers, 0.80 * series);
-  EXPECT_GE(widened, 0.8 * series);
+  EXPECT_LE(offsetGiven, 0.5 * series);
+}
+
+TEST(OptimumCovariance, BoundsTheOffsetWhenSeriesShareTheirUnknowns) {
+  // 40 series of 100 points fitted together, each its own noise of ρ = 0.98: their levels
+  // pin the noise's, and the shared offset gets a variance that holds the truth. 60 joint
+  // fits: 95 % ± 3 %.
+  int covers = 0;
+  constexpr int fits = 60, curves = 40;
+  for (int f = 0; f < fits; ++f) {
+    std::vector<double> noise;
+    std::vector<std::size_t> starts;
+    for (int c = 0; c < curves; ++c) {
+      starts.push_back(noise.size());
+      const std::vector<double> one = ar1(100, 0.98, 10000 + unsigned(f * curves + c));
+      noise.insert(noise.end(), one.begin(), one.end());
+    }
+    const Polynomial p(noisy(noise, 100), 100);
+    const fit::Unknowns x = p.optimum();
+    const fit::UnknownsCovariance c = fit::optimumCovariance(p, x, allFree, starts);
+    ASSERT_TRUE(c.noise) << f;
+    ASSERT_FALSE(c.wandering[0]) << f;
+    covers += std::fabs(x[0] - 1) <= 1.96 * std::sqrt(c.matrix[0]);
+  }
+  EXPECT_GE(covers, 0.88 * fits);
+  EXPECT_LE(covers, fits - 1);
 }
 
 TEST(OptimumCovariance, KeepsThePlainOneForResidualsAtTheirRounding) {
