@@ -326,10 +326,11 @@ std::array<double, kUnknowns> noiseUncertaintyFactors(const ResidualsAtOptimum& 
     for (int g = 0; g < rhoGrid; ++g) {
       if (inside(g)) largest = std::max(largest, variances[std::size_t(g)][c]);
     }
-    // Still growing with the offset's level where ρ reaches its top: no bound.
-    const bool unbounded =
-        inside(top) &&
-        variances[std::size_t(top)][c] > growingVariance * variances[std::size_t(decadeBelow)][c];
+    // Still growing with the offset's level where ρ reaches its top: no bound. Where the
+    // likelihood could not be evaluated a decade below the top, no bound can be shown either.
+    const Eigen::VectorXd& below = variances[std::size_t(decadeBelow)];
+    const bool unbounded = inside(top) && (below.size() <= c || variances[std::size_t(top)][c] >
+                                                                    growingVariance * below[c]);
     const double ratio = unbounded ? HUGE_VAL : largest / atEstimate[c];
     if (!std::isnan(ratio) && ratio > 0) {
       factors[std::size_t(likelihood.columns()[std::size_t(c)])] = std::sqrt(ratio);
