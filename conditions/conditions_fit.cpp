@@ -378,7 +378,7 @@ ConditionsFitResult fitAcrossConditions(const std::vector<CurveAtConditions>& cu
   for (int i = 0; i < kUnknowns; ++i) {
     five.estimated[std::size_t(i)] = unknowns.estimated[std::size_t(i)];
     for (int j = 0; j < kUnknowns; ++j)
-      five.matrix[std::size_t(i * kUnknowns + j)] = unknowns.matrix(i, j);
+      five.matrix[std::size_t(i) * kUnknowns + std::size_t(j)] = unknowns.matrix(i, j);
   }
   const fit::AssessedParameters assessed = fit::assessParameters(x, five, S, bounds);
   result.status = assessed.status;

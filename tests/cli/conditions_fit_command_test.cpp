@@ -121,7 +121,7 @@ TEST(ConditionsFitCommand, StatusesAsTheCellFitPrintsThem) {
     if (call.seriesShift == 0) {
       EXPECT_EQ(text.out.find("警告"), std::string::npos) << call.name;
     }
-    arguments.push_back("--json");
+    arguments.emplace_back("--json");
     const CommandRun json = fit(arguments);
     ASSERT_EQ(json.status, 0) << call.name << ": " << json.err;
     for (const char* part : call.json)
