@@ -55,6 +55,8 @@ std::array<Double2, taylorTerms + 1> inverseFactorials() {
   Quad factorial = 1;
   for (int j = 0; j <= taylorTerms; ++j) {
     if (j > 0) factorial *= j;
+    // cppcheck takes the table for taylorTerms long, not taylorTerms + 1: j ≤ taylorTerms is in it.
+    // cppcheck-suppress containerOutOfBounds
     table[std::size_t(j)] = fromQuad(1 / factorial);
   }
   return table;
@@ -84,6 +86,8 @@ QuadGrowth quadGrowth(Quad x) {
       ((x - Quad(k) * Quad(ln2High)) - Quad(k) * Quad(ln2Middle)) - Quad(k) * Quad(ln2Low);
   const Double2 y = scaled(fromQuad(r), -doublings);  // |y| ≤ 0.35/256
   // expm1(y) = y + y²·(1/2! + y·(1/3! + … + y/11!))
+  // cppcheck takes c for taylorTerms long, not taylorTerms + 1: its last entry is c[taylorTerms].
+  // cppcheck-suppress containerOutOfBounds
   Double2 series = c[taylorTerms];
   for (int j = taylorTerms - 1; j >= 2; --j) series = add(c[std::size_t(j)], multiply(y, series));
   Double2 e = add(y, multiply(multiply(y, y), series));
