@@ -1011,7 +1011,7 @@ class AnalysisWindowTest : public QObject {
     const QString path = conditionsFile("at800.txt", "# G = 800 W/m2\n# T = 45 C\n");
     analysis().openCurveFile(path);
     TConditionsPanel& panel = *analysis().ConditionsPanel;
-    QVERIFY(!panel.PvsystPart->isVisibleTo(&panel));
+    QVERIFY(!panel.CellsBox->isVisibleTo(&panel));
     panel.AlphaBox->setText("1e-4");
     fitAndWait();
     const QString deSotoPmax = cell(Pmax, stc);
@@ -1019,7 +1019,8 @@ class AnalysisWindowTest : public QObject {
     // PVsyst shows its coefficients, Rsh_exp and μγ as the command's defaults; without Ns and
     // Rsh_0 it says so, and nothing is taken to STC.
     panel.LawBox->setCurrentIndex(2);
-    QVERIFY(panel.PvsystPart->isVisibleTo(&panel));
+    QVERIFY(panel.CellsBox->isVisibleTo(&panel));
+    QVERIFY(panel.MuGammaBox->isVisibleTo(&panel));
     QVERIFY(!panel.AdjustBox->isEnabled());
     QCOMPARE(panel.RshExpBox->text(), QString("5.5"));
     QCOMPARE(panel.MuGammaBox->text(), QString("0"));
