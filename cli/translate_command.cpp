@@ -70,15 +70,12 @@ OptionTable translateOptionTable(TranslateOptions& options) {
   table.choice("--law", {"desoto", "pvsyst"},
                [&options](std::size_t k) { options.pvsyst = k == 1; });
   table.text("--manifest", [&options](const std::string& file) { options.manifest = file; });
-  for (const char* name : numberOptions) {
-    table.number(std::string("--") + name,
-                 [&options, name](double value) { options.numbers[name] = value; });
-  }
-  for (const auto& [name, positive] : pvsystOptions) {
-    table.number(
-        std::string("--") + name, [&options, name](double value) { options.numbers[name] = value; },
-        positive);
-  }
+  const auto store = [&options](const char* name) {
+    return [&options, name](double value) { options.numbers[name] = value; };
+  };
+  for (const char* name : numberOptions) table.number(std::string("--") + name, store(name));
+  for (const auto& [name, positive] : pvsystOptions)
+    table.number(std::string("--") + name, store(name), positive);
   return table;
 }
 
@@ -89,9 +86,9 @@ std::string lawProblem(const TranslateOptions& options) {
     return "--law belongs to --procedure model";
   }
   const bool pvsyst = options.pvsyst.value_or(false);
-  for (const auto& [name, positive] : pvsystOptions) {
-    if (!pvsyst && options.numbers.contains(name)) {
-      return std::string("--") + name + " belongs to --law pvsyst";
+  for (const auto& option : pvsystOptions) {
+    if (!pvsyst && options.numbers.contains(option.first)) {
+      return std::string("--") + option.first + " belongs to --law pvsyst";
     }
   }
   if (pvsyst && (!options.numbers.contains("cells") || !options.numbers.contains("rsh-0"))) {

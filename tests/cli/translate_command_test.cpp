@@ -54,6 +54,14 @@ std::string measuredFile(const std::string& name, const std::string& header,
   return writeTestFile(name, text);
 }
 
+/// Each point of `back` on the module's exact STC curve, within 1e-9 of its Isc.
+void expectOnTheStcCurve(const fit::MeasuredCurve& back) {
+  const model::SingleDiode stc(module60);
+  for (std::size_t k = 0; k < back.voltages.size(); ++k) {
+    EXPECT_LE(std::fabs(back.currents[k] - stc.current(back.voltages[k])), 1e-9 * 9) << k;
+  }
+}
+
 // The model's translation of a model-made curve is a curve file at STC whose points lie on the
 // module's exact STC curve.
 TEST(TranslateCommand, ModelTranslationReadsBackAtStc) {
@@ -67,10 +75,7 @@ TEST(TranslateCommand, ModelTranslationReadsBackAtStc) {
   const fit::MeasuredCurve back =
       fit::parseCurve(run.out, "out", {fit::CurrentUnit::ampere, fit::SignConvention::load});
   ASSERT_EQ(back.voltages.size(), 80u);
-  const model::SingleDiode stc(module60);
-  for (std::size_t k = 0; k < back.voltages.size(); ++k) {
-    EXPECT_LE(std::fabs(back.currents[k] - stc.current(back.voltages[k])), 1e-9 * 9) << k;
-  }
+  expectOnTheStcCurve(back);
 }
 
 /// A manifest of the module's curves by `law` at 200–1000 W/m² and 15–75 °C in the test's
@@ -106,10 +111,7 @@ TEST(TranslateCommand, SetGivesTheModelAndTheCoefficients) {
   ASSERT_EQ(run.status, 0) << run.err;
   const fit::MeasuredCurve back =
       fit::parseCurve(run.out, "out", {fit::CurrentUnit::ampere, fit::SignConvention::load});
-  const model::SingleDiode stc(module60);
-  for (std::size_t k = 0; k < back.voltages.size(); ++k) {
-    EXPECT_LE(std::fabs(back.currents[k] - stc.current(back.voltages[k])), 1e-9 * 9) << k;
-  }
+  expectOnTheStcCurve(back);
   EXPECT_NE(run.out.find("# STC Pmax = "), std::string::npos);
 
   const CommandRun json = translate({"--json", "--manifest", set, "--current-unit", "A", file});
@@ -211,10 +213,7 @@ TEST(TranslateCommand, PvsystLawAsTheConditionsCodeTranslates) {
     EXPECT_EQ(lineAfter(run.out, "# STC Pmax = ").rfind(calc::formatShortest(stcPmax) + " ± ", 0),
               0u);
     if (call.lawOfTheCurve) {
-      const model::SingleDiode atStc(module60);
-      for (std::size_t k = 0; k < back.voltages.size(); ++k) {
-        EXPECT_LE(std::fabs(back.currents[k] - atStc.current(back.voltages[k])), 1e-9 * 9) << k;
-      }
+      expectOnTheStcCurve(back);
     }
   }
 }
@@ -232,10 +231,7 @@ TEST(TranslateCommand, PvsystLawAcrossASet) {
   const fit::MeasuredCurve back =
       fit::parseCurve(run.out, "out", {fit::CurrentUnit::ampere, fit::SignConvention::load});
   ASSERT_EQ(back.voltages.size(), 80u);
-  const model::SingleDiode stc(module60);
-  for (std::size_t k = 0; k < back.voltages.size(); ++k) {
-    EXPECT_LE(std::fabs(back.currents[k] - stc.current(back.voltages[k])), 1e-9 * 9) << k;
-  }
+  expectOnTheStcCurve(back);
   const double Pmax = *model::exactFigures(module60).Pmax;
   EXPECT_NEAR(std::stod(lineAfter(run.out, "# STC Pmax = ")), Pmax, 1e-9 * Pmax);
 }
