@@ -18,6 +18,7 @@
 
 namespace cli {
 
+using report::jsonMatrix;
 using report::jsonNumber;
 using report::jsonString;
 using report::jsonStringArray;
@@ -143,14 +144,7 @@ std::string statusJson(const conditions::ConditionsFitResult& r) {
   if (r.alphaScStatus) {
     out += ", \"alpha_sc\": " + jsonString(fit::parameterStatusName(*r.alphaScStatus));
   }
-  out += "}, \"correlation\": ";
-  if (r.correlation.empty()) out += "null";
-  for (std::size_t i = 0; i < r.correlation.size(); ++i) {
-    out += i ? ", [" : "[[";
-    for (std::size_t j = 0; j < r.correlation[i].size(); ++j)
-      out += (j ? ", " : "") + jsonNumber(r.correlation[i][j]);
-    out += i + 1 < r.correlation.size() ? "]" : "]]";
-  }
+  out += "}, \"correlation\": " + jsonMatrix(r.correlation);
   return out + ", \"warnings\": " + jsonStringArray(r.warnings);
 }
 

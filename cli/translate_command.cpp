@@ -3,10 +3,13 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <utility>
+#include <variant>
 
 #include "calc/number_text.h"
 #include "command_call.h"
 #include "conditions/conditions_error.h"
+#include "conditions/conditions_law.h"
 #include "conditions/curve_set.h"
 #include "conditions/figure_uncertainty.h"
 #include "conditions/kelvin.h"
@@ -38,8 +41,14 @@ const char* const numberOptions[] = {"G",      "T",        "to-G",      "to-T", 
                                      "adjust", "beta-voc", "alpha-rel", "beta-rel", "a",
                                      "rs",     "kappa",    "area",      "cells",    "band-gap"};
 
+/// The PVsyst law's own numeric options, as solariv-fit --conditions names them, and whether
+/// each must be positive; its Ns is --cells, which procedure 4 takes too.
+const std::pair<const char*, bool> pvsystOptions[] = {
+    {"rsh-0", true}, {"rsh-exp", true}, {"mu-gamma", false}};
+
 struct TranslateOptions : CommonOptions {
   Procedure procedure = Procedure::model;
+  std::optional<bool> pvsyst;  ///< --law: nothing when not given (the De Soto law)
   fit::ReadOptions reading;
   std::map<std::string, double> numbers;
   std::optional<std::string> manifest;  ///< the device's set of curves
@@ -58,12 +67,35 @@ OptionTable translateOptionTable(TranslateOptions& options) {
   table.choice("--current-unit", {"mA", "A"}, [&options](std::size_t k) {
     options.reading.unit = k == 1 ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
   });
+  table.choice("--law", {"desoto", "pvsyst"},
+               [&options](std::size_t k) { options.pvsyst = k == 1; });
   table.text("--manifest", [&options](const std::string& file) { options.manifest = file; });
-  for (const char* name : numberOptions) {
-    table.number(std::string("--") + name,
-                 [&options, name](double value) { options.numbers[name] = value; });
-  }
+  const auto store = [&options](const char* name) {
+    return [&options, name](double value) { options.numbers[name] = value; };
+  };
+  for (const char* name : numberOptions) table.number(std::string("--") + name, store(name));
+  for (const auto& [name, positive] : pvsystOptions)
+    table.number(std::string("--") + name, store(name), positive);
   return table;
+}
+
+/// What is wrong with the call's law, or nothing: --law belongs to the model, PVsyst's options
+/// to its law, which needs Ns and Rsh_0, and Adjust to De Soto's.
+std::string lawProblem(const TranslateOptions& options) {
+  if (options.pvsyst && options.procedure != Procedure::model) {
+    return "--law belongs to --procedure model";
+  }
+  const bool pvsyst = options.pvsyst.value_or(false);
+  for (const auto& option : pvsystOptions) {
+    if (!pvsyst && options.numbers.contains(option.first)) {
+      return std::string("--") + option.first + " belongs to --law pvsyst";
+    }
+  }
+  if (pvsyst && (!options.numbers.contains("cells") || !options.numbers.contains("rsh-0"))) {
+    return "--law pvsyst needs --cells and --rsh-0";
+  }
+  if (pvsyst && options.numbers.contains("adjust")) return "--adjust belongs to the De Soto law";
+  return "";
 }
 
 std::optional<TranslateOptions> parseOptions(const std::vector<std::string>& arguments,
@@ -90,7 +122,34 @@ std::optional<TranslateOptions> parseOptions(const std::vector<std::string>& arg
     problem = "--cells is needed by procedure 4";
     return std::nullopt;
   }
+  problem = lawProblem(options);
+  if (!problem.empty()) return std::nullopt;
   return options;
+}
+
+/// The law's coefficients as given: De Soto's αsc and Adjust, or PVsyst's αsc, Ns (--cells),
+/// Rsh_0, Rsh_exp (5.5 unless given) and μγ (0 unless given).
+conditions::ConditionsLaw lawOf(const TranslateOptions& options) {
+  const double alphaSc = options.number("alpha-sc", 0);
+  if (options.pvsyst.value_or(false)) {
+    model::PvsystLaw law;
+    law.alphaSc = alphaSc;
+    law.cells = options.number("cells", law.cells);
+    law.RshZero = options.number("rsh-0", law.RshZero);
+    law.RshExp = options.number("rsh-exp", law.RshExp);
+    law.muGamma = options.number("mu-gamma", law.muGamma);
+    return law;
+  }
+  model::DeSotoLaw law;
+  law.alphaSc = alphaSc;
+  law.adjust = options.number("adjust", 0);
+  return law;
+}
+
+/// The law with αsc replaced, whichever law it is.
+conditions::ConditionsLaw withAlphaSc(conditions::ConditionsLaw law, double alphaSc) {
+  std::visit([alphaSc](auto& coefficients) { coefficients.alphaSc = alphaSc; }, law);
+  return law;
 }
 
 /// The STC figures of the model and their standard uncertainties from the fit's covariance.
@@ -116,15 +175,14 @@ void translateByCurveFit(const TranslateOptions& options, const fit::MeasuredCur
                          const conditions::CurvePoints& measured, Answer& answer) {
   const double S = options.number("area", 1);
   const fit::FitResult fitted = fit::fitCurves({curve}, S, answer.from.T);
-  model::DeSotoLaw law;
-  law.alphaSc = options.number("alpha-sc", 0);
-  law.adjust = options.number("adjust", 0);
+  const conditions::ConditionsLaw law = lawOf(options);
   answer.byModel = conditions::translateByModel(measured, fitted.cell, law, answer.from, answer.to);
   answer.points = answer.byModel->points;
   const model::OperatingConditions from = answer.from;
   const conditions::CellOf atStc = [&](const std::vector<double>& p) {
     const model::CellParameters cell{S, p[0], p[1], p[2], p[3], p[4], from.T};
-    return model::deSotoCell(model::deSotoReferenceCell(cell, law, from), law, stcConditions);
+    return conditions::cellAtConditions(conditions::referenceCellAtConditions(cell, law, from), law,
+                                        stcConditions);
   };
   const model::CellParameters& c = fitted.cell;
   const std::vector<double> p{c.Jph, c.Rs, c.Rsh, c.Jo, c.n};
@@ -139,26 +197,23 @@ void translateBySetFit(const TranslateOptions& options,
                        const std::vector<conditions::CurveAtConditions>& set,
                        const conditions::CurvePoints& measured, Answer& answer) {
   const double S = options.number("area", 1);
-  model::DeSotoLaw law;
-  law.alphaSc = options.number("alpha-sc", 0);
-  law.adjust = options.number("adjust", 0);
   const bool fitAlpha = !options.numbers.contains("alpha-sc");
   const conditions::ConditionsFitResult across =
-      conditions::fitAcrossConditions(set, S, conditions::ConditionsLaw(law), fitAlpha);
+      conditions::fitAcrossConditions(set, S, lawOf(options), fitAlpha);
   if (!across.converged) throw fit::FitError("曲線の組への当てはめが収束しません");
-  law.alphaSc = across.alphaSc;
+  const conditions::ConditionsLaw law = withAlphaSc(lawOf(options), across.alphaSc);
   conditions::ModelTranslation translation;
   translation.referenceCell = across.reference;
-  translation.translatedCell = model::deSotoCell(across.reference, law, answer.to);
+  translation.translatedCell = conditions::cellAtConditions(across.reference, law, answer.to);
   translation.points = conditions::movePointsByModel(
-      measured, model::deSotoCell(across.reference, law, answer.from), translation.translatedCell);
+      measured, conditions::cellAtConditions(across.reference, law, answer.from),
+      translation.translatedCell);
   answer.byModel = translation;
   answer.points = translation.points;
   const conditions::CellOf atStc = [&](const std::vector<double>& p) {
-    model::DeSotoLaw withAlpha = law;
-    if (fitAlpha) withAlpha.alphaSc = p[5];
-    return model::deSotoCell({S, p[0], p[1], p[2], p[3], p[4], model::standardTemperature},
-                             withAlpha, stcConditions);
+    return conditions::cellAtConditions(
+        {S, p[0], p[1], p[2], p[3], p[4], model::standardTemperature},
+        fitAlpha ? withAlphaSc(law, p[5]) : law, stcConditions);
   };
   const model::CellParameters& r = across.reference;
   std::vector<double> p{r.Jph, r.Rs, r.Rsh, r.Jo, r.n};
@@ -395,17 +450,24 @@ int runTranslateCommand(const std::vector<std::string>& arguments, std::ostream&
 }
 
 std::string translateUsageText() {
-  return "usage: solariv-translate [--json] [--procedure model|1|2|4] [--G W/m2 --T C]\n"
-         "                         [--to-G W/m2] [--to-T C] COEFFICIENTS [--area S]\n"
-         "                         [--manifest SET.csv] [--current-unit mA|A] [--] FILE\n"
+  return "usage: solariv-translate [--json] [--procedure model|1|2|4] [--law desoto|pvsyst]\n"
+         "                         [--G W/m2 --T C] [--to-G W/m2] [--to-T C] COEFFICIENTS\n"
+         "                         [--area S] [--manifest SET.csv] [--current-unit mA|A]\n"
+         "                         [--] FILE\n"
          "\n"
          "Translates a measured I-V curve from the irradiance and temperature it was measured\n"
          "at (the file's '# G = 800 W/m2' and '# T = 45 C' lines, or --G and --T) to others\n"
          "(default 1000 W/m2 and 25 C). FILE as for solariv-fit.\n"
          "  --procedure model  (default) fit the model at the measured T, take the cell to the\n"
-         "                     new conditions by the De Soto law: --alpha-sc A/K [--adjust %];\n"
-         "                     each measured point is moved by the model's own change between\n"
-         "                     the two conditions, its departure from the model kept\n"
+         "                     new conditions by the law; each measured point is moved by the\n"
+         "                     model's own change between the two conditions, its departure\n"
+         "                     from the model kept\n"
+         "    --law desoto     (default) IL and 1/Rsh in proportion to G, Io by the band gap:\n"
+         "                     --alpha-sc A/K [--adjust %, the CEC variant's]\n"
+         "    --law pvsyst     the diode factor gamma = n/Ns varying by mu_gamma, Rsh\n"
+         "                     exponential in G from Rsh_0 in the dark: --alpha-sc A/K\n"
+         "                     --cells Ns --rsh-0 ohm [--rsh-exp X, default 5.5]\n"
+         "                     [--mu-gamma 1/K, default 0], as for solariv-fit --conditions\n"
          "  --procedure 1      IEC 60891 procedure 1: --alpha-sc A/K --beta-voc V/K\n"
          "                     [--rs ohm] [--kappa ohm/K]\n"
          "  --procedure 2      IEC 60891 procedure 2: --alpha-rel 1/K --beta-rel 1/K --a\n"

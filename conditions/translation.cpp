@@ -1,12 +1,29 @@
 #include "translation.h"
 
 #include <cmath>
+#include <utility>
 
 #include "model/figures.h"
 #include "model/model_error.h"
 #include "model/single_diode.h"
 
 namespace conditions {
+namespace {
+
+/// Each point through `move`, which takes its (V1, I1) in the generator convention (Ig = −I),
+/// as the procedures' equations are written, and gives (V2, I2) in that convention.
+template <class Move>
+CurvePoints moveEachPoint(const CurvePoints& measured, Move move) {
+  CurvePoints moved;
+  for (std::size_t k = 0; k < measured.voltages.size(); ++k) {
+    const auto [V2, I2] = move(measured.voltages[k], -measured.currents[k]);
+    moved.voltages.push_back(V2);
+    moved.currents.push_back(-I2);
+  }
+  return moved;
+}
+
+}  // namespace
 
 CurvePoints movePointsByModel(const CurvePoints& measured, const model::CellParameters& before,
                               const model::CellParameters& after) {
@@ -42,15 +59,11 @@ CurvePoints translateByProcedureOne(const CurvePoints& measured, double Isc1,
                                     model::OperatingConditions from,
                                     model::OperatingConditions to) {
   const double dT = to.T - from.T;
-  CurvePoints translated;
-  for (std::size_t k = 0; k < measured.voltages.size(); ++k) {
-    const double I1 = -measured.currents[k], V1 = measured.voltages[k];
+  return moveEachPoint(measured, [&](double V1, double I1) {
     const double I2 = I1 + Isc1 * (to.G / from.G - 1) + c.alpha * dT;
     const double V2 = V1 - c.Rs * (I2 - I1) - c.kappa * I2 * dT + c.beta * dT;
-    translated.voltages.push_back(V2);
-    translated.currents.push_back(-I2);
-  }
-  return translated;
+    return std::pair(V2, I2);
+  });
 }
 
 CurvePoints translateByProcedureTwo(const CurvePoints& measured, double Voc1,
@@ -60,15 +73,11 @@ CurvePoints translateByProcedureTwo(const CurvePoints& measured, double Voc1,
   const double dT = to.T - from.T;
   const double voltageShift = Voc1 * (c.betaRelative * dT + c.a * std::log(to.G / from.G));
   const double currentFactor = (1 + c.alphaRelative * dT) * (to.G / from.G);
-  CurvePoints translated;
-  for (std::size_t k = 0; k < measured.voltages.size(); ++k) {
-    const double I1 = -measured.currents[k], V1 = measured.voltages[k];
+  return moveEachPoint(measured, [&](double V1, double I1) {
     const double I2 = I1 * currentFactor;
     const double V2 = V1 + voltageShift - c.Rs * (I2 - I1) - c.kappa * I2 * dT;
-    translated.voltages.push_back(V2);
-    translated.currents.push_back(-I2);
-  }
-  return translated;
+    return std::pair(V2, I2);
+  });
 }
 
 CurvePoints translateByProcedureFour(const CurvePoints& measured, double Isc1,
@@ -79,15 +88,11 @@ CurvePoints translateByProcedureFour(const CurvePoints& measured, double Isc1,
   const double currentShift = Isc1 * (to.G / from.G - 1);
   const double voltageFactor = dT / from.T;
   const double pivot = c.cells * c.bandGap;
-  CurvePoints translated;
-  for (std::size_t k = 0; k < measured.voltages.size(); ++k) {
-    const double I1 = -measured.currents[k], V1 = measured.voltages[k];
+  return moveEachPoint(measured, [&](double V1, double I1) {
     const double Iprime = I1 + currentShift;
     const double Vprime = V1 - c.Rs * (Iprime - I1);
-    translated.voltages.push_back(Vprime + voltageFactor * (Vprime - pivot));
-    translated.currents.push_back(-(Iprime + c.alpha * dT));
-  }
-  return translated;
+    return std::pair(Vprime + voltageFactor * (Vprime - pivot), Iprime + c.alpha * dT);
+  });
 }
 
 }  // namespace conditions

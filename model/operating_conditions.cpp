@@ -17,12 +17,6 @@ void require(const char* name, double value, bool positive) {
   throw ModelError(domainMessage(name, positive ? "正の" : "", value));
 }
 
-void requireReferenceAndConditions(const CellParameters& reference, OperatingConditions at) {
-  if (std::string problem = checkDomain(reference); !problem.empty()) throw ModelError(problem);
-  require("G", at.G, true);
-  require("T", at.T, true);
-}
-
 /// The cell from binary128 values, each rounded once, checked against the model's domain.
 CellParameters roundedCell(const CellParameters& reference, Quad IL, Quad Io, Quad Rsh, Quad n,
                            double T) {
@@ -46,11 +40,14 @@ Quad photocurrent(const CellParameters& reference, Quad slope, OperatingConditio
          (Quad(reference.Jph) * Quad(reference.S) + slope * temperatureChange);
 }
 
-}  // namespace
+/// IL_ref = IL·G_ref/G − slope·(T − T_ref) [A], the inverse of photocurrent
+Quad referencePhotocurrent(const CellParameters& measured, Quad slope, OperatingConditions at,
+                           double referenceTemperature) {
+  return Quad(measured.Jph) * Quad(measured.S) * Quad(referenceIrradiance) / Quad(at.G) -
+         slope * (Quad(at.T) - Quad(referenceTemperature));
+}
 
-namespace {
-
-void requireDeSotoLaw(const DeSotoLaw& law) {
+void requireLaw(const DeSotoLaw& law) {
   require("alpha_sc", law.alphaSc, false);
   require("Adjust", law.adjust, false);
   require("EgRef", law.EgRef, true);
@@ -70,7 +67,7 @@ Quad deSotoSaturationRatio(const DeSotoLaw& law, double referenceT, double T) {
          expq(Quad(law.EgRef) / (kq * Quad(referenceT)) - bandGap / (kq * Quad(T)));
 }
 
-void requirePvsystLaw(const PvsystLaw& law) {
+void requireLaw(const PvsystLaw& law) {
   require("alpha_sc", law.alphaSc, false);
   require("Ns", law.cells, true);
   require("mu_gamma", law.muGamma, false);
@@ -92,12 +89,30 @@ Quad shuntDecay(const PvsystLaw& law, double G) {
   return expq(-Quad(law.RshExp) * Quad(G) / Quad(referenceIrradiance));
 }
 
+/// The checks every law's function opens with: the cell, then G and T, then the law's own.
+template <class Law>
+void requireInputs(const CellParameters& cell, const Law& law, OperatingConditions at) {
+  if (std::string problem = checkDomain(cell); !problem.empty()) throw ModelError(problem);
+  require("G", at.G, true);
+  require("T", at.T, true);
+  requireLaw(law);
+}
+
+/// The inverses' checks: those of the law's function, then the reference temperature, and the
+/// measured cell's own temperature as the one it was measured at.
+template <class Law>
+void requireInverseInputs(const CellParameters& measured, const Law& law, OperatingConditions at,
+                          double referenceTemperature) {
+  requireInputs(measured, law, at);
+  require("T_ref", referenceTemperature, true);
+  if (at.T != measured.T) throw ModelError("T は測定された電池の T と同じでなければなりません");
+}
+
 }  // namespace
 
 CellParameters deSotoCell(const CellParameters& reference, const DeSotoLaw& law,
                           OperatingConditions at) {
-  requireReferenceAndConditions(reference, at);
-  requireDeSotoLaw(law);
+  requireInputs(reference, law, at);
   const Quad IL = photocurrent(reference, deSotoSlope(law), at);
   const Quad Io =
       Quad(reference.Jo) * Quad(reference.S) * deSotoSaturationRatio(law, reference.T, at.T);
@@ -107,12 +122,8 @@ CellParameters deSotoCell(const CellParameters& reference, const DeSotoLaw& law,
 
 CellParameters deSotoReferenceCell(const CellParameters& measured, const DeSotoLaw& law,
                                    OperatingConditions at, double referenceTemperature) {
-  requireReferenceAndConditions(measured, at);
-  requireDeSotoLaw(law);
-  require("T_ref", referenceTemperature, true);
-  if (at.T != measured.T) throw ModelError("T は測定された電池の T と同じでなければなりません");
-  const Quad IL = Quad(measured.Jph) * Quad(measured.S) * Quad(referenceIrradiance) / Quad(at.G) -
-                  deSotoSlope(law) * (Quad(at.T) - Quad(referenceTemperature));
+  requireInverseInputs(measured, law, at, referenceTemperature);
+  const Quad IL = referencePhotocurrent(measured, deSotoSlope(law), at, referenceTemperature);
   const Quad Io =
       Quad(measured.Jo) * Quad(measured.S) / deSotoSaturationRatio(law, referenceTemperature, at.T);
   const Quad Rsh = Quad(measured.Rsh) * Quad(at.G) / Quad(referenceIrradiance);
@@ -121,8 +132,7 @@ CellParameters deSotoReferenceCell(const CellParameters& measured, const DeSotoL
 
 CellParameters pvsystCell(const CellParameters& reference, const PvsystLaw& law,
                           OperatingConditions at) {
-  requireReferenceAndConditions(reference, at);
-  requirePvsystLaw(law);
+  requireInputs(reference, law, at);
 
   const Quad cells = law.cells;
   // γ = γ_ref + μγ·ΔT, γ_ref = n_ref/Ns
@@ -144,18 +154,14 @@ CellParameters pvsystCell(const CellParameters& reference, const PvsystLaw& law,
 
 CellParameters pvsystReferenceCell(const CellParameters& measured, const PvsystLaw& law,
                                    OperatingConditions at, double referenceTemperature) {
-  requireReferenceAndConditions(measured, at);
-  requirePvsystLaw(law);
-  require("T_ref", referenceTemperature, true);
-  if (at.T != measured.T) throw ModelError("T は測定された電池の T と同じでなければなりません");
+  requireInverseInputs(measured, law, at, referenceTemperature);
 
   const Quad gamma = Quad(measured.n) / Quad(law.cells);  // at T
   const Quad temperatureChange = Quad(at.T) - Quad(referenceTemperature);
   const Quad n = (gamma - Quad(law.muGamma) * temperatureChange) * Quad(law.cells);
   if (!(n > 0)) throw ModelError("n は基準の温度で正でなければなりません (μγ による)");
 
-  const Quad IL = Quad(measured.Jph) * Quad(measured.S) * Quad(referenceIrradiance) / Quad(at.G) -
-                  Quad(law.alphaSc) * temperatureChange;
+  const Quad IL = referencePhotocurrent(measured, Quad(law.alphaSc), at, referenceTemperature);
   const Quad Io = Quad(measured.Jo) * Quad(measured.S) /
                   pvsystSaturationRatio(law, gamma, referenceTemperature, at.T);
   const Quad dark = Quad(law.RshZero);

@@ -37,20 +37,7 @@ std::string fitDetailsJson(const fit::FitResult* r) {
     out += (k ? ", " : "") + name + ": " + jsonString(fit::parameterStatusName(r->status[k]));
     held += (k ? ", " : "") + name + ": " + jsonNumber(r->held[k]);
   }
-  out += "}, \"correlation\": ";
-  if (r->correlation) {
-    out += "[";
-    for (int i = 0; i < fit::fitted::count; ++i) {
-      out += i ? ", [" : "[";
-      for (int j = 0; j < fit::fitted::count; ++j) {
-        out += (j ? ", " : "") + jsonNumber((*r->correlation)[i][j]);
-      }
-      out += "]";
-    }
-    out += "]";
-  } else {
-    out += "null";
-  }
+  out += "}, \"correlation\": " + (r->correlation ? jsonMatrix(*r->correlation) : "null");
   out += ", \"warnings\": " + jsonStringArray(r->warnings) +
          ", \"solver_status\": " + jsonString(fit::solveStatusName(r->solverStatus)) +
          ", \"held\": " + held + "}, \"range\": {\"low\": " + jsonNumber(r->rangeUsed.low) +

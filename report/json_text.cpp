@@ -100,4 +100,13 @@ std::string jsonNumber(std::optional<double> value) {
   return std::string(digits, written.ptr);
 }
 
+std::string jsonNumberArray(std::span<const double> values) {
+  std::string out = "[";
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (k) out += ", ";
+    out += jsonNumber(values[k]);
+  }
+  return out + "]";
+}
+
 }  // namespace report

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,5 +21,21 @@ std::string jsonStringArray(std::span<const std::string> texts);
 
 /// calc::formatShortest, or "null" for an absent or non-finite value.
 std::string jsonNumber(std::optional<double> value);
+
+/// The numbers as a JSON array, each as jsonNumber writes it: [1, 0.5, null].
+std::string jsonNumberArray(std::span<const double> values);
+
+/// Rows of numbers (each a range of doubles: a std::array, a std::vector) as a JSON array of
+/// arrays, or "null" for no rows: [[1, -0.25], [-0.25, 1]].
+template <class Rows>
+std::string jsonMatrix(const Rows& rows) {
+  if (std::empty(rows)) return "null";
+  std::string out = "[";
+  for (const auto& row : rows) {
+    if (out.size() > 1) out += ", ";
+    out += jsonNumberArray(row);
+  }
+  return out + "]";
+}
 
 }  // namespace report

@@ -54,45 +54,49 @@ TConditionsPanel::TConditionsPanel(QWidget* parent)
     unknown->setPlaceholderText(QStringLiteral("不明"));
   form->addRow(QStringLiteral("G [W/m²]:"),
                pair(IrradianceBox, QStringLiteral("T [°C]:"), TemperatureBox));
-  LawBox = new QComboBox(this);
-  LawBox->addItems({QStringLiteral("De Soto"), QStringLiteral("CEC"), QStringLiteral("PVsyst")});
+  // αsc, which every law takes, above the law's choice, so that PVsyst's own coefficients and
+  // the message that names what is missing come right under the choice that shows them (the
+  // creation order is the keyboard's order).
   AlphaBox = box(QStringLiteral("0"));
-  AdjustBox = box(QStringLiteral("0"));
-  AdjustBox->setEnabled(false);
-  form->addRow(QStringLiteral("法則:"), pair(LawBox, QStringLiteral("Adjust [%]:"), AdjustBox));
   StcBox = new QCheckBox(QStringLiteral("STC に換算(&Q)"), this);
   StcBox->setToolTip(
       QStringLiteral("実測とフィットを 1000 W/m²、25 °C に換算して表示し、表に STC の列を出す"));
-  auto* last = new QHBoxLayout;
-  last->addWidget(AlphaBox);
-  last->addWidget(StcBox);
-  last->addStretch(1);
-  form->addRow(QStringLiteral("αsc [A/K]:"), last);
-  // PVsyst's own coefficients, two a row, in a part of their own that shows with the law.
-  PvsystPart = new QWidget(this);
-  auto* pvsyst = new QFormLayout(PvsystPart);
-  pvsyst->setContentsMargins(0, 0, 0, 0);
-  pvsyst->setVerticalSpacing(2);
+  auto* alphaRow = new QHBoxLayout;
+  alphaRow->addWidget(AlphaBox);
+  alphaRow->addWidget(StcBox);
+  alphaRow->addStretch(1);
+  form->addRow(QStringLiteral("αsc [A/K]:"), alphaRow);
+  LawBox = new QComboBox(this);
+  LawBox->addItems({QStringLiteral("De Soto"), QStringLiteral("CEC"), QStringLiteral("PVsyst")});
+  AdjustBox = box(QStringLiteral("0"));
+  AdjustBox->setEnabled(false);
+  form->addRow(QStringLiteral("法則:"), pair(LawBox, QStringLiteral("Adjust [%]:"), AdjustBox));
+  // PVsyst's own coefficients, two a row, rows of the panel's own form (so that their boxes
+  // line up with those above) shown while PVsyst is chosen.
   CellsBox = box(QString());
   RshZeroBox = box(QString());
   for (QLineEdit* needed : {CellsBox, RshZeroBox})
     needed->setPlaceholderText(QStringLiteral("必須"));
   RshExpBox = box(QStringLiteral("5.5"));
   MuGammaBox = box(QStringLiteral("0"));
-  pvsyst->addRow(QStringLiteral("Ns:"), pair(CellsBox, QStringLiteral("Rsh_0 [Ω]:"), RshZeroBox));
-  pvsyst->addRow(QStringLiteral("Rsh_exp:"),
-                 pair(RshExpBox, QStringLiteral("μγ [1/K]:"), MuGammaBox));
-  PvsystPart->hide();
-  form->addRow(PvsystPart);
-  QObject::connect(LawBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-    AdjustBox->setEnabled(index == 1);
-    PvsystPart->setVisible(index == 2);
-  });
+  QLayout* const pvsystRows[] = {pair(CellsBox, QStringLiteral("Rsh_0 [Ω]:"), RshZeroBox),
+                                 pair(RshExpBox, QStringLiteral("μγ [1/K]:"), MuGammaBox)};
+  form->addRow(QStringLiteral("Ns:"), pvsystRows[0]);
+  form->addRow(QStringLiteral("Rsh_exp:"), pvsystRows[1]);
+  QObject::connect(LawBox, &QComboBox::currentIndexChanged, this,
+                   [this, form, pvsystRows](int index) {
+                     AdjustBox->setEnabled(index == 1);
+                     for (QLayout* row : pvsystRows) form->setRowVisible(row, index == 2);
+                   });
   Problem = new QLabel(this);
   Problem->setWordWrap(true);
   Problem->setStyleSheet(QStringLiteral("color: #b00000"));
   Problem->hide();
   form->addRow(Problem);
+  // As wide as the PVsyst rows ask, shown or not, so that choosing the law leaves the side
+  // panel's width as it is.
+  setMinimumWidth(sizeHint().width());
+  for (QLayout* row : pvsystRows) form->setRowVisible(row, false);
 }
 
 void TConditionsPanel::showHeader(const conditions::MeasurementConditions& header) {

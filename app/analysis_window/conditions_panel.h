@@ -30,9 +30,9 @@ class TConditionsPanel : public QGroupBox {
   QLineEdit *IrradianceBox, *TemperatureBox;  ///< G [W/m²], T [°C]; empty: unknown
   QComboBox* LawBox;                          ///< De Soto, CEC, PVsyst
   QLineEdit *AlphaBox, *AdjustBox;            ///< αsc [A/K]; Adjust [%], for CEC only
-  /// PVsyst's Ns, Rsh_0 [Ω], Rsh_exp and μγ [1/K], in a part shown while PVsyst is chosen.
+  /// PVsyst's Ns, Rsh_0 [Ω], Rsh_exp and μγ [1/K], in rows under the law's, shown while PVsyst
+  /// is chosen.
   QLineEdit *CellsBox, *RshZeroBox, *RshExpBox, *MuGammaBox;
-  QWidget* PvsystPart;
   QCheckBox* StcBox;  ///< the view "STC に換算"
   QLabel* Problem;    ///< why nothing is taken to STC, when something is wrong
 

@@ -27,7 +27,6 @@
 #include "app/shared/file_writing.h"
 #include "calc/number_text.h"
 #include "cli/translate_command.h"
-#include "conditions/translation.h"
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "model/figures.h"
@@ -142,6 +141,29 @@ class AnalysisWindowTest : public QObject {
     texts << QString::number(analysis().Chart->content().measured.size())
           << QString::number(analysis().Chart->content().fitted.size());
     return texts;
+  }
+
+  /// The STC column holds solariv-translate's STC figures of the call's file and law (in W, V,
+  /// A), as the column shows them.
+  void stcColumnIsTheCommands(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    QCOMPARE(cli::runTranslateCommand(arguments, out, err), 0);
+    std::map<QString, double> command;
+    for (const QString& line : QString::fromStdString(out.str()).split('\n')) {
+      const QStringList words = line.split(' ');
+      if (words.size() >= 4 && words[0] == "#" && words[2] == "=")
+        command[words[1]] = number(words[3]);
+    }
+    const struct {
+      Row row;
+      const char* name;
+      double toShownUnit;
+    } rows[] = {{Pmax, "Pmax", 1000}, {Voc, "Voc", 1},      {Isc, "Isc", 1000},
+                {Vmax, "Vmax", 1},    {Imax, "Imax", 1000}, {FF, "FF", 1}};
+    for (const auto& r : rows) {
+      QVERIFY2(command.count(r.name), r.name);
+      QCOMPARE(cell(r.row, stc), app::significant(command[r.name] * r.toShownUnit));
+    }
   }
 
  private slots:
@@ -953,25 +975,7 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(cell(Pmax, stc), QString());  // no fit yet
     fitAndWait();
     QVERIFY(!cell(Pmax, stc).isEmpty());
-    // The command's STC figures of the same file, in W, V, A.
-    std::ostringstream out, err;
-    QCOMPARE(cli::runTranslateCommand({"--alpha-sc", "1e-4", path.toStdString()}, out, err), 0);
-    std::map<QString, double> command;
-    for (const QString& line : QString::fromStdString(out.str()).split('\n')) {
-      const QStringList words = line.split(' ');
-      if (words.size() >= 4 && words[0] == "#" && words[2] == "=")
-        command[words[1]] = number(words[3]);
-    }
-    const struct {
-      Row row;
-      const char* name;
-      double toShownUnit;
-    } rows[] = {{Pmax, "Pmax", 1000}, {Voc, "Voc", 1},      {Isc, "Isc", 1000},
-                {Vmax, "Vmax", 1},    {Imax, "Imax", 1000}, {FF, "FF", 1}};
-    for (const auto& r : rows) {
-      QVERIFY2(command.count(r.name), r.name);
-      QCOMPARE(cell(r.row, stc), app::significant(command[r.name] * r.toShownUnit));
-    }
+    stcColumnIsTheCommands({"--alpha-sc", "1e-4", path.toStdString()});
     // The CEC law with Adjust moves the device otherwise; G unknown: no STC.
     const QString deSotoPmax = cell(Pmax, stc);
     panel.LawBox->setCurrentIndex(1);
@@ -1001,13 +1005,13 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(analysis().Chart->content().stcMeasured.empty());
   }
 
-  void pvsystStcIsWhatTheConditionsCodeGives() {
+  void pvsystStcIsWhatTheTranslateCommandGives() {
     form().Edit1->setText("1");
     form().Edit7->setText("318.15");
     const QString path = conditionsFile("at800.txt", "# G = 800 W/m2\n# T = 45 C\n");
     analysis().openCurveFile(path);
     TConditionsPanel& panel = *analysis().ConditionsPanel;
-    QVERIFY(!panel.PvsystPart->isVisibleTo(&panel));
+    QVERIFY(!panel.CellsBox->isVisibleTo(&panel));
     panel.AlphaBox->setText("1e-4");
     fitAndWait();
     const QString deSotoPmax = cell(Pmax, stc);
@@ -1015,7 +1019,8 @@ class AnalysisWindowTest : public QObject {
     // PVsyst shows its coefficients, Rsh_exp and μγ as the command's defaults; without Ns and
     // Rsh_0 it says so, and nothing is taken to STC.
     panel.LawBox->setCurrentIndex(2);
-    QVERIFY(panel.PvsystPart->isVisibleTo(&panel));
+    QVERIFY(panel.CellsBox->isVisibleTo(&panel));
+    QVERIFY(panel.MuGammaBox->isVisibleTo(&panel));
     QVERIFY(!panel.AdjustBox->isEnabled());
     QCOMPARE(panel.RshExpBox->text(), QString("5.5"));
     QCOMPARE(panel.MuGammaBox->text(), QString("0"));
@@ -1025,25 +1030,8 @@ class AnalysisWindowTest : public QObject {
     panel.RshZeroBox->setText("1e5");
     panel.MuGammaBox->setText("-0.0003");
     QVERIFY(!panel.Problem->isVisibleTo(&panel));
-    // The same file fitted as solariv-translate fits it, and taken to STC by the conditions
-    // code through the same law: the column shows those figures.
-    const fit::MeasuredCurve curve = fit::readCurveFile(path.toStdString(), {});
-    const fit::FitResult fitted = fit::fitCurves({curve}, 1, 318.15);
-    const model::PvsystLaw law{1e-4, 1, -0.0003, 1e5, 5.5};
-    const model::CellFigures atStc =
-        model::exactFigures(conditions::translateByModel({curve.voltages, curve.currents},
-                                                         fitted.cell, law, {800, 318.15}, {})
-                                .translatedCell);
-    const struct {
-      Row row;
-      std::optional<double> value;
-      double toShownUnit;
-    } rows[] = {{Pmax, atStc.Pmax, 1000}, {Voc, atStc.Voc, 1},      {Isc, atStc.Isc, 1000},
-                {Vmax, atStc.Vmax, 1},    {Imax, atStc.Imax, 1000}, {FF, atStc.FF, 1}};
-    for (const auto& r : rows) {
-      QVERIFY(r.value);
-      QCOMPARE(cell(r.row, stc), app::significant(*r.value * r.toShownUnit));
-    }
+    stcColumnIsTheCommands({"--law", "pvsyst", "--alpha-sc", "1e-4", "--cells", "1", "--rsh-0",
+                            "1e5", "--mu-gamma", "-0.0003", path.toStdString()});
     QVERIFY(cell(Pmax, stc) != deSotoPmax);
     // STC に換算 draws the measured points and the device at STC by PVsyst.
     panel.StcBox->setChecked(true);

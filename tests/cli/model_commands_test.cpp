@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -115,6 +116,17 @@ TEST(JsonText, NumbersAsTheShortestFormWritesThem) {
   EXPECT_EQ(report::jsonNumber(std::nullopt), "null");
   EXPECT_EQ(report::jsonNumber(NAN), "null");
   EXPECT_EQ(report::jsonNumber(-INFINITY), "null");
+}
+
+// Both fits' "correlation": rows of a fixed size (the cell fit's) or of any size (across
+// conditions), a number that is not finite as null, and no rows at all as null.
+TEST(JsonText, MatrixOfNumbersOrNull) {
+  const std::array<std::array<double, 2>, 2> fixed{{{1, -0.25}, {-0.25, 1}}};
+  EXPECT_EQ(report::jsonMatrix(fixed), "[[1, -0.25], [-0.25, 1]]");
+  const std::vector<std::vector<double>> rows{{1, NAN, 0}, {1e-300}};
+  EXPECT_EQ(report::jsonMatrix(rows), "[[1, null, 0], [1e-300]]");
+  EXPECT_EQ(report::jsonMatrix(std::vector<std::vector<double>>{}), "null");
+  EXPECT_EQ(report::jsonMatrix(std::vector<std::vector<double>>{{}}), "[[]]");
 }
 
 TEST(SolarivExact, AbsentFiguresAndFailedCells) {
