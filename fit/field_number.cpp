@@ -2,7 +2,10 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+
+#include <fast_float/fast_float.h>
 
 #include "calc/number_text.h"
 
@@ -57,15 +60,21 @@ bool scanPlain(std::string_view field, char decimal, PlainNumber& number) {
 }  // namespace
 
 double fieldNumber(std::string_view field, char decimal) {
-  // The common field, "-0.065496234786521139" or "1.5e-3", as from_chars reads it wholly,
-  // correctly rounded as the paths below round it: a decimal point, no "+", and a digit or the
-  // point first after the sign (so that from_chars's own "inf" and "nan" are left to the
-  // grammar, which rejects them).
+  // The common field, "-0.065496234786521139" or "1.5e-3", read wholly by fast_float (several
+  // times quicker than std::from_chars here), correctly rounded as the paths below round it:
+  // a digit or the decimal mark first after a "-" (so that its own "inf" and "nan" are left
+  // to the grammar, which rejects them). Only a normal result is taken: fast_float gives an
+  // underflow as 0 or a subnormal and an overflow as an infinity without an error, which the
+  // paths below report as the grammar does.
   const std::size_t first = !field.empty() && field[0] == '-' ? 1 : 0;
-  if (decimal == '.' && first < field.size() && (isDigit(field[first]) || field[first] == '.')) {
+  if (first < field.size() && (isDigit(field[first]) || field[first] == decimal)) {
     double value = 0;
-    const auto read = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (read.ec == std::errc() && read.ptr == field.data() + field.size()) return value;
+    const auto read = fast_float::from_chars_advanced(
+        field.data(), field.data() + field.size(), value,
+        fast_float::parse_options(fast_float::chars_format::general, decimal));
+    if (read.ec == std::errc() && read.ptr == field.data() + field.size() && std::isnormal(value)) {
+      return value;
+    }
   }
   PlainNumber number;
   if (scanPlain(field, decimal, number)) {

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cmath>
 #include <optional>
+#include <system_error>
+
+#include <fast_float/fast_float.h>
 
 #include "calc/errors.h"
 #include "field_number.h"
@@ -165,6 +168,43 @@ std::optional<std::string> fieldCountProblem(const ColumnIndexes& columns, std::
   return problem;
 }
 
+/// The point of a line "V I" read quickly, once the columns are known: the fields split at
+/// blanks, those of the two columns each a number fieldNumber reads straight through with a
+/// decimal point (fast_float, a normal value). False where the line is anything else (a comma
+/// or a semicolon in it, another kind of number, too few or, without chosen columns, too many
+/// fields): LineFields then reads it, or tells what is wrong, by the general rules, to which
+/// this gives the same point wherever it gives one.
+bool readPlainPoint(std::string_view line, const ColumnIndexes& columns, double& voltage,
+                    double& current) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  const std::size_t needed = std::max(columns.voltage, columns.current) + 1;
+  std::size_t count = 0;
+  while (p != end) {
+    while (p != end && isBlank(*p)) ++p;
+    if (p == end) break;
+    if (count == columns.voltage || count == columns.current) {
+      const char* const digits = p + (*p == '-');
+      if (digits == end || !(isDigit(*digits) || *digits == '.')) return false;
+      double value = 0;
+      const auto read = fast_float::from_chars(p, end, value);
+      if (read.ec != std::errc() || (read.ptr != end && !isBlank(*read.ptr)) ||
+          !std::isnormal(value)) {
+        return false;
+      }
+      (count == columns.voltage ? voltage : current) = value;
+      p = read.ptr;
+    } else {
+      for (; p != end && !isBlank(*p); ++p) {
+        if (*p == ',' || *p == ';') return false;
+      }
+    }
+    ++count;
+    if (!columns.chosen && count > 2) return false;
+  }
+  return columns.chosen ? count >= needed : count == 2;
+}
+
 /// Whether the file's currents are in the generator convention: current falling with voltage.
 bool fallsWithVoltage(const MeasuredCurve& curve) {
   double meanV = 0, meanI = 0;
@@ -212,6 +252,12 @@ MeasuredCurve parseCurve(std::string_view bytes, const std::string& name,
     if (content.front() == '#' || !numberLike(content)) {
       ++skippedLines;
       if (!columns) header = content;
+      continue;
+    }
+    if (double voltage = 0, current = 0;
+        columns && readPlainPoint(content, *columns, voltage, current)) {
+      voltages.push_back(voltage);
+      currents.push_back(current);
       continue;
     }
     line.split(content);
