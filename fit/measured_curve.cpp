@@ -336,25 +336,26 @@ std::string readCurveText(const std::string& path) {
       throw FitError(path + ": ファイルを開けません");
     }
     if (!S_ISREG(status.st_mode)) throw FitError(path + ": 通常のファイルではありません");
-    ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK is left set: it changes nothing in reading a regular file.
   }
   // Read into place: a regular file's size is known, so that the text neither grows (copying
   // itself) nor passes through a buffer of its own; standard input grows as it comes.
-  std::string text(
-      standardInput ? std::size_t(1) << 16 : std::min(std::size_t(status.st_size), largestFile) + 1,
-      '\0');
+  const std::size_t size = standardInput ? 0 : std::size_t(status.st_size);
+  std::string text(standardInput ? std::size_t(1) << 16 : std::min(size, largestFile) + 1, '\0');
   std::size_t used = 0;
   for (;;) {
     if (used == text.size()) text.resize(2 * text.size());
     const ssize_t count = ::read(file, text.data() + used, text.size() - used);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) throw FitError(path + ": ファイルを読めません");
-    if (count == 0) {
+    used += std::size_t(count);
+    if (used > largestFile) throw FitError(path + ": ファイルが大きすぎます (64 MiB まで)");
+    // A regular file read to the size it has is whole without a read more to find its end (a
+    // batch opens hundreds of them); a size of 0 (/proc's files) says nothing.
+    if (count == 0 || (size > 0 && used == size)) {
       text.resize(used);
       return text;
     }
-    used += std::size_t(count);
-    if (used > largestFile) throw FitError(path + ": ファイルが大きすぎます (64 MiB まで)");
   }
 }
 
