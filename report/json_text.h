@@ -21,4 +21,9 @@ std::string jsonStringArray(std::span<const std::string> texts);
 /// calc::formatShortest, or "null" for an absent or non-finite value.
 std::string jsonNumber(std::optional<double> value);
 
+/// jsonString and jsonNumber appended to `out` in place, for the writers that build a long
+/// answer (a fit's holds some sixty numbers) without a string of their own for each piece.
+void appendJsonString(std::string& out, std::string_view text);
+void appendJsonNumber(std::string& out, std::optional<double> value);
+
 }  // namespace report
