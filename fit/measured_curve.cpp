@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <system_error>
 
@@ -205,6 +206,20 @@ bool readPlainPoint(std::string_view line, const ColumnIndexes& columns, double&
   return columns.chosen ? count >= needed : count == 2;
 }
 
+/// How often `c` occurs in `text`, counted into a byte for each block of 255 bytes: a loop
+/// the compiler turns into vector compares, where std::count goes byte by byte (a tenth of the
+/// whole reading of a listing-like file).
+std::size_t occurrences(std::string_view text, char c) {
+  std::size_t total = 0;
+  for (std::size_t start = 0; start < text.size(); start += 255) {
+    const std::size_t end = std::min(text.size(), start + 255);
+    std::uint8_t block = 0;
+    for (std::size_t k = start; k < end; ++k) block += std::uint8_t(text[k] == c);
+    total += block;
+  }
+  return total;
+}
+
 /// Whether the file's currents are in the generator convention: current falling with voltage.
 bool fallsWithVoltage(const MeasuredCurve& curve) {
   double meanV = 0, meanI = 0;
@@ -232,7 +247,7 @@ MeasuredCurve parseCurve(std::string_view bytes, const std::string& name,
   // LF or CR LF ends a line; a text without any LF has its lines ended by CR alone.
   const char lineEnd = text.find('\n') == std::string_view::npos ? '\r' : '\n';
   std::vector<double> voltages, currents;
-  const auto lineCount = std::size_t(std::count(text.begin(), text.end(), lineEnd)) + 1;
+  const std::size_t lineCount = occurrences(text, lineEnd) + 1;
   voltages.reserve(lineCount);
   currents.reserve(lineCount);
   int skippedLines = 0;
