@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <system_error>
 
 #include <fast_float/fast_float.h>
 
@@ -59,26 +60,26 @@ bool scanPlain(std::string_view field, char decimal, PlainNumber& number) {
 
 }  // namespace
 
+const char* plainNumberPrefix(const char* first, const char* last, char decimal, double& value) {
+  // "inf" and "nan", which fast_float reads too, are left to the grammar, which rejects them.
+  const char* const digits = first + (first != last && *first == '-');
+  if (digits == last || !(isDigit(*digits) || *digits == decimal)) return nullptr;
+  const auto read = fast_float::from_chars_advanced(
+      first, last, value, fast_float::parse_options(fast_float::chars_format::general, decimal));
+  return read.ec == std::errc() && std::isnormal(value) ? read.ptr : nullptr;
+}
+
 double fieldNumber(std::string_view field, char decimal) {
-  // The common field, "-0.065496234786521139" or "1.5e-3", read wholly by fast_float (several
-  // times quicker than std::from_chars here), correctly rounded as the paths below round it:
-  // a digit or the decimal mark first after a "-" (so that its own "inf" and "nan" are left
-  // to the grammar, which rejects them). Only a normal result is taken: fast_float gives an
-  // underflow as 0 or a subnormal and an overflow as an infinity without an error, which the
-  // paths below report as the grammar does.
-  const std::size_t first = !field.empty() && field[0] == '-' ? 1 : 0;
-  if (first < field.size() && (isDigit(field[first]) || field[first] == decimal)) {
-    double value = 0;
-    const auto read = fast_float::from_chars_advanced(
-        field.data(), field.data() + field.size(), value,
-        fast_float::parse_options(fast_float::chars_format::general, decimal));
-    if (read.ec == std::errc() && read.ptr == field.data() + field.size() && std::isnormal(value)) {
-      return value;
-    }
+  // The common field, "-0.065496234786521139" or "1.5e-3", read by fast_float (quicker than
+  // std::from_chars) and correctly rounded as the paths below round it.
+  const char* const end = field.data() + field.size();
+  double value = 0;
+  if (const char* read = plainNumberPrefix(field.data(), end, decimal, value);
+      read && read == end) {
+    return value;
   }
   PlainNumber number;
   if (scanPlain(field, decimal, number)) {
-    double value = 0;
     if (number.mantissa == 0) {
       value = 0;
     } else if (number.mantissa <= exactMantissaLimit && number.exponent >= -22 &&

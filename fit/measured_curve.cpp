@@ -9,9 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <system_error>
-
-#include <fast_float/fast_float.h>
 
 #include "calc/errors.h"
 #include "field_number.h"
@@ -170,8 +167,8 @@ std::optional<std::string> fieldCountProblem(const ColumnIndexes& columns, std::
 }
 
 /// The point of a line "V I" read quickly, once the columns are known: the fields split at
-/// blanks, those of the two columns each a number fieldNumber reads straight through with a
-/// decimal point (fast_float, a normal value). False where the line is anything else (a comma
+/// blanks, those of the two columns each a number plainNumberPrefix reads with a decimal point
+/// up to the field's end. False where the line is anything else (a comma
 /// or a semicolon in it, another kind of number, too few or, without chosen columns, too many
 /// fields): LineFields then reads it, or tells what is wrong, by the general rules, to which
 /// this gives the same point wherever it gives one.
@@ -185,16 +182,11 @@ bool readPlainPoint(std::string_view line, const ColumnIndexes& columns, double&
     while (p != end && isBlank(*p)) ++p;
     if (p == end) break;
     if (count == columns.voltage || count == columns.current) {
-      const char* const digits = p + (*p == '-');
-      if (digits == end || !(isDigit(*digits) || *digits == '.')) return false;
       double value = 0;
-      const auto read = fast_float::from_chars(p, end, value);
-      if (read.ec != std::errc() || (read.ptr != end && !isBlank(*read.ptr)) ||
-          !std::isnormal(value)) {
-        return false;
-      }
+      const char* const read = plainNumberPrefix(p, end, '.', value);
+      if (!read || (read != end && !isBlank(*read))) return false;
       (count == columns.voltage ? voltage : current) = value;
-      p = read.ptr;
+      p = read;
     } else {
       for (; p != end && !isBlank(*p); ++p) {
         if (*p == ',' || *p == ';') return false;

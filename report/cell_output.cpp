@@ -24,8 +24,7 @@ std::string figuresJson(const model::CellFigures& figures) {
 void appendFiguresJson(std::string& out, const model::CellFigures& figures) {
   out += '{';
   for (const model::FigureEntry& figure : model::figureTable) {
-    if (&figure != model::figureTable.data()) out += ", ";
-    out.append("\"").append(figure.name).append("\": ");
+    appendJsonKey(out, figure.name, &figure == model::figureTable.data());
     appendJsonNumber(out, figures.*figure.value);
   }
   out += '}';

@@ -42,9 +42,7 @@ void appendFitDetailsJson(std::string& out, const fit::FitResult* r) {
   }
   out += "\"status\": {";
   for (int k = 0; k < fit::fitted::count; ++k) {
-    if (k) out += ", ";
-    appendJsonString(out, fit::fittedParameterName(k));
-    out += ": ";
+    appendJsonKey(out, fit::fittedParameterName(k), k == 0);
     appendJsonString(out, fit::parameterStatusName(r->status[k]));
   }
   out += "}, \"correlation\": ";
@@ -66,9 +64,7 @@ void appendFitDetailsJson(std::string& out, const fit::FitResult* r) {
   appendJsonString(out, fit::solveStatusName(r->solverStatus));
   out += ", \"held\": {";
   for (int k = 0; k < fit::fitted::count; ++k) {
-    if (k) out += ", ";
-    appendJsonString(out, fit::fittedParameterName(k));
-    out += ": ";
+    appendJsonKey(out, fit::fittedParameterName(k), k == 0);
     appendJsonNumber(out, r->held[k]);
   }
   out += "}, \"range\": {\"low\": ";
@@ -84,8 +80,7 @@ void appendFitDetailsJson(std::string& out, const fit::FitResult* r) {
       {"Vmax", &r->measured.Vmax}, {"Imax", &r->measured.Imax}, {"FF", &r->measured.FF}};
   out += ", \"measured_figures\": {";
   for (std::size_t k = 0; k < std::size(measured); ++k) {
-    if (k) out += ", ";
-    out.append("\"").append(measured[k].first).append("\": ");
+    appendJsonKey(out, measured[k].first, k == 0);
     appendMeasuredJson(out, *measured[k].second);
   }
   out += '}';

@@ -37,16 +37,12 @@ std::string fitJson(const std::vector<std::string>& files, const fit::FitResult*
          ", \"skipped_lines\": " + std::to_string(r->skippedLines) + ", \"sign\": \"" +
          signName(r->sign) + "\", \"parameters\": {";
   for (const model::ParameterEntry& parameter : model::parameterTable) {
-    if (&parameter != model::parameterTable.data()) out += ", ";
-    appendJsonString(out, parameter.name);
-    out += ": ";
+    appendJsonKey(out, parameter.name, &parameter == model::parameterTable.data());
     appendJsonNumber(out, r->cell.*parameter.value);
   }
   out += "}, \"standard_errors\": {";
   for (int k = 0; k < fit::fitted::count; ++k) {
-    if (k) out += ", ";
-    appendJsonString(out, fit::fittedParameterName(k));
-    out += ": ";
+    appendJsonKey(out, fit::fittedParameterName(k), k == 0);
     appendJsonNumber(out, r->standardErrors[k]);
   }
   out += "}, \"rmse\": ";

@@ -114,4 +114,10 @@ void appendJsonNumber(std::string& out, std::optional<double> value) {
   out.append(digits, written.ptr);
 }
 
+void appendJsonKey(std::string& out, std::string_view name, bool first) {
+  if (!first) out += ", ";
+  appendJsonString(out, name);
+  out += ": ";
+}
+
 }  // namespace report

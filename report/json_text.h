@@ -25,5 +25,7 @@ std::string jsonNumber(std::optional<double> value);
 /// answer (a fit's holds some sixty numbers) without a string of their own for each piece.
 void appendJsonString(std::string& out, std::string_view text);
 void appendJsonNumber(std::string& out, std::optional<double> value);
+/// An object member's name and colon, `"name": `, after ", " unless it is the first member.
+void appendJsonKey(std::string& out, std::string_view name, bool first);
 
 }  // namespace report
