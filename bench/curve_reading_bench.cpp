@@ -1,10 +1,11 @@
 // Reading a measured curve: a million-point file in the program's own listing format (about
 // 40 bytes a line), read whole by fit::parseCurve, beside the pieces its time is made of: the
-// numbers alone read by calc::parseNumber (the command line's number texts) and by
-// std::from_chars, and the lines alone split into their two fields.
+// numbers alone read by calc::parseNumber (the command line's number texts), by std::from_chars
+// and by fast_float (which the reader uses), and the lines alone split into their two fields.
 // Run: build/bench/solariv_curve_reading_bench
 #include <benchmark/benchmark.h>
 
+#include <fast_float/fast_float.h>
 #include <charconv>
 #include <random>
 #include <string>
@@ -90,6 +91,21 @@ void numbersByFromChars(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * pointCount);
 }
 BENCHMARK(numbersByFromChars)->Unit(benchmark::kMillisecond);
+
+void numbersByFastFloat(benchmark::State& state) {
+  const std::string& text = millionPointText();
+  for (auto _ : state) {
+    double sum = 0;
+    forEachField(text, [&](std::string_view field) {
+      double value = 0;
+      fast_float::from_chars(field.data(), field.data() + field.size(), value);
+      sum += value;
+    });
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * pointCount);
+}
+BENCHMARK(numbersByFastFloat)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "fit/fit_error.h"
 #include "fit_choices.h"
 #include "report/fit_output.h"
+#include "usable_cores.h"
 
 namespace cli {
 
@@ -100,54 +102,77 @@ std::optional<FitOptions> parseOptions(const std::vector<std::string>& arguments
   return options;
 }
 
+/// One job's answer, written where the job was fitted: its JSON element with --json, else its
+/// text (empty on failure); the fit itself is not kept.
 struct Outcome {
-  std::vector<std::string> files;
-  std::optional<fit::FitResult> result;
+  bool failed = false;
   std::string error;
-  std::string answer;  ///< the JSON element with --json, else the text (empty on failure)
+  std::string answer;
 };
 
-Outcome fitFiles(const std::vector<std::string>& files, const FitOptions& options) {
-  Outcome outcome{files, std::nullopt, {}, {}};
+Outcome fitJob(const std::vector<std::string>& files, const FitOptions& options) {
+  Outcome outcome;
+  std::optional<fit::FitResult> result;
   try {
     std::vector<fit::MeasuredCurve> curves;
     curves.reserve(files.size());
     for (const std::string& file : files) {
       curves.push_back(fit::readCurveFile(file, options.reading));
     }
-    outcome.result = fit::fitCurves(curves, options.area, options.temperature, options.fitting);
+    result = fit::fitCurves(curves, options.area, options.temperature, options.fitting);
   } catch (const fit::FitError& e) {
     outcome.error = e.what();
+  }
+  outcome.failed = !result;
+  if (options.json) {
+    outcome.answer = fitJson(files, result ? &*result : nullptr, outcome.error);
+  } else if (result) {
+    outcome.answer = fitText(*result);
   }
   return outcome;
 }
 
-/// The answer the outcome prints: its JSON element, or its text.
-std::string answerOf(const Outcome& outcome, bool json) {
-  if (json)
-    return fitJson(outcome.files, outcome.result ? &*outcome.result : nullptr, outcome.error);
-  return outcome.result ? fitText(*outcome.result) : std::string();
-}
-
-/// Every job on its own, spread over the cores, its answer written there too; each outcome
-/// lands in its own slot, so that only the printing, in order, is left to one thread.
-std::vector<Outcome> fitAll(const std::vector<std::vector<std::string>>& jobs,
-                            const FitOptions& options) {
+/// Every job on its own, spread over the cores the process may run on, one thread each, the
+/// jobs taken one at a time so that no thread is left with a queue at the end. The calling
+/// thread fits too and, after each of its jobs, hands the outcomes ready so far to `deliver`
+/// in the jobs' order; it waits only for those still being fitted when no job is left.
+void fitAll(const std::vector<std::vector<std::string>>& jobs, const FitOptions& options,
+            const std::function<void(const Outcome&)>& deliver) {
   std::vector<Outcome> outcomes(jobs.size());
+  std::vector<std::atomic<bool>> ready(jobs.size());
   std::atomic<std::size_t> next = 0;
-  auto work = [&] {
-    for (std::size_t k; (k = next++) < jobs.size();) {
-      outcomes[k] = fitFiles(jobs[k], options);
-      outcomes[k].answer = answerOf(outcomes[k], options.json);
-    }
+  const auto fitNext = [&] {
+    const std::size_t k = next++;
+    if (k >= jobs.size()) return false;
+    outcomes[k] = fitJob(jobs[k], options);
+    ready[k].store(true, std::memory_order_release);
+    ready[k].notify_one();
+    return true;
   };
-  const std::size_t workers =
-      std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+  std::size_t delivered = 0;
+  const auto deliverOne = [&] {
+    deliver(outcomes[delivered]);
+    outcomes[delivered] = {};
+    ++delivered;
+  };
+  const std::size_t workers = std::min<std::size_t>(jobs.size(), usableCores());
   std::vector<std::thread> threads;
-  for (std::size_t k = 1; k < workers; ++k) threads.emplace_back(work);
-  work();
+  for (std::size_t k = 1; k < workers; ++k) {
+    threads.emplace_back([&] {
+      while (fitNext()) {
+      }
+    });
+  }
+  while (fitNext()) {
+    while (delivered < jobs.size() && ready[delivered].load(std::memory_order_acquire)) {
+      deliverOne();
+    }
+  }
+  while (delivered < jobs.size()) {
+    ready[delivered].wait(false, std::memory_order_acquire);
+    deliverOne();
+  }
   for (std::thread& thread : threads) thread.join();
-  return outcomes;
 }
 
 }  // namespace
@@ -171,11 +196,11 @@ int runFitCommand(const std::vector<std::string>& arguments, std::ostream& out, 
     for (const std::string& file : files) jobs.push_back({file});
   }
   AnswerList answers(out, options->json, "fits", "\n");
-  for (const Outcome& outcome : fitAll(jobs, *options)) {
-    if (!outcome.result) err << "solariv-fit: " << outcome.error << '\n';
+  fitAll(jobs, *options, [&](const Outcome& outcome) {
+    if (outcome.failed) err << "solariv-fit: " << outcome.error << '\n';
     const auto answer = [&] { return outcome.answer; };
-    answers.add(!outcome.result, answer, answer);
-  }
+    answers.add(outcome.failed, answer, answer);
+  });
   return answers.close();
 }
 

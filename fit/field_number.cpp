@@ -2,7 +2,11 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <system_error>
+
+#include <fast_float/fast_float.h>
 
 #include "calc/number_text.h"
 
@@ -56,20 +60,26 @@ bool scanPlain(std::string_view field, char decimal, PlainNumber& number) {
 
 }  // namespace
 
+const char* plainNumberPrefix(const char* first, const char* last, char decimal, double& value) {
+  // "inf" and "nan", which fast_float reads too, are left to the grammar, which rejects them.
+  const char* const digits = first + (first != last && *first == '-');
+  if (digits == last || !(isDigit(*digits) || *digits == decimal)) return nullptr;
+  const auto read = fast_float::from_chars_advanced(
+      first, last, value, fast_float::parse_options(fast_float::chars_format::general, decimal));
+  return read.ec == std::errc() && std::isnormal(value) ? read.ptr : nullptr;
+}
+
 double fieldNumber(std::string_view field, char decimal) {
-  // The common field, "-0.065496234786521139" or "1.5e-3", as from_chars reads it wholly,
-  // correctly rounded as the paths below round it: a decimal point, no "+", and a digit or the
-  // point first after the sign (so that from_chars's own "inf" and "nan" are left to the
-  // grammar, which rejects them).
-  const std::size_t first = !field.empty() && field[0] == '-' ? 1 : 0;
-  if (decimal == '.' && first < field.size() && (isDigit(field[first]) || field[first] == '.')) {
-    double value = 0;
-    const auto read = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (read.ec == std::errc() && read.ptr == field.data() + field.size()) return value;
+  // The common field, "-0.065496234786521139" or "1.5e-3", read by fast_float (quicker than
+  // std::from_chars) and correctly rounded as the paths below round it.
+  const char* const end = field.data() + field.size();
+  double value = 0;
+  if (const char* read = plainNumberPrefix(field.data(), end, decimal, value);
+      read && read == end) {
+    return value;
   }
   PlainNumber number;
   if (scanPlain(field, decimal, number)) {
-    double value = 0;
     if (number.mantissa == 0) {
       value = 0;
     } else if (number.mantissa <= exactMantissaLimit && number.exponent >= -22 &&

@@ -13,4 +13,12 @@ namespace fit {
 ///   fieldNumber("1e-400", '.') -> 0         fieldNumber("inf", '.')  -> ConversionError
 double fieldNumber(std::string_view field, char decimal);
 
+/// The number at the start of [first, last), read quickly where fieldNumber would read that
+/// text alone to the same value: an optional "-", then a digit or `decimal`, read by fast_float
+/// to a normal double (not 0, a subnormal or an infinity, whose errors and rounding fieldNumber
+/// decides). Returns the end of the number, or null where it reads none so; a caller takes the
+/// value only when the end is that of its field.
+///   "-4.9 1" -> -4.9, the blank's place    "0 1" -> null    "+1" -> null
+const char* plainNumberPrefix(const char* first, const char* last, char decimal, double& value);
+
 }  // namespace fit

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "calc/errors.h"
@@ -165,6 +166,52 @@ std::optional<std::string> fieldCountProblem(const ColumnIndexes& columns, std::
   return problem;
 }
 
+/// The point of a line "V I" read quickly, once the columns are known: the fields split at
+/// blanks, those of the two columns each a number plainNumberPrefix reads with a decimal point
+/// up to the field's end. False where the line is anything else (a comma
+/// or a semicolon in it, another kind of number, too few or, without chosen columns, too many
+/// fields): LineFields then reads it, or tells what is wrong, by the general rules, to which
+/// this gives the same point wherever it gives one.
+bool readPlainPoint(std::string_view line, const ColumnIndexes& columns, double& voltage,
+                    double& current) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  const std::size_t needed = std::max(columns.voltage, columns.current) + 1;
+  std::size_t count = 0;
+  while (p != end) {
+    while (p != end && isBlank(*p)) ++p;
+    if (p == end) break;
+    if (count == columns.voltage || count == columns.current) {
+      double value = 0;
+      const char* const read = plainNumberPrefix(p, end, '.', value);
+      if (!read || (read != end && !isBlank(*read))) return false;
+      (count == columns.voltage ? voltage : current) = value;
+      p = read;
+    } else {
+      for (; p != end && !isBlank(*p); ++p) {
+        if (*p == ',' || *p == ';') return false;
+      }
+    }
+    ++count;
+    if (!columns.chosen && count > 2) return false;
+  }
+  return columns.chosen ? count >= needed : count == 2;
+}
+
+/// How often `c` occurs in `text`, counted into a byte for each block of 255 bytes: a loop
+/// the compiler turns into vector compares, where std::count goes byte by byte (a tenth of the
+/// whole reading of a listing-like file).
+std::size_t occurrences(std::string_view text, char c) {
+  std::size_t total = 0;
+  for (std::size_t start = 0; start < text.size(); start += 255) {
+    const std::size_t end = std::min(text.size(), start + 255);
+    std::uint8_t block = 0;
+    for (std::size_t k = start; k < end; ++k) block += std::uint8_t(text[k] == c);
+    total += block;
+  }
+  return total;
+}
+
 /// Whether the file's currents are in the generator convention: current falling with voltage.
 bool fallsWithVoltage(const MeasuredCurve& curve) {
   double meanV = 0, meanI = 0;
@@ -192,7 +239,7 @@ MeasuredCurve parseCurve(std::string_view bytes, const std::string& name,
   // LF or CR LF ends a line; a text without any LF has its lines ended by CR alone.
   const char lineEnd = text.find('\n') == std::string_view::npos ? '\r' : '\n';
   std::vector<double> voltages, currents;
-  const auto lineCount = std::size_t(std::count(text.begin(), text.end(), lineEnd)) + 1;
+  const std::size_t lineCount = occurrences(text, lineEnd) + 1;
   voltages.reserve(lineCount);
   currents.reserve(lineCount);
   int skippedLines = 0;
@@ -212,6 +259,12 @@ MeasuredCurve parseCurve(std::string_view bytes, const std::string& name,
     if (content.front() == '#' || !numberLike(content)) {
       ++skippedLines;
       if (!columns) header = content;
+      continue;
+    }
+    if (double voltage = 0, current = 0;
+        columns && readPlainPoint(content, *columns, voltage, current)) {
+      voltages.push_back(voltage);
+      currents.push_back(current);
       continue;
     }
     line.split(content);
@@ -290,25 +343,26 @@ std::string readCurveText(const std::string& path) {
       throw FitError(path + ": ファイルを開けません");
     }
     if (!S_ISREG(status.st_mode)) throw FitError(path + ": 通常のファイルではありません");
-    ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK is left set: it changes nothing in reading a regular file.
   }
   // Read into place: a regular file's size is known, so that the text neither grows (copying
   // itself) nor passes through a buffer of its own; standard input grows as it comes.
-  std::string text(
-      standardInput ? std::size_t(1) << 16 : std::min(std::size_t(status.st_size), largestFile) + 1,
-      '\0');
+  const std::size_t size = standardInput ? 0 : std::size_t(status.st_size);
+  std::string text(standardInput ? std::size_t(1) << 16 : std::min(size, largestFile) + 1, '\0');
   std::size_t used = 0;
   for (;;) {
     if (used == text.size()) text.resize(2 * text.size());
     const ssize_t count = ::read(file, text.data() + used, text.size() - used);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) throw FitError(path + ": ファイルを読めません");
-    if (count == 0) {
+    used += std::size_t(count);
+    if (used > largestFile) throw FitError(path + ": ファイルが大きすぎます (64 MiB まで)");
+    // A regular file read to the size it has is whole without a read more to find its end (a
+    // batch opens hundreds of them); a size of 0 (/proc's files) says nothing.
+    if (count == 0 || (size > 0 && used == size)) {
       text.resize(used);
       return text;
     }
-    used += std::size_t(count);
-    if (used > largestFile) throw FitError(path + ": ファイルが大きすぎます (64 MiB まで)");
   }
 }
 

@@ -16,12 +16,18 @@ std::string parameterTexts(const model::CellParameters& cell) {
 }
 
 std::string figuresJson(const model::CellFigures& figures) {
-  std::string out = "{";
+  std::string out;
+  appendFiguresJson(out, figures);
+  return out;
+}
+
+void appendFiguresJson(std::string& out, const model::CellFigures& figures) {
+  out += '{';
   for (const model::FigureEntry& figure : model::figureTable) {
-    if (out.size() > 1) out += ", ";
-    out.append("\"").append(figure.name).append("\": ").append(jsonNumber(figures.*figure.value));
+    appendJsonKey(out, figure.name, &figure == model::figureTable.data());
+    appendJsonNumber(out, figures.*figure.value);
   }
-  return out + "}";
+  out += '}';
 }
 
 std::string figuresText(const model::CellFigures& figures, const std::string& indent) {

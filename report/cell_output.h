@@ -15,6 +15,8 @@ std::string parameterTexts(const model::CellParameters& cell);
 /// {"Voc": …, "Isc": …, "Pmax": …, "Vmax": …, "Imax": …, "FF": …, "Eta": …, "Roc": …,
 /// "Rsc": …} in V, A, W, Ω and fractions; null for a figure the cell does not have.
 std::string figuresJson(const model::CellFigures& figures);
+/// figuresJson appended to `out`.
+void appendFiguresJson(std::string& out, const model::CellFigures& figures);
 
 /// The nine figures, one a line, in the result boxes' units (V, mA, mW, %, Ω) with 15
 /// significant digits, each line starting with `indent`; "なし" for a figure the cell does not

@@ -1,6 +1,8 @@
 #include "fit_details.h"
 
+#include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "calc/number_text.h"
 #include "json_text.h"
@@ -8,10 +10,16 @@
 namespace report {
 namespace {
 
-std::string measuredJson(const std::optional<fit::MeasuredValue>& figure) {
-  if (!figure) return "null";
-  return "{\"value\": " + jsonNumber(figure->value) +
-         ", \"uncertainty\": " + jsonNumber(figure->uncertainty) + "}";
+void appendMeasuredJson(std::string& out, const std::optional<fit::MeasuredValue>& figure) {
+  if (!figure) {
+    out += "null";
+    return;
+  }
+  out += "{\"value\": ";
+  appendJsonNumber(out, figure->value);
+  out += ", \"uncertainty\": ";
+  appendJsonNumber(out, figure->uncertainty);
+  out += '}';
 }
 
 /// As the fitted cell's figures are listed: currents in mA, power in mW.
@@ -24,33 +32,45 @@ std::string measuredText(const char* name, const std::optional<fit::MeasuredValu
 
 }  // namespace
 
-std::string fitDetailsJson(const fit::FitResult* r) {
+void appendFitDetailsJson(std::string& out, const fit::FitResult* r) {
   if (!r) {
-    return "\"status\": null, \"correlation\": null, \"warnings\": [], \"solver_status\": null, "
-           "\"held\": null, \"range\": null, \"residual\": null, \"estimator\": null, "
-           "\"measured_figures\": null";
+    out +=
+        "\"status\": null, \"correlation\": null, \"warnings\": [], \"solver_status\": null, "
+        "\"held\": null, \"range\": null, \"residual\": null, \"estimator\": null, "
+        "\"measured_figures\": null";
+    return;
   }
-  std::string out = "\"status\": {";
-  std::string held = "{";
+  out += "\"status\": {";
   for (int k = 0; k < fit::fitted::count; ++k) {
-    const std::string name = jsonString(fit::fittedParameterName(k));
-    out += (k ? ", " : "") + name + ": " + jsonString(fit::parameterStatusName(r->status[k]));
-    held += (k ? ", " : "") + name + ": " + jsonNumber(r->held[k]);
+    appendJsonKey(out, fit::fittedParameterName(k), k == 0);
+    appendJsonString(out, fit::parameterStatusName(r->status[k]));
   }
-  out += "}, \"correlation\": " + (r->correlation ? jsonMatrix(*r->correlation) : "null");
-  out += ", \"warnings\": " + jsonStringArray(r->warnings) +
-         ", \"solver_status\": " + jsonString(fit::solveStatusName(r->solverStatus)) +
-         ", \"held\": " + held + "}, \"range\": {\"low\": " + jsonNumber(r->rangeUsed.low) +
-         ", \"high\": " + jsonNumber(r->rangeUsed.high) +
-         "}, \"residual\": " + jsonString(fit::residualChoiceName(r->residual)) +
-         ", \"estimator\": " + jsonString(fit::estimatorName(r->estimator)) +
-         ", \"measured_figures\": {\"Isc\": " + measuredJson(r->measured.Isc) +
-         ", \"Voc\": " + measuredJson(r->measured.Voc) +
-         ", \"Pmax\": " + measuredJson(r->measured.Pmax) +
-         ", \"Vmax\": " + measuredJson(r->measured.Vmax) +
-         ", \"Imax\": " + measuredJson(r->measured.Imax) +
-         ", \"FF\": " + measuredJson(r->measured.FF) + "}";
-  return out;
+  out += "}, \"correlation\": ";
+  out += r->correlation ? jsonMatrix(*r->correlation) : "null";
+  out += ", \"warnings\": " + jsonStringArray(r->warnings) + ", \"solver_status\": ";
+  appendJsonString(out, fit::solveStatusName(r->solverStatus));
+  out += ", \"held\": {";
+  for (int k = 0; k < fit::fitted::count; ++k) {
+    appendJsonKey(out, fit::fittedParameterName(k), k == 0);
+    appendJsonNumber(out, r->held[k]);
+  }
+  out += "}, \"range\": {\"low\": ";
+  appendJsonNumber(out, r->rangeUsed.low);
+  out += ", \"high\": ";
+  appendJsonNumber(out, r->rangeUsed.high);
+  out += "}, \"residual\": ";
+  appendJsonString(out, fit::residualChoiceName(r->residual));
+  out += ", \"estimator\": ";
+  appendJsonString(out, fit::estimatorName(r->estimator));
+  const std::pair<const char*, const std::optional<fit::MeasuredValue>*> measured[] = {
+      {"Isc", &r->measured.Isc},   {"Voc", &r->measured.Voc},   {"Pmax", &r->measured.Pmax},
+      {"Vmax", &r->measured.Vmax}, {"Imax", &r->measured.Imax}, {"FF", &r->measured.FF}};
+  out += ", \"measured_figures\": {";
+  for (std::size_t k = 0; k < std::size(measured); ++k) {
+    appendJsonKey(out, measured[k].first, k == 0);
+    appendMeasuredJson(out, *measured[k].second);
+  }
+  out += '}';
 }
 
 std::string uncertaintyText(fit::ParameterStatus status, const std::optional<double>& error) {

@@ -11,8 +11,8 @@ namespace report {
 
 /// The result's fields beyond the parameters, as JSON members without braces:
 /// "status", "correlation", "warnings", "solver_status", "held", "range", "residual",
-/// "estimator", "measured_figures"; `result` null gives each its empty value.
-std::string fitDetailsJson(const fit::FitResult* result);
+/// "estimator", "measured_figures"; `result` null gives each its empty value. Appended to `out`.
+void appendFitDetailsJson(std::string& out, const fit::FitResult* result);
 
 /// The text after a parameter's value: "  ± 0.0016", "  (固定)", "  — (範囲の端)" or
 /// "  — (点からは決まりません)".

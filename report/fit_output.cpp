@@ -19,27 +19,39 @@ const char* signName(fit::SignConvention sign) {
 
 std::string fitJson(const std::vector<std::string>& files, const fit::FitResult* r,
                     const std::string& error) {
-  std::string out = "{\"files\": " + jsonStringArray(files) + ", ";
-  if (r) {
-    std::string parameters, errors;
-    for (const model::ParameterEntry& parameter : model::parameterTable)
-      parameters += (parameters.empty() ? "" : ", ") + jsonString(parameter.name) + ": " +
-                    jsonNumber(r->cell.*parameter.value);
-    for (int k = 0; k < fit::fitted::count; ++k)
-      errors += (k ? ", " : "") + jsonString(fit::fittedParameterName(k)) + ": " +
-                jsonNumber(r->standardErrors[k]);
-    out += "\"points\": " + std::to_string(r->points) +
-           ", \"skipped_lines\": " + std::to_string(r->skippedLines) + ", \"sign\": \"" +
-           signName(r->sign) + "\", \"parameters\": {" + parameters + "}, \"standard_errors\": {" +
-           errors + "}, \"rmse\": " + jsonNumber(r->rmse) +
-           ", \"figures\": " + figuresJson(r->figures) + ", " + fitDetailsJson(r) +
-           ", \"error\": null}";
-  } else {
+  // One string grown in place: a batch writes hundreds of these, each of some 2 kB.
+  std::string out;
+  out.reserve(4096);
+  out += "{\"files\": " + jsonStringArray(files) + ", ";
+  if (!r) {
     out +=
         "\"points\": null, \"skipped_lines\": null, \"sign\": null, \"parameters\": null, "
-        "\"standard_errors\": null, \"rmse\": null, \"figures\": null, " +
-        fitDetailsJson(nullptr) + ", \"error\": " + jsonString(error) + "}";
+        "\"standard_errors\": null, \"rmse\": null, \"figures\": null, ";
+    appendFitDetailsJson(out, nullptr);
+    out += ", \"error\": ";
+    appendJsonString(out, error);
+    out += '}';
+    return out;
   }
+  out += "\"points\": " + std::to_string(r->points) +
+         ", \"skipped_lines\": " + std::to_string(r->skippedLines) + ", \"sign\": \"" +
+         signName(r->sign) + "\", \"parameters\": {";
+  for (const model::ParameterEntry& parameter : model::parameterTable) {
+    appendJsonKey(out, parameter.name, &parameter == model::parameterTable.data());
+    appendJsonNumber(out, r->cell.*parameter.value);
+  }
+  out += "}, \"standard_errors\": {";
+  for (int k = 0; k < fit::fitted::count; ++k) {
+    appendJsonKey(out, fit::fittedParameterName(k), k == 0);
+    appendJsonNumber(out, r->standardErrors[k]);
+  }
+  out += "}, \"rmse\": ";
+  appendJsonNumber(out, r->rmse);
+  out += ", \"figures\": ";
+  appendFiguresJson(out, r->figures);
+  out += ", ";
+  appendFitDetailsJson(out, r);
+  out += ", \"error\": null}";
   return out;
 }
 

@@ -39,7 +39,13 @@ std::size_t utf8SequenceLength(std::string_view text) {
 }  // namespace
 
 std::string jsonString(std::string_view text) {
-  std::string out = "\"";
+  std::string out;
+  appendJsonString(out, text);
+  return out;
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+  out += '"';
   for (std::size_t k = 0; k < text.size(); ++k) {
     const char c = text[k];
     if (static_cast<unsigned char>(c) >= 0x80) {
@@ -79,25 +85,39 @@ std::string jsonString(std::string_view text) {
         }
     }
   }
-  return out + "\"";
+  out += '"';
 }
 
 std::string jsonStringArray(std::span<const std::string> texts) {
   std::string out = "[";
   for (const std::string& text : texts) {
     if (out.size() > 1) out += ", ";
-    out += jsonString(text);
+    appendJsonString(out, text);
   }
   return out + "]";
 }
 
 std::string jsonNumber(std::optional<double> value) {
-  if (!value || !std::isfinite(*value)) return "null";
-  // calc::formatShortest's text with its "." separator, which is to_chars's own: written
-  // straight into the string, as a batch of fits writes some sixty of these a fit.
+  std::string out;
+  appendJsonNumber(out, value);
+  return out;
+}
+
+void appendJsonNumber(std::string& out, std::optional<double> value) {
+  if (!value || !std::isfinite(*value)) {
+    out += "null";
+    return;
+  }
+  // calc::formatShortest's text with its "." separator, which is to_chars's own.
   char digits[32];
   const auto written = std::to_chars(digits, digits + sizeof digits, *value);
-  return std::string(digits, written.ptr);
+  out.append(digits, written.ptr);
+}
+
+void appendJsonKey(std::string& out, std::string_view name, bool first) {
+  if (!first) out += ", ";
+  appendJsonString(out, name);
+  out += ": ";
 }
 
 std::string jsonNumberArray(std::span<const double> values) {

@@ -38,4 +38,11 @@ std::string jsonMatrix(const Rows& rows) {
   return out + "]";
 }
 
+/// jsonString and jsonNumber appended to `out` in place, for the writers that build a long
+/// answer (a fit's holds some sixty numbers) without a string of their own for each piece.
+void appendJsonString(std::string& out, std::string_view text);
+void appendJsonNumber(std::string& out, std::optional<double> value);
+/// An object member's name and colon, `"name": `, after ", " unless it is the first member.
+void appendJsonKey(std::string& out, std::string_view name, bool first);
+
 }  // namespace report

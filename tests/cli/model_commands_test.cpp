@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "cli/fit_command.h"
 #include "cli/input_groups.h"
 #include "cli/sweep_command.h"
+#include "cli/usable_cores.h"
 #include "report/json_text.h"
 #include "support/test_file.h"
 
@@ -221,6 +224,53 @@ TEST(SolarivFit, EachFileOnItsOwnInOrderAndBadFilesReported) {
   EXPECT_NE(joint.out.find("\"points\": 1700"), std::string::npos);
   std::remove(good.c_str());
   std::remove(bad.c_str());
+}
+
+// More files than threads, slow fits among quick failures: the answers and the messages still
+// come in the files' order, each once, whichever finishes first.
+TEST(SolarivFit, ManyFilesAnsweredInTheirOrder) {
+  const std::string good = writeTestFile("order_good.txt", savedListing('.'));
+  std::vector<std::string> arguments = {"--json", "--area", "0.5"}, bads;
+  const std::size_t count = 4 * cli::usableCores() + 3;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k % 3 == 0) {
+      arguments.push_back(good);
+    } else {
+      bads.push_back(writeTestFile("order_bad" + std::to_string(k) + ".txt", "0 -1\n0.1 x\n"));
+      arguments.push_back(bads.back());
+    }
+  }
+  const CommandRun batch = fitFiles(arguments);
+  EXPECT_EQ(batch.status, 1);
+  std::size_t at = 0, messageAt = 0;
+  for (std::size_t k = 3; k < arguments.size(); ++k) {
+    at = batch.out.find("{\"files\": [" + report::jsonString(arguments[k]) + "]", at);
+    ASSERT_NE(at, std::string::npos) << k << ": " << arguments[k];
+    ++at;
+    if (arguments[k] != good) {
+      messageAt = batch.err.find("solariv-fit: " + arguments[k] + ": 行 2", messageAt);
+      ASSERT_NE(messageAt, std::string::npos) << arguments[k];
+      ++messageAt;
+    }
+  }
+  EXPECT_EQ(batch.out.find("{\"files\": [", at), std::string::npos);
+  std::remove(good.c_str());
+  for (const std::string& bad : bads) std::remove(bad.c_str());
+}
+
+// A process held to one core (taskset -c 0) has one, whatever the machine has.
+TEST(SolarivFit, CoresAreThoseThisThreadMayRunOn) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(cli::usableCores(), unsigned(CPU_COUNT(&all)));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(cli::usableCores(), 1u);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 /// The listing's points in a tracer's export of four columns: No., I [mA], P [mW], V [V].

@@ -76,6 +76,14 @@ TEST(FieldNumber, ReadsAsParseNumberDoes) {
       "1 ",
       "1_000",
       "5e0000007",
+      // decimal commas, which fast_float reads too
+      "1,5e3",
+      ",5",
+      "-,5",
+      "1,",
+      "1,5e-400",
+      "1,5e400",
+      "1,5,",
   };
   for (const char* text : texts) {
     expectSameAsParseNumber(text, '.');

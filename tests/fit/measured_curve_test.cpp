@@ -313,3 +313,82 @@ TEST(MeasuredCurve, TextsAreReadWholeWhateverTheirSize) {
 }
 
 }  // namespace
+
+/// A line's point, or its error, in file `text` where it is line `lineNumber`: the point's
+/// exact bits, or the message with its line number taken out.
+std::string pointOrError(const std::string& text, std::size_t index, int lineNumber,
+                         const ReadOptions& options) {
+  try {
+    const fit::MeasuredCurve curve = fit::parseCurve(text, "f.txt", options);
+    char point[96];
+    std::snprintf(point, sizeof point, "%a %a", curve.voltages[index], curve.currents[index]);
+    return point;
+  } catch (const fit::FitError& e) {
+    std::string message = e.what();
+    const std::string line = "行 " + std::to_string(lineNumber) + ":";
+    if (const std::size_t at = message.find(line); at != std::string::npos) {
+      message.replace(at, line.size(), "行 N:");
+    }
+    return message;
+  }
+}
+
+// The first point line decides the columns and is read by the general rules; the lines after
+// it go a quicker way where they are plain. Each line here must read the same, point or error,
+// in both places.
+TEST(MeasuredCurve, LaterLinesReadAsTheFirstPointLine) {
+  struct Line {
+    const char* text;
+    bool accepted;
+  };
+  const Line twoColumns[] = {
+      {"0.1 -4.9", true},
+      {"0.1\t-4.9", true},
+      {"   0.1 \t  -4.9  ", true},
+      {"-0.065496234786521139 0.123456789012345678901", true},
+      {"1.5E+3 -2e-3", true},
+      {".5 -.5", true},
+      {"5. 1", true},
+      {"-0 5", true},
+      {"0.1 0", true},
+      {"+0.1 5", true},
+      {"1e-400 5", true},
+      {"0.1 4.9e-320", true},
+      {"0,1 -4,9", true},
+      {"0.1,-4.9", true},
+      {"0,1;-4,9", true},
+      {"0.1 1e400", false},
+      {"0.1 -4.9 7", false},
+      {"0.1", false},
+      {"0.1 -4.9;", false},
+      {"0.1 1e5x", false},
+      {"0.1 1e", false},
+      {"0.1 -inf", false},
+      {"0.1 nan", false},
+      {"0.1 0x10", false},
+      {"0.1 -", false},
+      {"0.1 --5", false},
+      {"0.1\v5", false},
+      {"0.1 -4.9 a,b", false},
+      {"1e99999999999999999999 1", false},
+  };
+  const ReadOptions load(fit::CurrentUnit::milliampere, SignConvention::load);
+  for (const Line& line : twoColumns) {
+    const std::string text = line.text;
+    const std::string first = pointOrError(text + "\n0 1\n", 0, 1, load);
+    EXPECT_EQ(pointOrError("0 1\n" + text + "\n", 1, 2, load), first) << text;
+    EXPECT_EQ(first.find("f.txt") == std::string::npos, line.accepted) << text << ": " << first;
+  }
+  const Line chosenColumns[] = {
+      {"1 0.1 -4.9", true}, {"7 0.1 -4.9 x", true}, {"1 0.1 -4.9 a,b", true},
+      {"1;0,1;-4,9", true}, {"1 0.1", false},       {"1 0.1 inf", false},
+  };
+  const ReadOptions chosen(fit::CurrentUnit::milliampere, SignConvention::load,
+                           fit::parseColumnChoice("2,3"));
+  for (const Line& line : chosenColumns) {
+    const std::string text = line.text;
+    const std::string first = pointOrError(text + "\n0 0 1\n", 0, 1, chosen);
+    EXPECT_EQ(pointOrError("0 0 1\n" + text + "\n", 1, 2, chosen), first) << text;
+    EXPECT_EQ(first.find("f.txt") == std::string::npos, line.accepted) << text << ": " << first;
+  }
+}
