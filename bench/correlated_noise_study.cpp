@@ -12,6 +12,7 @@
 //   coverage  the share of fits whose 95 % interval (±1.96 standard errors) holds the true
 //             value, per parameter (Jph Rs Rsh Jo n), among the fits that give the parameter
 //             a standard error
+//   log Jo    the coverage of Jo's interval taken in ln Jo, Jo·exp(±1.96·σ_Jo/Jo)
 //   with ±    the share of fits that give one (the others mark the parameter undetermined:
 //             its relative error beyond 100 %, or for Jo a decade)
 // Run: build/bench/solariv_correlated_noise_study [sets (4)] [ρ …]  (e.g. 20 0 0.98)
@@ -68,7 +69,8 @@ double median(std::vector<double> values) {
 /// Errors and coverage of one kind of fit (single or joint) over many fits.
 struct Tally {
   std::vector<double> errors;
-  int fits = 0, failed = 0, covered[fit::fitted::count] = {}, given[fit::fitted::count] = {};
+  int fits = 0, failed = 0, logJoCovered = 0, covered[fit::fitted::count] = {},
+      given[fit::fitted::count] = {};
 
   void add(const fit::FitResult& r, const model::CellParameters& truth) {
     errors.push_back(errorSum(r.cell, truth));
@@ -78,6 +80,10 @@ struct Tally {
     const std::optional<double> standard[] = {r.standardErrors.Jph, r.standardErrors.Rs,
                                               r.standardErrors.Rsh, r.standardErrors.Jo,
                                               r.standardErrors.n};
+    if (r.standardErrors.Jo) {
+      logJoCovered +=
+          std::fabs(std::log(r.cell.Jo / truth.Jo)) <= 1.96 * *r.standardErrors.Jo / r.cell.Jo;
+    }
     for (int p = 0; p < fit::fitted::count; ++p) {
       given[p] += bool(standard[p]);
       covered[p] += standard[p] && std::fabs(values[p] - truths[p]) <= 1.96 * *standard[p];
@@ -96,7 +102,8 @@ struct Tally {
     for (int p = 0; p < fit::fitted::count; ++p) {
       std::printf(" %3.0f", given[p] ? 100.0 * covered[p] / given[p] : NAN);
     }
-    std::printf(" |");
+    const int JoGiven = given[fit::fitted::Jo];
+    std::printf(" | %3.0f |", JoGiven ? 100.0 * logJoCovered / JoGiven : NAN);
     for (int p = 0; p < fit::fitted::count; ++p) {
       std::printf(" %3.0f", fits ? 100.0 * given[p] / fits : NAN);
     }
@@ -144,7 +151,8 @@ int main(int argc, char** argv) {
   std::printf("%d sets of %d curves of %d points a cell\n", sets, curvesPerSet, pointsPerCurve);
   std::printf(
       "| cell            | rho  | est.   | single: error | coverage %% Jph Rs Rsh Jo n "
-      "| with ± %% | failed | joint: error | coverage %% | with ± %% | failed |\n");
+      "| log Jo | with ± %% | failed | joint: error | coverage %% | log Jo | with ± %% | failed "
+      "|\n");
   for (double rho : rhos) {
     for (const Cell& cell : cells) study(cell, rho, sets);
   }
