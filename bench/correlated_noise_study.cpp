@@ -9,10 +9,12 @@
 //   error     the median over the fits of Σ over the five parameters of |estimate/truth − 1|
 //             (a median: a curve whose shunt the noise hides ends with Rsh on its bound, an
 //             infinite relative error)
-//   coverage  the share of fits whose 95 % interval (±1.96 standard errors) holds the true
-//             value, per parameter (Jph Rs Rsh Jo n), among the fits that give the parameter
-//             a standard error
-//   log Jo    the coverage of Jo's interval taken in ln Jo, Jo·exp(±1.96·σ_Jo/Jo)
+//   coverage  the share of fits whose 95 % interval holds the true value, per parameter (Jph
+//             Rs Rsh Jo n), among the fits that give the parameter a standard error σ: value
+//             ± 1.96·σ for Jph, Rs and n; value·exp(±1.96·σ/value) for Rsh and Jo, whose σ is
+//             the value times the standard error of its logarithm (of ln Gsh, ln Io), the
+//             scale on which the residuals are near linear in them
+//   ± only    the coverage of Rsh's and Jo's symmetric intervals, value ± 1.96·σ
 //   with ±    the share of fits that give one (the others mark the parameter undetermined:
 //             its relative error beyond 100 %, or for Jo a decade)
 // Run: build/bench/solariv_correlated_noise_study [sets (4)] [ρ …]  (e.g. 20 0 0.98)
@@ -69,8 +71,8 @@ double median(std::vector<double> values) {
 /// Errors and coverage of one kind of fit (single or joint) over many fits.
 struct Tally {
   std::vector<double> errors;
-  int fits = 0, failed = 0, logJoCovered = 0, covered[fit::fitted::count] = {},
-      given[fit::fitted::count] = {};
+  int fits = 0, failed = 0, covered[fit::fitted::count] = {},
+      symmetricCovered[fit::fitted::count] = {}, given[fit::fitted::count] = {};
 
   void add(const fit::FitResult& r, const model::CellParameters& truth) {
     errors.push_back(errorSum(r.cell, truth));
@@ -80,13 +82,15 @@ struct Tally {
     const std::optional<double> standard[] = {r.standardErrors.Jph, r.standardErrors.Rs,
                                               r.standardErrors.Rsh, r.standardErrors.Jo,
                                               r.standardErrors.n};
-    if (r.standardErrors.Jo) {
-      logJoCovered +=
-          std::fabs(std::log(r.cell.Jo / truth.Jo)) <= 1.96 * *r.standardErrors.Jo / r.cell.Jo;
-    }
     for (int p = 0; p < fit::fitted::count; ++p) {
       given[p] += bool(standard[p]);
-      covered[p] += standard[p] && std::fabs(values[p] - truths[p]) <= 1.96 * *standard[p];
+      if (!standard[p]) continue;
+      const bool symmetric = std::fabs(values[p] - truths[p]) <= 1.96 * *standard[p];
+      const bool logarithmic = p == fit::fitted::Rsh || p == fit::fitted::Jo;
+      symmetricCovered[p] += symmetric;
+      covered[p] += logarithmic ? std::fabs(std::log(values[p] / truths[p])) <=
+                                      1.96 * *standard[p] / values[p]
+                                : symmetric;
     }
   }
   void fitInto(const std::vector<fit::MeasuredCurve>& curves, const model::CellParameters& truth,
@@ -102,8 +106,11 @@ struct Tally {
     for (int p = 0; p < fit::fitted::count; ++p) {
       std::printf(" %3.0f", given[p] ? 100.0 * covered[p] / given[p] : NAN);
     }
-    const int JoGiven = given[fit::fitted::Jo];
-    std::printf(" | %3.0f |", JoGiven ? 100.0 * logJoCovered / JoGiven : NAN);
+    std::printf(" |");
+    for (int p : {fit::fitted::Rsh, fit::fitted::Jo}) {
+      std::printf(" %3.0f", given[p] ? 100.0 * symmetricCovered[p] / given[p] : NAN);
+    }
+    std::printf(" |");
     for (int p = 0; p < fit::fitted::count; ++p) {
       std::printf(" %3.0f", fits ? 100.0 * given[p] / fits : NAN);
     }
@@ -151,7 +158,8 @@ int main(int argc, char** argv) {
   std::printf("%d sets of %d curves of %d points a cell\n", sets, curvesPerSet, pointsPerCurve);
   std::printf(
       "| cell            | rho  | est.   | single: error | coverage %% Jph Rs Rsh Jo n "
-      "| log Jo | with ± %% | failed | joint: error | coverage %% | log Jo | with ± %% | failed "
+      "| ± only Rsh Jo | with ± %% | failed | joint: error | coverage %% | ± only | with ± %% | "
+      "failed "
       "|\n");
   for (double rho : rhos) {
     for (const Cell& cell : cells) study(cell, rho, sets);
