@@ -224,7 +224,7 @@ class RestrictedLikelihood {
 };
 
 /// Whether the signs of the residuals where the curve is least steep (the pairs of
-/// neighbours within a curve whose sensitivities s_k² both lie at or below their median) agree
+/// neighbours within a curve whose sensitivities s_k² both lie below their median) agree
 /// beyond max(3/√pairs, 0.1): a voltage noise large where the curve is steep leaves the
 /// current's noise alone there, and its correlation shows in the signs.
 bool quietSignsAgree(const std::vector<double>& r, const std::vector<std::size_t>& starts,
@@ -239,7 +239,7 @@ bool quietSignsAgree(const std::vector<double>& r, const std::vector<std::size_t
   double agreement = 0;
   std::size_t pairs = 0;
   for (std::size_t k = 1; k < r.size(); ++k) {
-    if (squares[k] > median || squares[k - 1] > median) continue;
+    if (squares[k] >= median || squares[k - 1] >= median) continue;
     if (std::binary_search(starts.begin(), starts.end(), k)) continue;
     const double product = r[k] * r[k - 1];
     agreement += product > 0 ? 1 : product < 0 ? -1 : 0;

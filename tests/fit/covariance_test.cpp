@@ -105,6 +105,23 @@ TEST(CorrelationRule, TellsCorrelatedResidualsFromIndependentOnes) {
   for (const Case& c : cases) {
     EXPECT_EQ(fit::residualsCorrelated(c.residuals, {0}), c.correlated) << c.name;
   }
+  // A voltage noise over the steep 70 % of a curve, 20 times the current's: its residuals
+  // grow with the sensitivity s_k and hide the current noise's correlation from ρ̂, ρ̂_s and the
+  // standardised ρ̂_w; where the curve is flat (s_k = 0) the signs still show it.
+  std::vector<double> sensitivity(100, 0);
+  for (std::size_t k = 30; k < 100; ++k) sensitivity[k] = 20;
+  const auto withVoltageNoise = [&](std::vector<double> r, unsigned seed) {
+    const std::vector<double> voltage = ar1(r.size(), 0, seed);
+    for (std::size_t k = 0; k < r.size(); ++k) r[k] += sensitivity[k] * voltage[k];
+    return r;
+  };
+  const Case steep[] = {
+      {"whiteWithVoltageNoise", withVoltageNoise(ar1(100, 0, 5), 6), false},
+      {"ar1WithVoltageNoise", withVoltageNoise(ar1(100, 0.98, 7), 8), true},
+  };
+  for (const Case& c : steep) {
+    EXPECT_EQ(fit::residualsCorrelated(c.residuals, {0}, sensitivity), c.correlated) << c.name;
+  }
   // The rule looks within curves only: two curves, each of alternating signs but a pair of
   // the same sign across their boundary, are not correlated.
   EXPECT_EQ(fit::signAutocorrelation({1, -1, 1, -1, -1, 1, -1, 1}, {0, 4}), -1);
