@@ -80,7 +80,10 @@ void widen(UnknownsCovariance& covariance, const std::array<double, kUnknowns>& 
 /// The standard errors of Jph, Rs, Rsh, Jo, n from the covariance of the unknowns x by the
 /// chain rule (S the area [cm²]):
 ///     σ_Jph = σ_IL/S,   σ_Rs = σ_Rs,   σ_Rsh = σ_Gsh/Gsh²,   σ_Jo = Jo·σ_lnIo,   σ_n = σ_n;
-/// none for an unknown not `estimated` or whose error is not finite.
+/// none for an unknown not `estimated` or whose error is not finite. Rsh's and Jo's are their
+/// value times the standard error of a logarithm (ln Gsh, ln Io), the scale on which the
+/// residuals are near linear in them: their 95 % intervals are value·exp(±1.96·σ/value), which
+/// hold the truth where value ± 1.96·σ falls short once σ/value is more than a few percent.
 StandardErrors standardErrorsOf(const Unknowns& x, const UnknownsCovariance& covariance, double S);
 
 }  // namespace fit
