@@ -158,9 +158,8 @@ int main(int argc, char** argv) {
   std::printf("%d sets of %d curves of %d points a cell\n", sets, curvesPerSet, pointsPerCurve);
   std::printf(
       "| cell            | rho  | est.   | single: error | coverage %% Jph Rs Rsh Jo n "
-      "| ± only Rsh Jo | with ± %% | failed | joint: error | coverage %% | ± only | with ± %% | "
-      "failed "
-      "|\n");
+      "| ± only Rsh Jo | with ± %% | failed "
+      "| joint: error | coverage %% | ± only | with ± %% | failed |\n");
   for (double rho : rhos) {
     for (const Cell& cell : cells) study(cell, rho, sets);
   }

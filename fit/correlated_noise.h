@@ -92,9 +92,9 @@ std::optional<NoiseModel> estimateNoise(const ResidualsAtOptimum& at);
 /// the largest generalised least-squares variance the residuals allow, against the one at the
 /// estimate; infinite where the grid's top is within χ²₁ at 99 % (6.63) of the best (the
 /// top is rejected by chance on about one curve in twenty at 95 %, and the variance then kept
-/// was far too small) and the variance there still grows, by
-/// more than 2 over the last decade of 1 − ρ, with the level (an offset's does by 10): the
-/// residuals then cannot bound it. 1 for unknowns that are not free, and where ρ̂ = 0.
+/// was far too small) and the variance there still grows, by more than 2 over the last decade
+/// of 1 − ρ, with the level (an offset's does by 10): the residuals then cannot bound it. 1 for
+/// unknowns that are not free, and where ρ̂ = 0.
 ///   ρ 0.98, one curve of 100 points    -> Jph ∞ on most curves, Rsh ×1.5 … ×5, n ×1 … ×1.5
 ///   ρ 0.98, 50 curves of 100 points    -> Jph bounded (the curves' levels pin σ²)
 std::array<double, kUnknowns> noiseUncertaintyFactors(const ResidualsAtOptimum& at,

@@ -36,8 +36,7 @@ std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::
 /// the estimated cell at the same voltages, seeded alike for the same points, and the
 /// covariance of their region estimates, plus b·bᵀ for the estimator's bias b under that noise
 /// (their mean less the estimate), is the estimate's: the spread shrinks with more curves, the
-/// bias does not. Nothing where regionEstimate gives
-/// nothing.
+/// bias does not. Nothing where regionEstimate gives nothing.
 struct RegionFit {
   Unknowns x;
   UnknownsCovariance covariance;
