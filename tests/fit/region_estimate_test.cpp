@@ -8,9 +8,8 @@
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "fit/region_estimate.h"
-#include "model/figures.h"
-#include "model/single_diode.h"
 #include "support/span_curve.h"
+#include "support/wandering_curve.h"
 
 // The region-based estimate on exact curves of several cells, and its ± on noisy ones.
 namespace {
@@ -62,23 +61,6 @@ TEST(RegionEstimate, RefusesADarkCurve) {
   fit::FitOptions options;
   options.estimator = fit::Estimator::region;
   EXPECT_THROW(fit::fitCurves({curve}, dark.S, dark.T, options), fit::FitError);
-}
-
-/// A curve of 100 points from −0.1·Voc to 1.02·Voc whose current noise wanders, AR(1) of
-/// correlation ρ at 0.1 % of Isc, with 0.05 % noise on each voltage.
-fit::MeasuredCurve wanderingCurve(const CellParameters& cell, double rho, std::mt19937_64& random) {
-  const model::SingleDiode diode(cell);
-  const double Voc = *model::exactFigures(cell).Voc, Isc = cell.Jph * cell.S;
-  std::normal_distribution<double> unit(0, 1);
-  fit::MeasuredCurve curve;
-  double wander = unit(random);
-  for (int k = 0; k < 100; ++k) {
-    const double V = Voc * (-0.1 + 1.12 * k / 99);
-    wander = rho * wander + std::sqrt(1 - rho * rho) * unit(random);
-    curve.voltages.push_back(V * (1 + 5e-4 * unit(random)));
-    curve.currents.push_back(diode.current(V) + 1e-3 * Isc * wander);
-  }
-  return curve;
 }
 
 TEST(RegionFit, ItsJointIntervalsAllowForItsBias) {
