@@ -11,9 +11,9 @@
 //             infinite relative error)
 //   coverage  the share of fits whose 95 % interval holds the true value, per parameter (Jph
 //             Rs Rsh Jo n), among the fits that give the parameter a standard error σ: value
-//             ± 1.96·σ for Jph, Rs and n; value·exp(±1.96·σ/value) for Rsh and Jo, whose σ is
-//             the value times the standard error of its logarithm (of ln Gsh, ln Io), the
-//             scale on which the residuals are near linear in them
+//             ± 1.96·σ for Jph, Rs and n; for Rsh the image of Gsh ± 1.96·σ_Gsh (σ_Gsh =
+//             σ/Rsh², the residuals being linear in Gsh; no upper end where it reaches 0); for
+//             Jo, whose σ is Jo times the standard error of ln Io, Jo·exp(±1.96·σ/Jo)
 //   ± only    the coverage of Rsh's and Jo's symmetric intervals, value ± 1.96·σ
 //   with ±    the share of fits that give one (the others mark the parameter undetermined:
 //             its relative error beyond 100 %, or for Jo a decade)
@@ -86,11 +86,15 @@ struct Tally {
       given[p] += bool(standard[p]);
       if (!standard[p]) continue;
       const bool symmetric = std::fabs(values[p] - truths[p]) <= 1.96 * *standard[p];
-      const bool logarithmic = p == fit::fitted::Rsh || p == fit::fitted::Jo;
       symmetricCovered[p] += symmetric;
-      covered[p] += logarithmic ? std::fabs(std::log(values[p] / truths[p])) <=
-                                      1.96 * *standard[p] / values[p]
-                                : symmetric;
+      if (p == fit::fitted::Rsh) {
+        const double G = 1 / values[p];
+        covered[p] += std::fabs(G - 1 / truths[p]) <= 1.96 * *standard[p] * G * G;
+      } else if (p == fit::fitted::Jo) {
+        covered[p] += std::fabs(std::log(values[p] / truths[p])) <= 1.96 * *standard[p] / values[p];
+      } else {
+        covered[p] += symmetric;
+      }
     }
   }
   void fitInto(const std::vector<fit::MeasuredCurve>& curves, const model::CellParameters& truth,
