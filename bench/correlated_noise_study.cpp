@@ -27,8 +27,7 @@
 
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
-#include "model/figures.h"
-#include "model/single_diode.h"
+#include "support/wandering_curve.h"
 
 namespace {
 
@@ -38,23 +37,6 @@ struct Cell {
   const char* name;
   model::CellParameters parameters;
 };
-
-fit::MeasuredCurve correlatedCurve(const model::CellParameters& cell, double rho,
-                                   std::mt19937_64& random) {
-  const model::SingleDiode diode(cell);
-  const double Voc = *model::exactFigures(cell).Voc, Isc = cell.Jph * cell.S;
-  std::normal_distribution<double> unit(0, 1);
-  fit::MeasuredCurve curve;
-  curve.name = "study";
-  double wander = unit(random);
-  for (int k = 0; k < pointsPerCurve; ++k) {
-    const double V = Voc * (-0.1 + 1.12 * k / (pointsPerCurve - 1));
-    wander = rho * wander + std::sqrt(1 - rho * rho) * unit(random);
-    curve.voltages.push_back(V * (1 + 5e-4 * unit(random)));
-    curve.currents.push_back(diode.current(V) + 1e-3 * Isc * wander);
-  }
-  return curve;
-}
 
 double errorSum(const model::CellParameters& fitted, const model::CellParameters& truth) {
   return std::fabs(fitted.Jph / truth.Jph - 1) + std::fabs(fitted.Rs / truth.Rs - 1) +
@@ -127,7 +109,7 @@ void study(const Cell& cell, double rho, int sets) {
   std::mt19937_64 random(20261216);
   std::vector<std::vector<fit::MeasuredCurve>> curves(static_cast<std::size_t>(sets));
   for (auto& set : curves) {
-    for (int k = 0; k < curvesPerSet; ++k) set.push_back(correlatedCurve(truth, rho, random));
+    for (int k = 0; k < curvesPerSet; ++k) set.push_back(wanderingCurve(truth, rho, random));
   }
   for (fit::Estimator estimator :
        {fit::Estimator::leastSquares, fit::Estimator::whitened, fit::Estimator::region}) {
