@@ -9,9 +9,12 @@
 //   error     the median over the fits of Σ over the five parameters of |estimate/truth − 1|
 //             (a median: a curve whose shunt the noise hides ends with Rsh on its bound, an
 //             infinite relative error)
-//   coverage  the share of fits whose 95 % interval (±1.96 standard errors) holds the true
-//             value, per parameter (Jph Rs Rsh Jo n), among the fits that give the parameter
-//             a standard error
+//   coverage  the share of fits whose 95 % interval holds the true value, per parameter (Jph
+//             Rs Rsh Jo n), among the fits that give the parameter a standard error σ: value
+//             ± 1.96·σ for Jph, Rs and n; for Rsh the image of Gsh ± 1.96·σ_Gsh (σ_Gsh =
+//             σ/Rsh², the residuals being linear in Gsh; no upper end where it reaches 0); for
+//             Jo, whose σ is Jo times the standard error of ln Io, Jo·exp(±1.96·σ/Jo)
+//   ± only    the coverage of Rsh's and Jo's symmetric intervals, value ± 1.96·σ
 //   with ±    the share of fits that give one (the others mark the parameter undetermined:
 //             its relative error beyond 100 %, or for Jo a decade)
 // Run: build/bench/solariv_correlated_noise_study [sets (4)] [ρ …]  (e.g. 20 0 0.98)
@@ -24,8 +27,7 @@
 
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
-#include "model/figures.h"
-#include "model/single_diode.h"
+#include "support/wandering_curve.h"
 
 namespace {
 
@@ -35,23 +37,6 @@ struct Cell {
   const char* name;
   model::CellParameters parameters;
 };
-
-fit::MeasuredCurve correlatedCurve(const model::CellParameters& cell, double rho,
-                                   std::mt19937_64& random) {
-  const model::SingleDiode diode(cell);
-  const double Voc = *model::exactFigures(cell).Voc, Isc = cell.Jph * cell.S;
-  std::normal_distribution<double> unit(0, 1);
-  fit::MeasuredCurve curve;
-  curve.name = "study";
-  double wander = unit(random);
-  for (int k = 0; k < pointsPerCurve; ++k) {
-    const double V = Voc * (-0.1 + 1.12 * k / (pointsPerCurve - 1));
-    wander = rho * wander + std::sqrt(1 - rho * rho) * unit(random);
-    curve.voltages.push_back(V * (1 + 5e-4 * unit(random)));
-    curve.currents.push_back(diode.current(V) + 1e-3 * Isc * wander);
-  }
-  return curve;
-}
 
 double errorSum(const model::CellParameters& fitted, const model::CellParameters& truth) {
   return std::fabs(fitted.Jph / truth.Jph - 1) + std::fabs(fitted.Rs / truth.Rs - 1) +
@@ -68,7 +53,8 @@ double median(std::vector<double> values) {
 /// Errors and coverage of one kind of fit (single or joint) over many fits.
 struct Tally {
   std::vector<double> errors;
-  int fits = 0, failed = 0, covered[fit::fitted::count] = {}, given[fit::fitted::count] = {};
+  int fits = 0, failed = 0, covered[fit::fitted::count] = {},
+      symmetricCovered[fit::fitted::count] = {}, given[fit::fitted::count] = {};
 
   void add(const fit::FitResult& r, const model::CellParameters& truth) {
     errors.push_back(errorSum(r.cell, truth));
@@ -80,7 +66,17 @@ struct Tally {
                                               r.standardErrors.n};
     for (int p = 0; p < fit::fitted::count; ++p) {
       given[p] += bool(standard[p]);
-      covered[p] += standard[p] && std::fabs(values[p] - truths[p]) <= 1.96 * *standard[p];
+      if (!standard[p]) continue;
+      const bool symmetric = std::fabs(values[p] - truths[p]) <= 1.96 * *standard[p];
+      symmetricCovered[p] += symmetric;
+      if (p == fit::fitted::Rsh) {
+        const double G = 1 / values[p];
+        covered[p] += std::fabs(G - 1 / truths[p]) <= 1.96 * *standard[p] * G * G;
+      } else if (p == fit::fitted::Jo) {
+        covered[p] += std::fabs(std::log(values[p] / truths[p])) <= 1.96 * *standard[p] / values[p];
+      } else {
+        covered[p] += symmetric;
+      }
     }
   }
   void fitInto(const std::vector<fit::MeasuredCurve>& curves, const model::CellParameters& truth,
@@ -97,6 +93,10 @@ struct Tally {
       std::printf(" %3.0f", given[p] ? 100.0 * covered[p] / given[p] : NAN);
     }
     std::printf(" |");
+    for (int p : {fit::fitted::Rsh, fit::fitted::Jo}) {
+      std::printf(" %3.0f", given[p] ? 100.0 * symmetricCovered[p] / given[p] : NAN);
+    }
+    std::printf(" |");
     for (int p = 0; p < fit::fitted::count; ++p) {
       std::printf(" %3.0f", fits ? 100.0 * given[p] / fits : NAN);
     }
@@ -109,7 +109,7 @@ void study(const Cell& cell, double rho, int sets) {
   std::mt19937_64 random(20261216);
   std::vector<std::vector<fit::MeasuredCurve>> curves(static_cast<std::size_t>(sets));
   for (auto& set : curves) {
-    for (int k = 0; k < curvesPerSet; ++k) set.push_back(correlatedCurve(truth, rho, random));
+    for (int k = 0; k < curvesPerSet; ++k) set.push_back(wanderingCurve(truth, rho, random));
   }
   for (fit::Estimator estimator :
        {fit::Estimator::leastSquares, fit::Estimator::whitened, fit::Estimator::region}) {
@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
   std::printf("%d sets of %d curves of %d points a cell\n", sets, curvesPerSet, pointsPerCurve);
   std::printf(
       "| cell            | rho  | est.   | single: error | coverage %% Jph Rs Rsh Jo n "
-      "| with ± %% | failed | joint: error | coverage %% | with ± %% | failed |\n");
+      "| ± only Rsh Jo | with ± %% | failed "
+      "| joint: error | coverage %% | ± only | with ± %% | failed |\n");
   for (double rho : rhos) {
     for (const Cell& cell : cells) study(cell, rho, sets);
   }

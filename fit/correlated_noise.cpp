@@ -21,6 +21,11 @@ constexpr int rhoGrid = 34;
 constexpr double rhoStep = 0.1;
 /// χ²₁ at 95 %: the ρ whose −2·ℓ_R is within it of the lowest are the confidence set.
 constexpr double confidenceChiSquare = 3.841458820694124;
+/// χ²₁ at 99 %: the grid's top counts as allowed, for the test of an unbounded variance, while
+/// its −2·ℓ_R is within this of the lowest. One curve's likelihood rejects a ρ near 1 at 95 %
+/// by chance on about one curve in twenty, and the offset's variance at the ρ it then keeps
+/// is far too small (its intervals held the truth in a quarter to four fifths of those fits).
+constexpr double unboundedChiSquare = 6.634896601021214;
 /// A variance that grows by more than this over the last decade of 1 − ρ grows with the
 /// wandering part's level σ² = τ²/(1 − ρ²) (by 10 for an offset alone).
 constexpr double growingVariance = 2;
@@ -218,6 +223,31 @@ class RestrictedLikelihood {
   double meanSensitivity_ = 0;
 };
 
+/// Whether the signs of the residuals where the curve is least steep (the pairs of
+/// neighbours within a curve whose sensitivities s_k² both lie below their median) agree
+/// beyond max(3/√pairs, 0.1): a voltage noise large where the curve is steep leaves the
+/// current's noise alone there, and its correlation shows in the signs.
+bool quietSignsAgree(const std::vector<double>& r, const std::vector<std::size_t>& starts,
+                     const std::vector<double>& s) {
+  if (s.size() != r.size() || r.size() < 4) return false;
+  std::vector<double> squares(s.size());
+  for (std::size_t k = 0; k < s.size(); ++k) squares[k] = s[k] * s[k];
+  std::vector<double> sorted = squares;
+  const auto middle = sorted.begin() + std::ptrdiff_t(sorted.size() / 2);
+  std::nth_element(sorted.begin(), middle, sorted.end());
+  const double median = *middle;
+  double agreement = 0;
+  std::size_t pairs = 0;
+  for (std::size_t k = 1; k < r.size(); ++k) {
+    if (squares[k] >= median || squares[k - 1] >= median) continue;
+    if (std::binary_search(starts.begin(), starts.end(), k)) continue;
+    const double product = r[k] * r[k - 1];
+    agreement += product > 0 ? 1 : product < 0 ? -1 : 0;
+    ++pairs;
+  }
+  return pairs >= 10 && agreement / double(pairs) > std::max(3 / std::sqrt(double(pairs)), 0.1);
+}
+
 }  // namespace
 
 double lagOneAutocorrelation(const std::vector<double>& r, const std::vector<std::size_t>& starts) {
@@ -248,6 +278,7 @@ bool residualsCorrelated(const std::vector<double>& r, const std::vector<std::si
   if (lagOneAutocorrelation(r, starts) > threshold || signAutocorrelation(r, starts) > threshold) {
     return true;
   }
+  if (quietSignsAgree(r, starts, sensitivity)) return true;
   const std::optional<std::pair<double, double>> line = varianceLine(r, sensitivity);
   if (!line) return false;
   std::vector<double> standardised(r.size());
@@ -329,8 +360,9 @@ std::array<double, kUnknowns> noiseUncertaintyFactors(const ResidualsAtOptimum& 
     // Still growing with the offset's level where ρ reaches its top: no bound. Where the
     // likelihood could not be evaluated a decade below the top, no bound can be shown either.
     const Eigen::VectorXd& below = variances[std::size_t(decadeBelow)];
-    const bool unbounded = inside(top) && (below.size() <= c || variances[std::size_t(top)][c] >
-                                                                    growingVariance * below[c]);
+    const bool unbounded =
+        values[std::size_t(top)] - lowest <= unboundedChiSquare &&
+        (below.size() <= c || variances[std::size_t(top)][c] > growingVariance * below[c]);
     const double ratio = unbounded ? HUGE_VAL : largest / atEstimate[c];
     if (!std::isnan(ratio) && ratio > 0) {
       factors[std::size_t(likelihood.columns()[std::size_t(c)])] = std::sqrt(ratio);

@@ -54,13 +54,16 @@ double signAutocorrelation(const std::vector<double>& residuals,
 
 /// The rule for a correlation-aware covariance: the residuals are correlated when
 ///     ρ̂ > max(3/√n, 0.1)   or   ρ̂_s > max(3/√n, 0.1)   or   ρ̂_w > max(3/√n, 0.1)
-/// (n the points), ρ̂_w the lag-one autocorrelation of the residuals over their standard
-/// deviations √(a + b·s_k²) fitted as for independentNoise (with `sensitivity`, and where the
-/// residuals grow with it). Under independent noise each is about N(0, 1/n), so 3/√n is passed
-/// by about one fit in 250; below 0.1 the plain covariance understates the standard errors by
-/// at most about 10 % (the factor √((1 + ρ)/(1 − ρ)) of the AR(1) mean; ρ̂_s = 0.1 is ρ = 0.16).
-/// ρ̂_w is there for curves whose voltage noise is as large as the current's over much of the
-/// curve (a high Rs): its independent residuals hide the others' correlation from ρ̂ and ρ̂_s.
+///     or   ρ̂_q > max(3/√m, 0.1)
+/// (n the points), ρ̂_q the sign autocorrelation over the m pairs of neighbours whose s_k² both
+/// lie below their median (where the curve is flattest, a voltage noise is smallest), ρ̂_w the
+/// lag-one autocorrelation of the residuals over their standard deviations √(a + b·s_k²) fitted as
+/// for independentNoise (with `sensitivity`, and where the residuals grow with it). Under
+/// independent noise each is about N(0, 1/n), so 3/√n is passed by about one fit in 250; below 0.1
+/// the plain covariance understates the standard errors by at most about 10 % (the factor √((1 +
+/// ρ)/(1 − ρ)) of the AR(1) mean; ρ̂_s = 0.1 is ρ = 0.16). ρ̂_w is there for curves whose voltage
+/// noise is as large as the current's over much of the curve (a high Rs): its independent residuals
+/// hide the others' correlation from ρ̂ and ρ̂_s.
 ///   residualsCorrelated(white noise, 100 points)        -> false (ρ̂, ρ̂_s, ρ̂_w ≈ 0 ± 0.1)
 ///   residualsCorrelated(AR(1) ρ = 0.98 at 0.1 % of Isc) -> true  (ρ̂_s ≈ 0.5 … 0.9)
 bool residualsCorrelated(const std::vector<double>& residuals,
@@ -87,9 +90,11 @@ std::optional<NoiseModel> estimateNoise(const ResidualsAtOptimum& at);
 ///     confidence set   C = {ρ_g : −2·ℓ_R(ρ_g) ≤ min(−2·ℓ_R) + χ²₁,₀.₉₅ (3.84)}
 ///     factor_j²        = max_{ρ ∈ C ∪ {ρ̂}} σ²(ρ)·[(J̃ᵀJ̃)⁻¹]_jj(ρ) / (σ̂²·[(J̃ᵀJ̃)⁻¹]_jj(ρ̂)),
 /// the largest generalised least-squares variance the residuals allow, against the one at the
-/// estimate; infinite where C reaches the grid's top and the variance there still grows, by
-/// more than 2 over the last decade of 1 − ρ, with the level (an offset's does by 10): the
-/// residuals then cannot bound it. 1 for unknowns that are not free, and where ρ̂ = 0.
+/// estimate; infinite where the grid's top is within χ²₁ at 99 % (6.63) of the best (the
+/// top is rejected by chance on about one curve in twenty at 95 %, and the variance then kept
+/// was far too small) and the variance there still grows, by more than 2 over the last decade
+/// of 1 − ρ, with the level (an offset's does by 10): the residuals then cannot bound it. 1 for
+/// unknowns that are not free, and where ρ̂ = 0.
 ///   ρ 0.98, one curve of 100 points    -> Jph ∞ on most curves, Rsh ×1.5 … ×5, n ×1 … ×1.5
 ///   ρ 0.98, 50 curves of 100 points    -> Jph bounded (the curves' levels pin σ²)
 std::array<double, kUnknowns> noiseUncertaintyFactors(const ResidualsAtOptimum& at,

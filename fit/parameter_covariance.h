@@ -80,7 +80,11 @@ void widen(UnknownsCovariance& covariance, const std::array<double, kUnknowns>& 
 /// The standard errors of Jph, Rs, Rsh, Jo, n from the covariance of the unknowns x by the
 /// chain rule (S the area [cm²]):
 ///     σ_Jph = σ_IL/S,   σ_Rs = σ_Rs,   σ_Rsh = σ_Gsh/Gsh²,   σ_Jo = Jo·σ_lnIo,   σ_n = σ_n;
-/// none for an unknown not `estimated` or whose error is not finite.
+/// none for an unknown not `estimated` or whose error is not finite. The residuals are near
+/// linear in Gsh and ln Io, not in Rsh and Jo: Rsh's 95 % interval is the image of Gsh ±
+/// 1.96·σ_Gsh, [1/(Gsh + 1.96·σ_Gsh), 1/(Gsh − 1.96·σ_Gsh)] (no upper end where the latter
+/// reaches 0), and Jo's is Jo·exp(±1.96·σ_Jo/Jo); read as value ± 1.96·σ they fall short once
+/// σ/value is more than a few percent.
 StandardErrors standardErrorsOf(const Unknowns& x, const UnknownsCovariance& covariance, double S);
 
 }  // namespace fit

@@ -192,6 +192,14 @@ std::optional<RegionFit> regionFit(const std::vector<double>& V, const std::vect
       }
     }
   }
+  // The estimator's bias under that noise, the replicates' mean less the cell they were made
+  // of: it does not shrink with more points as the spread does, so the ± allows for it (the
+  // mean squared error b·bᵀ + covariance).
+  for (int i = 0; i < kUnknowns; ++i) {
+    for (int j = 0; j < kUnknowns; ++j) {
+      fit.covariance.matrix[i * kUnknowns + j] += (mean[i] - fit.x[i]) * (mean[j] - fit.x[j]);
+    }
+  }
   fit.covariance.estimated = all;
   fit.covariance.noise = noise;
   if (noise->rho > 0) widen(fit.covariance, noiseUncertaintyFactors(at, *noise));

@@ -34,8 +34,9 @@ std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::
 /// residuals at the estimate (correlatedNoise where they are correlated, else independentNoise,
 /// else independent of variance Σr²/(n − 5); correlated_noise.h) makes `replicates` curves of
 /// the estimated cell at the same voltages, seeded alike for the same points, and the
-/// covariance of their region estimates is the estimate's. Nothing where regionEstimate gives
-/// nothing.
+/// covariance of their region estimates, plus b·bᵀ for the estimator's bias b under that noise
+/// (their mean less the estimate), is the estimate's: the spread shrinks with more curves, the
+/// bias does not. Nothing where regionEstimate gives nothing.
 struct RegionFit {
   Unknowns x;
   UnknownsCovariance covariance;

@@ -5,9 +5,11 @@
 #include <random>
 #include <vector>
 
+#include "fit/cell_fit.h"
 #include "fit/correlated_noise.h"
 #include "fit/parameter_covariance.h"
 #include "fit/whitened_residuals.h"
+#include "support/wandering_curve.h"
 
 // The covariance of an optimum under independent and correlated noise, the rule that chooses
 // between them, the noise model's filter and its estimate.
@@ -105,6 +107,23 @@ TEST(CorrelationRule, TellsCorrelatedResidualsFromIndependentOnes) {
   for (const Case& c : cases) {
     EXPECT_EQ(fit::residualsCorrelated(c.residuals, {0}), c.correlated) << c.name;
   }
+  // A voltage noise over the steep 70 % of a curve, 20 times the current's: its residuals
+  // grow with the sensitivity s_k and hide the current noise's correlation from ρ̂, ρ̂_s and the
+  // standardised ρ̂_w; where the curve is flat (s_k = 0) the signs still show it.
+  std::vector<double> sensitivity(100, 0);
+  for (std::size_t k = 30; k < 100; ++k) sensitivity[k] = 20;
+  const auto withVoltageNoise = [&](std::vector<double> r, unsigned seed) {
+    const std::vector<double> voltage = ar1(r.size(), 0, seed);
+    for (std::size_t k = 0; k < r.size(); ++k) r[k] += sensitivity[k] * voltage[k];
+    return r;
+  };
+  const Case steep[] = {
+      {"whiteWithVoltageNoise", withVoltageNoise(ar1(100, 0, 5), 6), false},
+      {"ar1WithVoltageNoise", withVoltageNoise(ar1(100, 0.98, 7), 8), true},
+  };
+  for (const Case& c : steep) {
+    EXPECT_EQ(fit::residualsCorrelated(c.residuals, {0}, sensitivity), c.correlated) << c.name;
+  }
   // The rule looks within curves only: two curves, each of alternating signs but a pair of
   // the same sign across their boundary, are not correlated.
   EXPECT_EQ(fit::signAutocorrelation({1, -1, 1, -1, -1, 1, -1, 1}, {0, 4}), -1);
@@ -193,6 +212,35 @@ TEST(OptimumCovariance, BoundsTheOffsetWhenSeriesShareTheirUnknowns) {
   }
   EXPECT_GE(covers, 0.88 * fits);
   EXPECT_LE(covers, fits - 1);
+}
+
+TEST(CellFitUnderWanderingNoise, GivesJphNoSilentlyWrongError) {
+  // One curve cannot tell the size of an offset that wanders over it, and the offset goes into
+  // Jph whole: on most curves Jph is undetermined. Of 300 seeded curves at ρ 0.98, those whose
+  // Jph kept a ± that misses the truth were 30 on the high-Rs cell (its voltage noise hid the
+  // correlation from the rule) and 9 on the default cell, now 10 and 3; the bounds leave room
+  // for a few more either way.
+  struct Case {
+    const char* name;
+    model::CellParameters cell;
+    int mostMissed;  // of 300 fits
+  };
+  const Case cases[] = {
+      {"highRs", {0.5, 0.01, 60, 50000, 1e-13, 1, 300}, 20},
+      {"defaultCell", {0.5, 0.01, 10, 50000, 1e-13, 1, 300}, 7},
+  };
+  constexpr int curves = 300;
+  for (const Case& c : cases) {
+    std::mt19937_64 random(20261217);
+    int missed = 0;
+    for (int k = 0; k < curves; ++k) {
+      const fit::FitResult r =
+          fit::fitCurves({wanderingCurve(c.cell, 0.98, random)}, c.cell.S, c.cell.T, {});
+      missed +=
+          r.standardErrors.Jph && std::fabs(r.cell.Jph - c.cell.Jph) > 1.96 * *r.standardErrors.Jph;
+    }
+    EXPECT_LE(missed, c.mostMissed) << c.name;
+  }
 }
 
 TEST(OptimumCovariance, KeepsThePlainOneForResidualsAtTheirRounding) {

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "fit/region_estimate.h"
 #include "support/span_curve.h"
+#include "support/wandering_curve.h"
 
-// The region-based estimate on exact curves of several cells.
+// The region-based estimate on exact curves of several cells, and its ± on noisy ones.
 namespace {
 
 using model::CellParameters;
@@ -58,6 +61,38 @@ TEST(RegionEstimate, RefusesADarkCurve) {
   fit::FitOptions options;
   options.estimator = fit::Estimator::region;
   EXPECT_THROW(fit::fitCurves({curve}, dark.S, dark.T, options), fit::FitError);
+}
+
+TEST(RegionFit, ItsJointIntervalsAllowForItsBias) {
+  // Curves fitted together: the region estimate's spread shrinks with their number, its bias
+  // (ln of a noisy diode current) does not. On 12 joint fits of 30 curves each, the intervals
+  // of Rs, ln Io and n from the spread alone held the truth in 7, 3 and 3; with the bias
+  // allowed for they hold it in nearly all (at 95 %, 9 or more of 12 in 99.8 % of runs).
+  const CellParameters truth{0.5, 0.01, 10, 50000, 1e-13, 1, 300};
+  const double truths[] = {truth.Rs, std::log(truth.Jo * truth.S), truth.n};
+  const int unknowns[] = {fit::kRs, fit::kLogIo, fit::kN};
+  constexpr int fits = 12, curves = 30;
+  std::mt19937_64 random(20261217);
+  int covered[3] = {};
+  for (int f = 0; f < fits; ++f) {
+    std::vector<double> V, I;
+    std::vector<std::size_t> starts;
+    for (int c = 0; c < curves; ++c) {
+      starts.push_back(V.size());
+      const fit::MeasuredCurve curve = wanderingCurve(truth, 0.98, random);
+      V.insert(V.end(), curve.voltages.begin(), curve.voltages.end());
+      I.insert(I.end(), curve.currents.begin(), curve.currents.end());
+    }
+    const std::optional<fit::RegionFit> region = fit::regionFit(V, I, truth.T, starts);
+    ASSERT_TRUE(region) << f;
+    for (int p = 0; p < 3; ++p) {
+      const std::size_t u = std::size_t(unknowns[p]);
+      ASSERT_TRUE(region->covariance.estimated[u]) << f << ' ' << p;
+      const double error = std::sqrt(region->covariance.matrix[u * fit::kUnknowns + u]);
+      covered[p] += std::fabs(region->x[u] - truths[p]) <= 1.96 * error;
+    }
+  }
+  for (int p = 0; p < 3; ++p) EXPECT_GE(covered[p], 9) << unknowns[p];
 }
 
 }  // namespace
