@@ -26,7 +26,8 @@ std::optional<Polynomial> fitPolynomial(const std::vector<double>& x, const std:
   Eigen::VectorXd Y(rows);
   for (Eigen::Index r = 0; r < rows; ++r) {
     const double u = x[chosen[r]] - x0;
-    for (Eigen::Index p = 0; p < columns; ++p) X(r, p) = std::pow(u, double(p));
+    double power = 1;
+    for (Eigen::Index p = 0; p < columns; ++p, power *= u) X(r, p) = power;
     Y[r] = y[chosen[r]];
   }
   const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(X);
