@@ -134,19 +134,20 @@ class NormalEquations {
 /// (Transtrum's geodesic acceleration): the residuals' second directional derivative from one
 /// more evaluation, r'' ≈ (2/h)·((r(x + h·v) − r(x))/h − J·v), solved as the step was,
 /// J·a = −r''. Zero where it would not be a small correction (|a| > 0.75·|v|, scaled) or
-/// cannot be had (the probe leaves the bounds or the model).
+/// cannot be had (the probe leaves the bounds or the model). `r` holds the probe's residuals,
+/// kept from one call to the next so that a solve allocates them once.
 Vector geodesicAcceleration(const ResidualFunction& residuals, const Point& at, const Vector& v,
                             const NormalEquations& problem, const Bounds& bounds,
-                            const Vector& scale) {
+                            const Vector& scale, Eigen::VectorXd& r) {
   constexpr double probe = 0.1;
   Unknowns x;
   for (int k = 0; k < kUnknowns; ++k) x[k] = at.x[k] + probe * v[k];
   if (bounds.clamped(x) != x) return Vector::Zero();
-  Eigen::VectorXd r(at.r.size());
+  r.resize(at.r.size());
   if (!residuals.evaluate(x.data(), r.data(), nullptr)) return Vector::Zero();
   // Jᵀr'' without forming r'': Jᵀ(r − r₀)/h − JᵀJ·v, times 2/h.
-  const Vector curvature =
-      (2 / probe) * (problem.project(r - at.r) / probe - problem.normalTimes(v));
+  r -= at.r;
+  const Vector curvature = (2 / probe) * (problem.project(r) / probe - problem.normalTimes(v));
   Vector a = problem.solve(curvature);
   if (!a.allFinite() || scale.cwiseProduct(a).norm() > 0.75 * scale.cwiseProduct(v).norm()) {
     return Vector::Zero();
@@ -189,6 +190,7 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
   Vector scale = Vector::Ones();
   double damping = settings.firstDamping, growth = 2;
   Point trial;
+  Eigen::VectorXd probed;  // the residuals of the acceleration's probe
   NormalEquations problem;
   bool moved = true;                      // current is a new point, not yet factorised
   int lastFailure = -recentFailures - 1;  // the iteration whose step last failed to evaluate
@@ -231,7 +233,7 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
       break;
     }
     if (promised > accelerationThreshold * current.cost) {
-      step += geodesicAcceleration(residuals, current, step, problem, bounds, scale) / 2;
+      step += geodesicAcceleration(residuals, current, step, problem, bounds, scale, probed) / 2;
     }
 
     Unknowns next;
