@@ -113,6 +113,10 @@ void checkGiven(const char* name, double value) {
 Points pointsWithin(const std::vector<MeasuredCurve>& curves,
                     const std::optional<VoltageRange>& range) {
   Points points;
+  std::size_t count = 0;
+  for (const MeasuredCurve& curve : curves) count += curve.voltages.size();
+  points.V.reserve(count);
+  points.I.reserve(count);
   for (const MeasuredCurve& curve : curves) {
     points.curveStarts.push_back(points.V.size());
     for (std::size_t k = 0; k < curve.voltages.size(); ++k) {
