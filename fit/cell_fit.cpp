@@ -30,8 +30,9 @@ constexpr double approximateTolerance = 1e-8;
 constexpr double sameOptimum = 10 * approximateTolerance;
 /// At most this many of the points, evenly taken, find the approximate optimum: enough to tell
 /// its basin, which the last solve, on all the points, then goes down (on the varied set of
-/// the benchmark, 25 take a tenth less work than 50, with the same optima).
-constexpr std::size_t approximatePoints = 25;
+/// the benchmark, 25 take a tenth less work than 50 and 20 another 4 % less than 25, with the
+/// same optima: costs within 1e-13, parameters within the solver's tolerance, 3e-6 in Rsh).
+constexpr std::size_t approximatePoints = 20;
 /// The relative weights' floor, as a share of the largest current: a point at I = 0 counts as
 /// one a millionth of the curve's scale.
 constexpr double weightFloor = 1e-6;
@@ -113,6 +114,10 @@ void checkGiven(const char* name, double value) {
 Points pointsWithin(const std::vector<MeasuredCurve>& curves,
                     const std::optional<VoltageRange>& range) {
   Points points;
+  std::size_t count = 0;
+  for (const MeasuredCurve& curve : curves) count += curve.voltages.size();
+  points.V.reserve(count);
+  points.I.reserve(count);
   for (const MeasuredCurve& curve : curves) {
     points.curveStarts.push_back(points.V.size());
     for (std::size_t k = 0; k < curve.voltages.size(); ++k) {

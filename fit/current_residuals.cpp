@@ -82,4 +82,14 @@ bool CurrentResiduals::costBelow(const double* x, double limit) const {
   return true;
 }
 
+bool CurrentResiduals::voltageSlopes(const double* x, double* slopes) const {
+  const PointModel model(x, T_);
+  for (std::size_t k = 0; k < voltages_.size(); ++k) {
+    const PointCurrent p = model.at(voltages_[k]);
+    if (!std::isfinite(p.I)) return false;
+    slopes[k] = voltages_[k] * p.g * p.inverseDenominator * (weights_ ? (*weights_)[k] : 1);
+  }
+  return true;
+}
+
 }  // namespace fit

@@ -26,6 +26,11 @@ class CurrentResiduals : public CurveResiduals {
   /// a few points. False where a residual fails.
   ///   costBelow(start, optimum.cost)  -> false after a handful of points for most starts
   bool costBelow(const double* x, double limit) const;
+
+  /// Writes each residual's sensitivity to a relative change of its point's voltage at x,
+  /// s_k = ∂r_k/∂ln V_k = V_k·dI/dV = V_k·g/(1 + Rs·g) (times w_k where there are weights),
+  /// from the implicit model as the Jacobian is. False where a point's model current fails.
+  bool voltageSlopes(const double* x, double* slopes) const;
 };
 
 }  // namespace fit

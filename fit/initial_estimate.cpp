@@ -39,6 +39,17 @@ Line fitLine(const std::vector<double>& x, const std::vector<double>& y,
   return {my - slope * mx, slope};
 }
 
+/// The points' indices by ascending voltage, equal voltages in their order; a sweep's are
+/// already in order and need no sort.
+std::vector<std::size_t> ascendingOrder(const std::vector<double>& V) {
+  std::vector<std::size_t> order(V.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (!std::is_sorted(V.begin(), V.end())) {
+    std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return V[a] < V[b]; });
+  }
+  return order;
+}
+
 /// A start and how well the linearised model fits the points with it.
 struct RankedStart {
   Unknowns x;
@@ -100,9 +111,7 @@ std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
 std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::vector<double>& I,
                                        double T, std::optional<double> heldRs,
                                        std::optional<double> heldN, bool thorough) {
-  std::vector<std::size_t> order(V.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return V[a] < V[b]; });
+  const std::vector<std::size_t> order = ascendingOrder(V);
   const std::size_t count = order.size();
   const std::size_t few = std::max<std::size_t>(3, count / 8);
 
@@ -192,9 +201,7 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
 std::vector<Unknowns> darkEstimates(const std::vector<double>& V, const std::vector<double>& I,
                                     const std::vector<double>& w, double T) {
   const double thermal = model::boltzmannConstant * T / model::elementaryCharge;
-  std::vector<std::size_t> order(V.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return V[a] < V[b]; });
+  const std::vector<std::size_t> order = ascendingOrder(V);
   // The steepest d ln I/dV between forward points of positive current: 1/a where the diode
   // rules, before Rs bends the curve over.
   double steepest = 0;

@@ -32,17 +32,22 @@ struct Point {
 /// in registers: several times faster than Eigen's products for five columns.
 Square normalMatrix(const Jacobian& J) {
   static_assert(kUnknowns == 5);
-  double s00 = 0, s01 = 0, s02 = 0, s03 = 0, s04 = 0, s11 = 0, s12 = 0, s13 = 0, s14 = 0, s22 = 0,
-         s23 = 0, s24 = 0, s33 = 0, s34 = 0, s44 = 0;
+  // 14 of the sums in pairs of lanes, two products a multiplication: each lane sums its own
+  // products over the rows in order, exactly as a scalar accumulator would.
+  using Pair = double __attribute__((vector_size(16)));
+  Pair s0001{}, s0203{}, s0411{}, s1213{}, s1422{}, s2324{}, s3334{};
+  double s44 = 0;
   const double* row = J.data();
   for (Eigen::Index k = 0; k < J.rows(); ++k, row += kUnknowns) {
     const double a = row[0], b = row[1], c = row[2], d = row[3], e = row[4];
-    s00 += a * a, s01 += a * b, s02 += a * c, s03 += a * d, s04 += a * e;
-    s11 += b * b, s12 += b * c, s13 += b * d, s14 += b * e;
-    s22 += c * c, s23 += c * d, s24 += c * e;
-    s33 += d * d, s34 += d * e;
-    s44 += e * e;
+    s0001 += Pair{a, a} * Pair{a, b}, s0203 += Pair{a, a} * Pair{c, d};
+    s0411 += Pair{a, b} * Pair{e, b}, s1213 += Pair{b, b} * Pair{c, d};
+    s1422 += Pair{b, c} * Pair{e, c}, s2324 += Pair{c, c} * Pair{d, e};
+    s3334 += Pair{d, d} * Pair{d, e}, s44 += e * e;
   }
+  const double s00 = s0001[0], s01 = s0001[1], s02 = s0203[0], s03 = s0203[1], s04 = s0411[0],
+               s11 = s0411[1], s12 = s1213[0], s13 = s1213[1], s14 = s1422[0], s22 = s1422[1],
+               s23 = s2324[0], s24 = s2324[1], s33 = s3334[0], s34 = s3334[1];
   Square normal;
   normal << s00, s01, s02, s03, s04,  //
       s01, s11, s12, s13, s14,        //
@@ -115,6 +120,7 @@ class NormalEquations {
   }
 
   const Vector& gradient() const { return gradient_; }
+  const Square& normal() const { return normal_; }
 
  private:
   const Jacobian* J_ = nullptr;
@@ -128,19 +134,20 @@ class NormalEquations {
 /// (Transtrum's geodesic acceleration): the residuals' second directional derivative from one
 /// more evaluation, r'' ≈ (2/h)·((r(x + h·v) − r(x))/h − J·v), solved as the step was,
 /// J·a = −r''. Zero where it would not be a small correction (|a| > 0.75·|v|, scaled) or
-/// cannot be had (the probe leaves the bounds or the model).
+/// cannot be had (the probe leaves the bounds or the model). `r` holds the probe's residuals,
+/// kept from one call to the next so that a solve allocates them once.
 Vector geodesicAcceleration(const ResidualFunction& residuals, const Point& at, const Vector& v,
                             const NormalEquations& problem, const Bounds& bounds,
-                            const Vector& scale) {
+                            const Vector& scale, Eigen::VectorXd& r) {
   constexpr double probe = 0.1;
   Unknowns x;
   for (int k = 0; k < kUnknowns; ++k) x[k] = at.x[k] + probe * v[k];
   if (bounds.clamped(x) != x) return Vector::Zero();
-  Eigen::VectorXd r(at.r.size());
+  r.resize(at.r.size());
   if (!residuals.evaluate(x.data(), r.data(), nullptr)) return Vector::Zero();
   // Jᵀr'' without forming r'': Jᵀ(r − r₀)/h − JᵀJ·v, times 2/h.
-  const Vector curvature =
-      (2 / probe) * (problem.project(r - at.r) / probe - problem.normalTimes(v));
+  r -= at.r;
+  const Vector curvature = (2 / probe) * (problem.project(r) / probe - problem.normalTimes(v));
   Vector a = problem.solve(curvature);
   if (!a.allFinite() || scale.cwiseProduct(a).norm() > 0.75 * scale.cwiseProduct(v).norm()) {
     return Vector::Zero();
@@ -183,6 +190,7 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
   Vector scale = Vector::Ones();
   double damping = settings.firstDamping, growth = 2;
   Point trial;
+  Eigen::VectorXd probed;  // the residuals of the acceleration's probe
   NormalEquations problem;
   bool moved = true;                      // current is a new point, not yet factorised
   int lastFailure = -recentFailures - 1;  // the iteration whose step last failed to evaluate
@@ -190,10 +198,11 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
     stopIfAsked();  // a fit asked to stop goes no further (fit_stop.h)
     minimum.iterations = iteration;
     if (moved) {
-      for (int k = 0; k < kUnknowns; ++k) {
-        scale[k] = std::max({scale[k], current.J.col(k).norm(), 1e-300});
-      }
       problem.factorise(current.J, current.r);
+      // The columns' norms from JᵀJ's diagonal, their squares.
+      for (int k = 0; k < kUnknowns; ++k) {
+        scale[k] = std::max({scale[k], std::sqrt(problem.normal()(k, k)), 1e-300});
+      }
       moved = false;
     }
     // An unknown on its bound that the step pushes outwards stays there: its column leaves the
@@ -224,7 +233,7 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
       break;
     }
     if (promised > accelerationThreshold * current.cost) {
-      step += geodesicAcceleration(residuals, current, step, problem, bounds, scale) / 2;
+      step += geodesicAcceleration(residuals, current, step, problem, bounds, scale, probed) / 2;
     }
 
     Unknowns next;

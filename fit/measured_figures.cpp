@@ -26,7 +26,8 @@ std::optional<Polynomial> fitPolynomial(const std::vector<double>& x, const std:
   Eigen::VectorXd Y(rows);
   for (Eigen::Index r = 0; r < rows; ++r) {
     const double u = x[chosen[r]] - x0;
-    for (Eigen::Index p = 0; p < columns; ++p) X(r, p) = std::pow(u, double(p));
+    double power = 1;
+    for (Eigen::Index p = 0; p < columns; ++p, power *= u) X(r, p) = power;
     Y[r] = y[chosen[r]];
   }
   const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(X);
@@ -38,14 +39,28 @@ std::optional<Polynomial> fitPolynomial(const std::vector<double>& x, const std:
   return fitted;
 }
 
-/// The `few` indices whose `key` is nearest `target`.
+/// The `few` indices whose `key` is nearest `target`, nearest first. Where the keys come in
+/// order (a sweep's voltages, most curves' currents), they are a window around the target,
+/// grown from its two sides in turn without a sort.
 std::vector<std::size_t> nearest(const std::vector<double>& key, double target, std::size_t few) {
-  std::vector<std::size_t> order(key.size());
+  few = std::min(few, key.size());
+  const auto distance = [&](std::size_t k) { return std::fabs(key[k] - target); };
+  std::vector<std::size_t> order;
+  if (std::is_sorted(key.begin(), key.end())) {
+    order.reserve(few);
+    std::size_t above = std::size_t(std::lower_bound(key.begin(), key.end(), target) - key.begin());
+    std::size_t below = above;  // the window is [below, above)
+    while (order.size() < few) {
+      const bool takeBelow =
+          below > 0 && (above == key.size() || distance(below - 1) <= distance(above));
+      order.push_back(takeBelow ? --below : above++);
+    }
+    return order;
+  }
+  order.resize(key.size());
   std::iota(order.begin(), order.end(), 0);
-  few = std::min(few, order.size());
-  std::partial_sort(
-      order.begin(), order.begin() + std::ptrdiff_t(few), order.end(),
-      [&](auto a, auto b) { return std::fabs(key[a] - target) < std::fabs(key[b] - target); });
+  std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(few), order.end(),
+                    [&](auto a, auto b) { return distance(a) < distance(b); });
   order.resize(few);
   return order;
 }

@@ -6,9 +6,16 @@
 
 namespace fit {
 
-std::size_t distinctCount(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return std::size_t(std::unique(values.begin(), values.end()) - values.begin());
+std::size_t distinctCount(const std::vector<double>& values) {
+  // A sweep's voltages come in order: counted in one pass, without a sorted copy.
+  if (std::is_sorted(values.begin(), values.end())) {
+    std::size_t count = values.empty() ? 0 : 1;
+    for (std::size_t k = 1; k < values.size(); ++k) count += values[k] != values[k - 1];
+    return count;
+  }
+  std::vector<double> sorted(values);
+  std::sort(sorted.begin(), sorted.end());
+  return std::size_t(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
 }
 
 std::optional<PointSample> evenlyTaken(const std::vector<double>& V, const std::vector<double>& I,
@@ -22,8 +29,9 @@ std::optional<PointSample> evenlyTaken(const std::vector<double>& V, const std::
     if (weights) sample.weights.push_back((*weights)[k]);
   }
   const std::size_t taken = distinctCount(sample.V);
+  // All the curve's voltages are counted only where the sample's repeat many.
   if (taken < 2 * std::size_t(kUnknowns) ||
-      2 * taken < std::min(distinctCount(V), sample.V.size())) {
+      (2 * taken < sample.V.size() && 2 * taken < distinctCount(V))) {
     return std::nullopt;
   }
   return sample;

@@ -23,6 +23,6 @@ std::optional<PointSample> evenlyTaken(const std::vector<double>& V, const std::
                                        const std::vector<double>* weights, std::size_t most);
 
 /// How many different values `values` holds.
-std::size_t distinctCount(std::vector<double> values);
+std::size_t distinctCount(const std::vector<double>& values);
 
 }  // namespace fit

@@ -63,4 +63,23 @@ TEST(EvenlyTaken, NoWeightsWithoutWeights) {
   EXPECT_TRUE(sample->weights.empty());
 }
 
+// In order or not, with repeats or not: the one-pass count of a sweep and the sorted count of
+// any other order agree; −0 and 0 are one value.
+TEST(DistinctCount, CountsEachValueOnce) {
+  struct Case {
+    std::vector<double> values;
+    std::size_t distinct;
+  };
+  const Case cases[] = {
+      {{}, 0},
+      {{0.5}, 1},
+      {{-0.1, 0, 0.1, 0.2}, 4},          // a sweep
+      {{-0.1, 0, 0, 0.1, 0.1, 0.1}, 3},  // a sweep that repeats voltages
+      {{0.2, 0.1, 0.2, -0.1, 0.1}, 3},   // out of order, with repeats
+      {{0.3, 0.2, 0.1}, 3},              // a sweep downwards
+      {{-0.0, 0.0, 1}, 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fit::distinctCount(c.values), c.distinct);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "fit/current_residuals.h"
 #include "fit/newton_step_residuals.h"
+#include "fit/voltage_sensitivity.h"
 #include "model/single_diode.h"
 
 namespace {
@@ -123,6 +124,41 @@ TEST(Residuals, CostBelowAgreesWithTheFullCost) {
   fit::Unknowns hugeIo = atTheCell;
   hugeIo[fit::kLogIo] = 800;  // Io beyond a double
   EXPECT_FALSE(fit::CurrentResiduals(points.V, points.I, 300).costBelow(hugeIo.data(), INFINITY));
+}
+
+// The voltage sensitivity is the residuals' slope in ln V: against central differences of the
+// residuals at voltages moved by ±1e-6 relative, weighted or not, at the cell and off it; all
+// zero where the model fails.
+TEST(Residuals, VoltageSensitivityIsTheSlopeInLnV) {
+  const Points points = measured();
+  std::vector<double> weights(points.V.size());
+  for (std::size_t k = 0; k < weights.size(); ++k) weights[k] = 1 + double(k % 3);
+  constexpr double h = 1e-6;
+  std::vector<double> up(points.V), down(points.V);
+  for (std::size_t k = 0; k < up.size(); ++k) up[k] *= 1 + h, down[k] *= 1 - h;
+  for (const std::vector<double>* w : {static_cast<const std::vector<double>*>(nullptr),
+                                       static_cast<const std::vector<double>*>(&weights)}) {
+    for (const fit::Unknowns& x : {atTheCell, offTheCell}) {
+      const std::vector<double> s = fit::voltageSensitivity(points.V, points.I, 300, w, x);
+      std::vector<double> rUp(up.size()), rDown(down.size());
+      ASSERT_TRUE(
+          fit::CurrentResiduals(up, points.I, 300, w).evaluate(x.data(), rUp.data(), nullptr));
+      ASSERT_TRUE(
+          fit::CurrentResiduals(down, points.I, 300, w).evaluate(x.data(), rDown.data(), nullptr));
+      ASSERT_EQ(s.size(), points.V.size());
+      const double largest = std::fabs(*std::max_element(
+          s.begin(), s.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); }));
+      EXPECT_GT(largest, 1e-4);  // the forward points' slopes are of the current's size
+      for (std::size_t k = 0; k < s.size(); ++k) {
+        EXPECT_NEAR(s[k], (rUp[k] - rDown[k]) / (2 * h), 1e-6 * largest) << "point " << k;
+      }
+    }
+  }
+  fit::Unknowns hugeIo = atTheCell;
+  hugeIo[fit::kLogIo] = 800;  // Io beyond a double
+  const std::vector<double> failed =
+      fit::voltageSensitivity(points.V, points.I, 300, nullptr, hugeIo);
+  EXPECT_EQ(failed, std::vector<double>(points.V.size(), 0));
 }
 
 }  // namespace
