@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -15,9 +16,11 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/fit_command.h"
+#include "cli/usable_cores.h"
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "model/figures.h"
@@ -171,10 +174,26 @@ double processSeconds() {
   return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
+/// The in-process fits of `curves`, spread over as many threads as the batch takes, each
+/// thread taking the next curve: the fit alone under the same load of the cores as the batch
+/// (cores that run side by side share caches and memory and each runs slower).
+void fitOnEveryCore(const std::vector<fit::MeasuredCurve>& curves) {
+  std::atomic<std::size_t> next = 0;
+  const auto fitNext = [&] {
+    for (std::size_t k; (k = next++) < curves.size();)
+      benchmark::DoNotOptimize(fit::fitCurves({curves[k]}, 0.5, 300));
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 1; t < cli::usableCores(); ++t) threads.emplace_back(fitNext);
+  fitNext();
+  for (std::thread& thread : threads) thread.join();
+}
+
 /// The counters: "speedup", the command on one file at a time over the command on all 300;
 /// "wall_over_cpu", the batch's wall time over its CPU time (0.5 where two cores are both
-/// busy throughout); "file_us", the batch's CPU time a file (reading, fitting, the JSON), and
-/// "fit_us", the CPU time of the in-process fit alone of the same curves, beside it.
+/// busy throughout); "file_us", the batch's CPU time a file (reading, fitting, the JSON);
+/// "fit_us", the CPU time of the in-process fit alone of the same curves on one thread, and
+/// "cores_fit_us", that of the same fits on as many threads as the batch takes.
 void fitBatchOf300Files(benchmark::State& state) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "solariv_batch";
   std::filesystem::create_directories(folder);
@@ -191,7 +210,7 @@ void fitBatchOf300Files(benchmark::State& state) {
     arguments.push_back(path);
     curves.push_back(curve);
   }
-  double serial = 0, batch = 0, batchCpu = 0, fitting = 0;
+  double serial = 0, batch = 0, batchCpu = 0, fitting = 0, coresFitting = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     for (std::size_t k = 3; k < arguments.size(); ++k) {
@@ -209,6 +228,9 @@ void fitBatchOf300Files(benchmark::State& state) {
       benchmark::DoNotOptimize(fit::fitCurves({curve}, 0.5, 300));
     }
     fitting += processSeconds() - fitBefore;
+    const double coresBefore = processSeconds();
+    fitOnEveryCore(curves);
+    coresFitting += processSeconds() - coresBefore;
     serial += std::chrono::duration<double>(middle - start).count();
     batch += std::chrono::duration<double>(end - middle).count();
   }
@@ -218,6 +240,7 @@ void fitBatchOf300Files(benchmark::State& state) {
   state.counters["wall_over_cpu"] = batch / batchCpu;
   state.counters["file_us"] = 1e6 * batchCpu / runs / double(curves.size());
   state.counters["fit_us"] = 1e6 * fitting / runs / double(curves.size());
+  state.counters["cores_fit_us"] = 1e6 * coresFitting / runs / double(curves.size());
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(fitBatchOf300Files)->Unit(benchmark::kMillisecond)->Iterations(3);
