@@ -9,8 +9,9 @@
 //   error     the median over the fits of Σ over the five parameters of |estimate/truth − 1|
 //             (a median: a curve whose shunt the noise hides ends with Rsh on its bound, an
 //             infinite relative error)
-//   coverage  the share of fits whose 95 % interval holds the true value, per parameter (Jph
-//             Rs Rsh Jo n), among the fits that give the parameter a standard error σ: value
+//   coverage  the share of fits whose 95 % interval (as the fit reports it, fit::interval95)
+//             holds the true value, per parameter (Jph Rs Rsh Jo n), among the fits that give
+//             the parameter a standard error σ: value
 //             ± 1.96·σ for Jph, Rs and n; for Rsh the image of Gsh ± 1.96·σ_Gsh (σ_Gsh =
 //             σ/Rsh², the residuals being linear in Gsh; no upper end where it reaches 0); for
 //             Jo, whose σ is Jo times the standard error of ln Io, Jo·exp(±1.96·σ/Jo)
@@ -27,6 +28,7 @@
 
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
+#include "fit/parameter_interval.h"
 #include "support/wandering_curve.h"
 
 namespace {
@@ -67,16 +69,10 @@ struct Tally {
     for (int p = 0; p < fit::fitted::count; ++p) {
       given[p] += bool(standard[p]);
       if (!standard[p]) continue;
-      const bool symmetric = std::fabs(values[p] - truths[p]) <= 1.96 * *standard[p];
-      symmetricCovered[p] += symmetric;
-      if (p == fit::fitted::Rsh) {
-        const double G = 1 / values[p];
-        covered[p] += std::fabs(G - 1 / truths[p]) <= 1.96 * *standard[p] * G * G;
-      } else if (p == fit::fitted::Jo) {
-        covered[p] += std::fabs(std::log(values[p] / truths[p])) <= 1.96 * *standard[p] / values[p];
-      } else {
-        covered[p] += symmetric;
-      }
+      symmetricCovered[p] += std::fabs(values[p] - truths[p]) <= 1.96 * *standard[p];
+      // The interval the fit reports: Rsh's and Jo's on the scales of Gsh and ln Io.
+      const fit::Interval interval = fit::interval95(p, values[p], *standard[p]);
+      covered[p] += interval.low <= truths[p] && (!interval.high || truths[p] <= *interval.high);
     }
   }
   void fitInto(const std::vector<fit::MeasuredCurve>& curves, const model::CellParameters& truth,

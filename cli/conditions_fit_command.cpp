@@ -18,6 +18,7 @@
 
 namespace cli {
 
+using report::intervalText;
 using report::jsonMatrix;
 using report::jsonNumber;
 using report::jsonString;
@@ -108,7 +109,8 @@ std::string textResult(const conditions::ConditionsFitResult& r,
   std::ostringstream out;
   const auto line = [&](const char* name, double value, int parameter, const char* unit) {
     out << "  " << name << " = " << calc::formatGeneral(value) << unit
-        << uncertaintyText(r.status[parameter], fit::errorOf(r.standardErrors, parameter)) << '\n';
+        << uncertaintyText(r.status[parameter], fit::errorOf(r.standardErrors, parameter))
+        << intervalText(parameter, value, fit::errorOf(r.standardErrors, parameter)) << '\n';
   };
   out << "基準 (1000 W/m2, 298.15 K) の素子, " << curves.size() << " 曲線"
       << (r.converged ? "" : " (収束していません)") << ":\n";
@@ -148,6 +150,12 @@ std::string statusJson(const conditions::ConditionsFitResult& r) {
   return out + ", \"warnings\": " + jsonStringArray(r.warnings);
 }
 
+std::string intervalsJson(const conditions::ConditionsFitResult& r) {
+  std::string out;
+  report::appendIntervalsJson(out, r.reference, r.standardErrors);
+  return out;
+}
+
 std::string jsonResult(const conditions::ConditionsFitResult& r,
                        const std::vector<conditions::CurveAtConditions>& curves, bool pvsyst) {
   const auto& c = r.reference;
@@ -159,8 +167,9 @@ std::string jsonResult(const conditions::ConditionsFitResult& r,
       << ", \"T\": " << jsonNumber(c.T)
       << "}, \"standard_errors\": {\"Jph\": " << jsonNumber(se.Jph)
       << ", \"Rs\": " << jsonNumber(se.Rs) << ", \"Rsh\": " << jsonNumber(se.Rsh)
-      << ", \"Jo\": " << jsonNumber(se.Jo) << ", \"n\": " << jsonNumber(se.n) << "}, "
-      << statusJson(r) << ", \"converged\": " << (r.converged ? "true" : "false")
+      << ", \"Jo\": " << jsonNumber(se.Jo) << ", \"n\": " << jsonNumber(se.n)
+      << "}, \"intervals_95\": " << intervalsJson(r) << ", " << statusJson(r)
+      << ", \"converged\": " << (r.converged ? "true" : "false")
       << ", \"rmse\": " << jsonNumber(r.rmse) << ", \"law\": \"" << (pvsyst ? "pvsyst" : "desoto")
       << "\", \"alpha_sc\": " << jsonNumber(r.alphaSc)
       << ", \"alpha_sc_fitted\": " << (r.alphaScFitted ? "true" : "false")
@@ -222,8 +231,9 @@ std::string conditionsFitUsageText() {
          "  --manifest FILE a CSV with the columns file,G,T (W/m2, C) naming the curves and\n"
          "                  their conditions, file names relative to its folder; a curve's\n"
          "                  header lines may repeat its G and T but not contradict them\n"
-         "  --json  print {\"reference\", \"standard_errors\", \"status\" (alpha_sc too when\n"
-         "          fitted), \"correlation\" (rows in the order of \"status\"), \"warnings\",\n"
+         "  --json  print {\"reference\", \"standard_errors\", \"intervals_95\", \"status\"\n"
+         "          (alpha_sc too when fitted), \"correlation\" (rows in the order of\n"
+         "          \"status\"), \"warnings\",\n"
          "          \"converged\", \"rmse\", \"law\",\n"
          "          \"alpha_sc\", \"alpha_sc_fitted\", \"alpha_sc_error\",\n"
          "          \"curves\": [{\"file\", \"G\", \"T\", \"rmse\", \"pmax_error\"}]}\n"

@@ -12,6 +12,7 @@
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "fit/measured_curve.h"
+#include "fit/parameter_interval.h"
 #include "model/quantity_table.h"
 #include "parallel_for.h"
 
@@ -164,6 +165,25 @@ py::dict standardErrors(const fit::StandardErrors& errors) {
   return out;
 }
 
+/// Each parameter's 95 % interval as fit::interval95 gives it, [low, high] with high None where
+/// it has no upper end, None where the parameter has no standard error.
+py::dict intervals(const model::CellParameters& cell, const fit::StandardErrors& errors) {
+  py::dict out;
+  for (int k = 0; k < fit::fitted::count; ++k) {
+    if (!errors[k]) {
+      out[fit::fittedParameterName(k)] = py::none();
+      continue;
+    }
+    const fit::Interval interval =
+        fit::interval95(k, cell.*fit::fittedParameter(k).value, *errors[k]);
+    py::list bounds;
+    bounds.append(interval.low);
+    bounds.append(optionalNumber(interval.high));
+    out[fit::fittedParameterName(k)] = bounds;
+  }
+  return out;
+}
+
 py::dict figures(const model::CellFigures& figures) {
   py::dict out;
   for (const model::FigureEntry& figure : model::figureTable)
@@ -216,6 +236,8 @@ py::dict answerDict(const FitAnswer& answer) {
   out["parameters"] = r ? py::object(parameters(r->cell)) : py::object(py::none());
   out["standard_errors"] =
       r ? py::object(standardErrors(r->standardErrors)) : py::object(py::none());
+  out["intervals_95"] =
+      r ? py::object(intervals(r->cell, r->standardErrors)) : py::object(py::none());
   out["rmse"] = r ? py::object(py::float_(r->rmse)) : py::object(py::none());
   out["figures"] = r ? py::object(figures(r->figures)) : py::object(py::none());
   if (r) {
@@ -371,6 +393,9 @@ sign              "load" or "generator": the first curve's convention
 parameters        {"S", "Jph", "Rs", "Rsh", "Jo", "n", "T"}: the fitted cell, S and T as given
                   (A/cm^2, ohm, A/cm^2; usable as the cell of current and voltage)
 standard_errors   {"Jph", "Rs", "Rsh", "Jo", "n"}, each None where it cannot be given
+intervals_95      {"Jph", ...}: each [low, high], the 95 % interval (Rsh's and Jo's on the
+                  scales the residuals are near linear in: 1/Rsh, ln Jo), high None where it
+                  has no upper end; None where there is no standard error
 rmse              root mean square of the current residuals [A]
 figures           the fitted cell's exact figures, as exact gives them (None where absent)
 status            {"Jph", ...}: "ok" (with its standard error), "at_bound" (on a limit of the
@@ -399,6 +424,8 @@ as_dict() gives them all as one dict, as the JSON element holds them.
                              [](const FitAnswer& a) { return field(a, "parameters"); })
       .def_property_readonly("standard_errors",
                              [](const FitAnswer& a) { return field(a, "standard_errors"); })
+      .def_property_readonly("intervals_95",
+                             [](const FitAnswer& a) { return field(a, "intervals_95"); })
       .def_property_readonly("rmse", [](const FitAnswer& a) { return field(a, "rmse"); })
       .def_property_readonly("figures", [](const FitAnswer& a) { return field(a, "figures"); })
       .def_property_readonly("error", [](const FitAnswer& a) { return field(a, "error"); })

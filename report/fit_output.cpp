@@ -26,7 +26,8 @@ std::string fitJson(const std::vector<std::string>& files, const fit::FitResult*
   if (!r) {
     out +=
         "\"points\": null, \"skipped_lines\": null, \"sign\": null, \"parameters\": null, "
-        "\"standard_errors\": null, \"rmse\": null, \"figures\": null, ";
+        "\"standard_errors\": null, \"intervals_95\": null, \"rmse\": null, "
+        "\"figures\": null, ";
     appendFitDetailsJson(out, nullptr);
     out += ", \"error\": ";
     appendJsonString(out, error);
@@ -45,7 +46,9 @@ std::string fitJson(const std::vector<std::string>& files, const fit::FitResult*
     appendJsonKey(out, fit::fittedParameterName(k), k == 0);
     appendJsonNumber(out, r->standardErrors[k]);
   }
-  out += "}, \"rmse\": ";
+  out += "}, \"intervals_95\": ";
+  appendIntervalsJson(out, r->cell, r->standardErrors);
+  out += ", \"rmse\": ";
   appendJsonNumber(out, r->rmse);
   out += ", \"figures\": ";
   appendFiguresJson(out, r->figures);
@@ -73,7 +76,8 @@ std::string fitText(const fit::FitResult& r) {
     name.resize(5, ' ');
     out << "  " << name << "= " << calc::formatGeneral(r.cell.*parameter.value)
         << model::unitAfterNumber(parameter.unit)
-        << uncertaintyText(r.status[k], r.standardErrors[k]) << '\n';
+        << uncertaintyText(r.status[k], r.standardErrors[k])
+        << intervalText(k, r.cell.*parameter.value, r.standardErrors[k]) << '\n';
   }
   out << "  RMSE = " << calc::formatGeneral(r.rmse) << " A\n";
   out << fitDetailsText(r);

@@ -4,9 +4,18 @@
 #include <QFormLayout>
 
 #include "app/analysis_window/number_display.h"
+#include "fit/parameter_interval.h"
 
 namespace app {
 namespace {
+
+/// The 95 % interval, for the tooltip beside value ± error: Rsh's and Jo's are not symmetric.
+///   "95 %: 3.45283e4 … 7.09425e4"
+QString intervalText(int parameter, double value, double error) {
+  const fit::Interval interval = fit::interval95(parameter, value, error);
+  return QStringLiteral("95 %: ") + significant(interval.low) + QStringLiteral(" … ") +
+         (interval.high ? significant(*interval.high) : QStringLiteral("上限なし"));
+}
 
 QString signText(fit::SignConvention sign) {
   return sign == fit::SignConvention::generator ? QStringLiteral("generator (発電で電流が正)")
@@ -74,22 +83,19 @@ void TFitPanel::showCurve(const std::optional<analysis::LoadedCurve>& loaded,
     LinesSkipped->clear();
     SignFound->clear();
   }
-  const std::optional<double> fit::StandardErrors::*errorOf[5] = {
-      &fit::StandardErrors::Jph, &fit::StandardErrors::Rs, &fit::StandardErrors::Rsh,
-      &fit::StandardErrors::Jo, &fit::StandardErrors::n};
-  const double model::CellParameters::*valueOf[5] = {
-      &model::CellParameters::Jph, &model::CellParameters::Rs, &model::CellParameters::Rsh,
-      &model::CellParameters::Jo, &model::CellParameters::n};
-  for (int k = 0; k < 5; ++k) {
-    QString text;
+  for (int k = 0; k < fit::fitted::count; ++k) {
+    QString text, interval;
     if (fitted) {
-      const double value = fitted->result.cell.*valueOf[k];
+      const double value = fitted->result.cell.*fit::fittedParameter(k).value;
       const fit::ParameterStatus status = fitted->result.status[k];
+      const std::optional<double>& error = fitted->result.standardErrors[k];
       text = status == fit::ParameterStatus::ok
-                 ? withError(value, fitted->result.standardErrors.*errorOf[k])
+                 ? withError(value, error)
                  : significant(value) + QStringLiteral(" — ") + statusReason(status);
+      if (status == fit::ParameterStatus::ok && error) interval = intervalText(k, value, *error);
     }
     FittedParameters[k]->setText(text);
+    FittedParameters[k]->setToolTip(interval);
   }
   rmse_ = fitted ? std::optional(fitted->result.rmse) : std::nullopt;
   showUnits(units_);

@@ -874,6 +874,11 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(options.residual == fit::ResidualChoice::relative);
     QVERIFY2(analysis().FitPanel->FittedParameters[4]->text().endsWith("— (固定)"),
              qPrintable(analysis().FitPanel->FittedParameters[4]->text()));
+    // A fitted parameter's tooltip gives its 95 % interval (Rsh's not symmetric); a held one
+    // has none.
+    QVERIFY(analysis().FitPanel->FittedParameters[4]->toolTip().isEmpty());
+    QVERIFY2(analysis().FitPanel->FittedParameters[2]->toolTip().startsWith("95 %: "),
+             qPrintable(analysis().FitPanel->FittedParameters[2]->toolTip()));
     // A bound that does not convert: said at once, naming its box.
     analysis().RangeHighBox->setText("abc");
     analysis().FitButton->click();

@@ -73,12 +73,17 @@ TEST(SolarivFitChoices, HeldParametersAndTheRangeAreReported) {
                   "\"n\": 1}"))
       << r.out;
   EXPECT_TRUE(has(r.out, "\"Rs\": \"held\"")) << r.out;
+  // A held parameter has no interval; the fitted ones have theirs beside their errors.
+  EXPECT_TRUE(has(r.out, "\"intervals_95\": {\"Jph\": [")) << r.out;
+  EXPECT_TRUE(has(r.out, "\"Rs\": null, \"Rsh\": [")) << r.out;
+  EXPECT_TRUE(has(r.out, "\"n\": null}, \"rmse\": ")) << r.out;
   // The span of the points fitted: 60 of the 80, from 0.0086 V to 0.59 V.
   EXPECT_TRUE(has(r.out, "\"points\": 60,")) << r.out;
   EXPECT_TRUE(has(r.out, "\"range\": {\"low\": 0.0086075949367088")) << r.out;
   EXPECT_TRUE(has(r.out, "\"estimator\": \"fgls\"")) << r.out;
   const CommandRun text = fitFiles({"--area", "0.5", "--hold", "n=1", lit});
   EXPECT_TRUE(has(text.out, "n    = 1  (固定)")) << text.out;
+  EXPECT_TRUE(has(text.out, "  (95 %: ")) << text.out;
   EXPECT_TRUE(has(text.out, "測定点そのものの値:")) << text.out;
   const CommandRun whitened = fitFiles({"--json", "--area", "0.5", "--estimator", "fgls", lit});
   EXPECT_EQ(whitened.status, 0) << whitened.err;
