@@ -94,8 +94,8 @@ class NormalEquations {
   /// (JᵀJ)·v.
   Vector normalTimes(const Vector& v) const { return normal_ * v; }
 
-  /// Factorises JᵀJ + μ·D² (LDLᵀ, the columns scaled by D) for solve(), without the unknowns
-  /// `held`.
+  /// Factorises JᵀJ + μ·D² (Cholesky, the columns scaled by D) for solve(), without the
+  /// unknowns `held`; pivoted LDLᵀ only where rounding leaves it not positive definite.
   void damp(double damping, const Vector& scale, const std::array<bool, kUnknowns>& held) {
     inverseScale_ = scale.cwiseInverse();
     Square scaled = inverseScale_.asDiagonal() * normal_ * inverseScale_.asDiagonal();
@@ -108,6 +108,8 @@ class NormalEquations {
     }
     held_ = held;
     cholesky_.compute(scaled);
+    pivoted_ = cholesky_.info() != Eigen::Success;
+    if (pivoted_) ldlt_.compute(scaled);
   }
 
   /// The damped step −(JᵀJ + μ·D²)⁻¹·g for a gradient g such as Jᵀr; zero in the held unknowns.
@@ -116,7 +118,8 @@ class NormalEquations {
     for (int k = 0; k < kUnknowns; ++k) {
       if (held_[k]) gradient[k] = 0;
     }
-    return -inverseScale_.cwiseProduct(cholesky_.solve(gradient));
+    return -inverseScale_.cwiseProduct(pivoted_ ? Vector(ldlt_.solve(gradient))
+                                                : Vector(cholesky_.solve(gradient)));
   }
 
   const Vector& gradient() const { return gradient_; }
@@ -127,7 +130,9 @@ class NormalEquations {
   Square normal_;
   Vector gradient_, inverseScale_;
   std::array<bool, kUnknowns> held_{};
-  Eigen::LDLT<Square> cholesky_;
+  Eigen::LLT<Square> cholesky_;
+  Eigen::LDLT<Square> ldlt_;
+  bool pivoted_ = false;
 };
 
 /// The second-order correction a of a step v along the curved valleys this problem has
