@@ -14,8 +14,10 @@ using Vector = Eigen::Matrix<double, kUnknowns, 1>;
 using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
 
 constexpr double stepTolerance = 1e-12;
-/// Below this promised share, the valley is straight enough to go without acceleration.
-constexpr double accelerationThreshold = 1e-4;
+/// Below this promised share, the valley is straight enough to go without acceleration (on the
+/// varied set of the benchmark, 1e-2 saves a probe on many of the last, short steps that 1e-4
+/// accelerated, for the same optima).
+constexpr double accelerationThreshold = 1e-2;
 constexpr double largestDamping = 1e20;
 /// A solve that ends on its step within this many iterations of a step that could not be
 /// evaluated has come up against a wall of failing evaluations, not to an optimum.
