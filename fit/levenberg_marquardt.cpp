@@ -83,9 +83,14 @@ class NormalEquations {
 
   /// Jᵀv.
   Vector project(const Eigen::VectorXd& v) const {
-    Vector sum = Vector::Zero();
-    for (Eigen::Index k = 0; k < v.size(); ++k) sum += J_->row(k).transpose() * v[k];
-    return sum;
+    // Five scalar sums over the rows in order, which the compiler keeps in registers.
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+    const double* row = J_->data();
+    for (Eigen::Index k = 0; k < v.size(); ++k, row += kUnknowns) {
+      const double vk = v[k];
+      s0 += row[0] * vk, s1 += row[1] * vk, s2 += row[2] * vk, s3 += row[3] * vk, s4 += row[4] * vk;
+    }
+    return Vector(s0, s1, s2, s3, s4);
   }
 
   /// How much a step lowers the cost ½|r|² in the linear model: −(Jᵀr)ᵀδ − ½·δᵀJᵀJδ.
