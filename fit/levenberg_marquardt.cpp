@@ -14,8 +14,10 @@ using Vector = Eigen::Matrix<double, kUnknowns, 1>;
 using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
 
 constexpr double stepTolerance = 1e-12;
-/// Below this promised share, the valley is straight enough to go without acceleration.
-constexpr double accelerationThreshold = 1e-4;
+/// Below this promised share, the valley is straight enough to go without acceleration (on the
+/// varied set of the benchmark, 1e-2 saves a probe on many of the last, short steps that 1e-4
+/// accelerated, for the same optima).
+constexpr double accelerationThreshold = 1e-2;
 constexpr double largestDamping = 1e20;
 /// A solve that ends on its step within this many iterations of a step that could not be
 /// evaluated has come up against a wall of failing evaluations, not to an optimum.
@@ -81,9 +83,14 @@ class NormalEquations {
 
   /// Jᵀv.
   Vector project(const Eigen::VectorXd& v) const {
-    Vector sum = Vector::Zero();
-    for (Eigen::Index k = 0; k < v.size(); ++k) sum += J_->row(k).transpose() * v[k];
-    return sum;
+    // Five scalar sums over the rows in order, which the compiler keeps in registers.
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+    const double* row = J_->data();
+    for (Eigen::Index k = 0; k < v.size(); ++k, row += kUnknowns) {
+      const double vk = v[k];
+      s0 += row[0] * vk, s1 += row[1] * vk, s2 += row[2] * vk, s3 += row[3] * vk, s4 += row[4] * vk;
+    }
+    return Vector(s0, s1, s2, s3, s4);
   }
 
   /// How much a step lowers the cost ½|r|² in the linear model: −(Jᵀr)ᵀδ − ½·δᵀJᵀJδ.
@@ -94,8 +101,8 @@ class NormalEquations {
   /// (JᵀJ)·v.
   Vector normalTimes(const Vector& v) const { return normal_ * v; }
 
-  /// Factorises JᵀJ + μ·D² (LDLᵀ, the columns scaled by D) for solve(), without the unknowns
-  /// `held`.
+  /// Factorises JᵀJ + μ·D² (Cholesky, the columns scaled by D) for solve(), without the
+  /// unknowns `held`; pivoted LDLᵀ only where rounding leaves it not positive definite.
   void damp(double damping, const Vector& scale, const std::array<bool, kUnknowns>& held) {
     inverseScale_ = scale.cwiseInverse();
     Square scaled = inverseScale_.asDiagonal() * normal_ * inverseScale_.asDiagonal();
@@ -108,6 +115,8 @@ class NormalEquations {
     }
     held_ = held;
     cholesky_.compute(scaled);
+    pivoted_ = cholesky_.info() != Eigen::Success;
+    if (pivoted_) ldlt_.compute(scaled);
   }
 
   /// The damped step −(JᵀJ + μ·D²)⁻¹·g for a gradient g such as Jᵀr; zero in the held unknowns.
@@ -116,7 +125,8 @@ class NormalEquations {
     for (int k = 0; k < kUnknowns; ++k) {
       if (held_[k]) gradient[k] = 0;
     }
-    return -inverseScale_.cwiseProduct(cholesky_.solve(gradient));
+    return -inverseScale_.cwiseProduct(pivoted_ ? Vector(ldlt_.solve(gradient))
+                                                : Vector(cholesky_.solve(gradient)));
   }
 
   const Vector& gradient() const { return gradient_; }
@@ -127,7 +137,9 @@ class NormalEquations {
   Square normal_;
   Vector gradient_, inverseScale_;
   std::array<bool, kUnknowns> held_{};
-  Eigen::LDLT<Square> cholesky_;
+  Eigen::LLT<Square> cholesky_;
+  Eigen::LDLT<Square> ldlt_;
+  bool pivoted_ = false;
 };
 
 /// The second-order correction a of a step v along the curved valleys this problem has

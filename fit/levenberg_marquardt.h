@@ -40,7 +40,7 @@ struct SolveSettings {
 /// each step solves the damped least-squares problem
 ///     min |J·δ + r|² + μ·|D·δ|²
 /// by its 5×5 normal equations, D the largest column norms of J met so far; steps that promise
-/// more than 1e-4 of the cost get Transtrum's geodesic acceleration (one more evaluation, which
+/// more than 1e-2 of the cost get Transtrum's geodesic acceleration (one more evaluation, which
 /// this problem's curved valleys repay several times over). A step is projected onto the
 /// bounds, kept when it lowers the cost, and μ follows the gain ratio (Nielsen's rule).
 /// It stops with a status (ε = settings.tolerance, c the cost ½|r|², δ the next step):
