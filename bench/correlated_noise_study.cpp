@@ -11,10 +11,8 @@
 //             infinite relative error)
 //   coverage  the share of fits whose 95 % interval (as the fit reports it, fit::interval95)
 //             holds the true value, per parameter (Jph Rs Rsh Jo n), among the fits that give
-//             the parameter a standard error σ: value
-//             ± 1.96·σ for Jph, Rs and n; for Rsh the image of Gsh ± 1.96·σ_Gsh (σ_Gsh =
-//             σ/Rsh², the residuals being linear in Gsh; no upper end where it reaches 0); for
-//             Jo, whose σ is Jo times the standard error of ln Io, Jo·exp(±1.96·σ/Jo)
+//             the parameter a standard error σ (value ± 1.96·σ, but Rsh's and Jo's on the
+//             scales of Gsh and ln Io)
 //   ± only    the coverage of Rsh's and Jo's symmetric intervals, value ± 1.96·σ
 //   with ±    the share of fits that give one (the others mark the parameter undetermined:
 //             its relative error beyond 100 %, or for Jo a decade)
@@ -66,12 +64,12 @@ struct Tally {
     const std::optional<double> standard[] = {r.standardErrors.Jph, r.standardErrors.Rs,
                                               r.standardErrors.Rsh, r.standardErrors.Jo,
                                               r.standardErrors.n};
+    const auto intervals = fit::intervals95(r.cell, r.standardErrors);
     for (int p = 0; p < fit::fitted::count; ++p) {
       given[p] += bool(standard[p]);
       if (!standard[p]) continue;
       symmetricCovered[p] += std::fabs(values[p] - truths[p]) <= 1.96 * *standard[p];
-      // The interval the fit reports: Rsh's and Jo's on the scales of Gsh and ln Io.
-      const fit::Interval interval = fit::interval95(p, values[p], *standard[p]);
+      const fit::Interval& interval = *intervals[std::size_t(p)];
       covered[p] += interval.low <= truths[p] && (!interval.high || truths[p] <= *interval.high);
     }
   }

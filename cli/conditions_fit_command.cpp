@@ -107,10 +107,11 @@ std::vector<conditions::CurveAtConditions> readCurves(const ConditionsFitOptions
 std::string textResult(const conditions::ConditionsFitResult& r,
                        const std::vector<conditions::CurveAtConditions>& curves) {
   std::ostringstream out;
+  const auto intervals = fit::intervals95(r.reference, r.standardErrors);
   const auto line = [&](const char* name, double value, int parameter, const char* unit) {
     out << "  " << name << " = " << calc::formatGeneral(value) << unit
         << uncertaintyText(r.status[parameter], fit::errorOf(r.standardErrors, parameter))
-        << intervalText(parameter, value, fit::errorOf(r.standardErrors, parameter)) << '\n';
+        << intervalText(intervals[std::size_t(parameter)]) << '\n';
   };
   out << "基準 (1000 W/m2, 298.15 K) の素子, " << curves.size() << " 曲線"
       << (r.converged ? "" : " (収束していません)") << ":\n";
@@ -152,7 +153,7 @@ std::string statusJson(const conditions::ConditionsFitResult& r) {
 
 std::string intervalsJson(const conditions::ConditionsFitResult& r) {
   std::string out;
-  report::appendIntervalsJson(out, r.reference, r.standardErrors);
+  report::appendIntervalsJson(out, fit::intervals95(r.reference, r.standardErrors));
   return out;
 }
 

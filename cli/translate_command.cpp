@@ -198,10 +198,11 @@ void translateBySetFit(const TranslateOptions& options,
                        const conditions::CurvePoints& measured, Answer& answer) {
   const double S = options.number("area", 1);
   const bool fitAlpha = !options.numbers.contains("alpha-sc");
+  const conditions::ConditionsLaw given = lawOf(options);
   const conditions::ConditionsFitResult across =
-      conditions::fitAcrossConditions(set, S, lawOf(options), fitAlpha);
+      conditions::fitAcrossConditions(set, S, given, fitAlpha);
   if (!across.converged) throw fit::FitError("曲線の組への当てはめが収束しません");
-  const conditions::ConditionsLaw law = withAlphaSc(lawOf(options), across.alphaSc);
+  const conditions::ConditionsLaw law = withAlphaSc(given, across.alphaSc);
   conditions::ModelTranslation translation;
   translation.referenceCell = across.reference;
   translation.translatedCell = conditions::cellAtConditions(across.reference, law, answer.to);

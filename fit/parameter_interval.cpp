@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "fit_options.h"
-
 namespace fit {
 namespace {
 
@@ -22,6 +20,16 @@ Interval interval95(int parameter, double value, double error) {
     default:
       return {value - z95 * error, value + z95 * error};
   }
+}
+
+PerParameter<std::optional<Interval>> intervals95(const model::CellParameters& cell,
+                                                  const StandardErrors& errors) {
+  PerParameter<std::optional<Interval>> intervals;
+  for (int k = 0; k < fitted::count; ++k) {
+    if (errors[k])
+      intervals[std::size_t(k)] = interval95(k, cell.*fittedParameter(k).value, *errors[k]);
+  }
+  return intervals;
 }
 
 }  // namespace fit

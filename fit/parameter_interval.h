@@ -2,6 +2,10 @@
 
 #include <optional>
 
+#include "fit_options.h"
+#include "model/cell.h"
+#include "parameter_covariance.h"
+
 /// @brief A fitted parameter's 95 % interval, on the scale on which the residuals are near
 /// linear in it, so that it holds the truth about as often as it says.
 namespace fit {
@@ -25,5 +29,10 @@ struct Interval {
 ///   interval95(fitted::Rsh, 1000, 600)    -> [459.6, none]  (z > 1)
 ///   interval95(fitted::Jo, 1e-13, 5e-14)  -> [3.75e-14, 2.66e-13]
 Interval interval95(int parameter, double value, double error);
+
+/// The five fitted parameters' intervals, in fitted:: order: interval95 of each value of `cell`
+/// that has a standard error in `errors`, none for one without.
+PerParameter<std::optional<Interval>> intervals95(const model::CellParameters& cell,
+                                                  const StandardErrors& errors);
 
 }  // namespace fit

@@ -165,20 +165,20 @@ py::dict standardErrors(const fit::StandardErrors& errors) {
   return out;
 }
 
-/// Each parameter's 95 % interval as fit::interval95 gives it, [low, high] with high None where
-/// it has no upper end, None where the parameter has no standard error.
+/// Each parameter's 95 % interval (fit::intervals95), [low, high] with high None where it has
+/// no upper end, None where the parameter has no standard error.
 py::dict intervals(const model::CellParameters& cell, const fit::StandardErrors& errors) {
+  const auto intervals = fit::intervals95(cell, errors);
   py::dict out;
   for (int k = 0; k < fit::fitted::count; ++k) {
-    if (!errors[k]) {
+    const std::optional<fit::Interval>& interval = intervals[std::size_t(k)];
+    if (!interval) {
       out[fit::fittedParameterName(k)] = py::none();
       continue;
     }
-    const fit::Interval interval =
-        fit::interval95(k, cell.*fit::fittedParameter(k).value, *errors[k]);
     py::list bounds;
-    bounds.append(interval.low);
-    bounds.append(optionalNumber(interval.high));
+    bounds.append(interval->low);
+    bounds.append(optionalNumber(interval->high));
     out[fit::fittedParameterName(k)] = bounds;
   }
   return out;

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "calc/number_text.h"
-#include "fit/parameter_interval.h"
 #include "json_text.h"
 
 namespace report {
@@ -88,28 +87,26 @@ std::string uncertaintyText(fit::ParameterStatus status, const std::optional<dou
   return "  ± " + (error ? calc::formatGeneral(*error) : std::string("なし"));
 }
 
-std::string intervalText(int parameter, double value, const std::optional<double>& error) {
-  if (!error) return "";
-  const fit::Interval interval = fit::interval95(parameter, value, *error);
-  return "  (95 %: " + calc::formatGeneral(interval.low) + " … " +
-         (interval.high ? calc::formatGeneral(*interval.high) : std::string("上限なし")) + ")";
+std::string intervalText(const std::optional<fit::Interval>& interval) {
+  if (!interval) return "";
+  return "  (95 %: " + calc::formatGeneral(interval->low) + " … " +
+         (interval->high ? calc::formatGeneral(*interval->high) : std::string("上限なし")) + ")";
 }
 
-void appendIntervalsJson(std::string& out, const model::CellParameters& cell,
-                         const fit::StandardErrors& errors) {
+void appendIntervalsJson(std::string& out,
+                         const fit::PerParameter<std::optional<fit::Interval>>& intervals) {
   out += '{';
   for (int k = 0; k < fit::fitted::count; ++k) {
     appendJsonKey(out, fit::fittedParameterName(k), k == 0);
-    if (!errors[k]) {
+    const std::optional<fit::Interval>& interval = intervals[std::size_t(k)];
+    if (!interval) {
       out += "null";
       continue;
     }
-    const fit::Interval interval =
-        fit::interval95(k, cell.*fit::fittedParameter(k).value, *errors[k]);
     out += '[';
-    appendJsonNumber(out, interval.low);
+    appendJsonNumber(out, interval->low);
     out += ", ";
-    appendJsonNumber(out, interval.high);
+    appendJsonNumber(out, interval->high);
     out += ']';
   }
   out += '}';

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fit/cell_fit.h"
+#include "fit/parameter_interval.h"
 
 /// @brief What a fit's result says beyond the parameters: the statuses, the correlation, the
 /// warnings, what was held and used, and the figures of the measured points.
@@ -18,16 +19,14 @@ void appendFitDetailsJson(std::string& out, const fit::FitResult* result);
 /// "  — (点からは決まりません)".
 std::string uncertaintyText(fit::ParameterStatus status, const std::optional<double>& error);
 
-/// After uncertaintyText, the 95 % interval of fitted parameter `parameter` (fitted:: order)
-/// as fit::interval95 gives it: "  (95 %: 8.04 … 11.96)", "  (95 %: 459.6 … 上限なし)";
-/// "" without a standard error.
-std::string intervalText(int parameter, double value, const std::optional<double>& error);
+/// After uncertaintyText, a parameter's 95 % interval (fit::intervals95):
+/// "  (95 %: 8.04 … 11.96)", "  (95 %: 459.6 … 上限なし)"; "" for none.
+std::string intervalText(const std::optional<fit::Interval>& interval);
 
-/// The 95 % intervals of the five fitted parameters of `cell` as a JSON object appended to
-/// `out`: {"Jph": [low, high], …}, high null where it has no upper end, null for a parameter
-/// without a standard error.
-void appendIntervalsJson(std::string& out, const model::CellParameters& cell,
-                         const fit::StandardErrors& errors);
+/// The five fitted parameters' 95 % intervals (fit::intervals95) as a JSON object appended to
+/// `out`: {"Jph": [low, high], …}, high null where it has no upper end, null for none.
+void appendIntervalsJson(std::string& out,
+                         const fit::PerParameter<std::optional<fit::Interval>>& intervals);
 
 /// The lines after the fitted values: the residual and the range used, the measured points'
 /// figures, and one "警告: …" line per warning.

@@ -47,7 +47,7 @@ std::string fitJson(const std::vector<std::string>& files, const fit::FitResult*
     appendJsonNumber(out, r->standardErrors[k]);
   }
   out += "}, \"intervals_95\": ";
-  appendIntervalsJson(out, r->cell, r->standardErrors);
+  appendIntervalsJson(out, fit::intervals95(r->cell, r->standardErrors));
   out += ", \"rmse\": ";
   appendJsonNumber(out, r->rmse);
   out += ", \"figures\": ";
@@ -70,6 +70,7 @@ std::string fitText(const fit::FitResult& r) {
       << "  符号: " << signName(r.sign) << '\n';
   out << "S = " << calc::formatGeneral(r.cell.S) << " cm²  T = " << calc::formatGeneral(r.cell.T)
       << " K (与えられた値)\n";
+  const auto intervals = fit::intervals95(r.cell, r.standardErrors);
   for (int k = 0; k < fit::fitted::count; ++k) {
     const model::ParameterEntry& parameter = fit::fittedParameter(k);
     std::string name = parameter.name;
@@ -77,7 +78,7 @@ std::string fitText(const fit::FitResult& r) {
     out << "  " << name << "= " << calc::formatGeneral(r.cell.*parameter.value)
         << model::unitAfterNumber(parameter.unit)
         << uncertaintyText(r.status[k], r.standardErrors[k])
-        << intervalText(k, r.cell.*parameter.value, r.standardErrors[k]) << '\n';
+        << intervalText(intervals[std::size_t(k)]) << '\n';
   }
   out << "  RMSE = " << calc::formatGeneral(r.rmse) << " A\n";
   out << fitDetailsText(r);

@@ -124,7 +124,7 @@ std::string jsonNumberArray(std::span<const double> values) {
   std::string out = "[";
   for (std::size_t k = 0; k < values.size(); ++k) {
     if (k) out += ", ";
-    out += jsonNumber(values[k]);
+    appendJsonNumber(out, values[k]);
   }
   return out + "]";
 }

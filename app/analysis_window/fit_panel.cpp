@@ -9,12 +9,13 @@
 namespace app {
 namespace {
 
-/// The 95 % interval, for the tooltip beside value ± error: Rsh's and Jo's are not symmetric.
+/// The 95 % interval, for the tooltip beside value ± error (Rsh's and Jo's are not
+/// symmetric); empty for none.
 ///   "95 %: 3.45283e4 … 7.09425e4"
-QString intervalText(int parameter, double value, double error) {
-  const fit::Interval interval = fit::interval95(parameter, value, error);
-  return QStringLiteral("95 %: ") + significant(interval.low) + QStringLiteral(" … ") +
-         (interval.high ? significant(*interval.high) : QStringLiteral("上限なし"));
+QString intervalText(const std::optional<fit::Interval>& interval) {
+  if (!interval) return {};
+  return QStringLiteral("95 %: ") + significant(interval->low) + QStringLiteral(" … ") +
+         (interval->high ? significant(*interval->high) : QStringLiteral("上限なし"));
 }
 
 QString signText(fit::SignConvention sign) {
@@ -83,16 +84,18 @@ void TFitPanel::showCurve(const std::optional<analysis::LoadedCurve>& loaded,
     LinesSkipped->clear();
     SignFound->clear();
   }
+  const auto intervals = fitted
+                             ? fit::intervals95(fitted->result.cell, fitted->result.standardErrors)
+                             : fit::PerParameter<std::optional<fit::Interval>>{};
   for (int k = 0; k < fit::fitted::count; ++k) {
     QString text, interval;
     if (fitted) {
       const double value = fitted->result.cell.*fit::fittedParameter(k).value;
       const fit::ParameterStatus status = fitted->result.status[k];
-      const std::optional<double>& error = fitted->result.standardErrors[k];
       text = status == fit::ParameterStatus::ok
-                 ? withError(value, error)
+                 ? withError(value, fitted->result.standardErrors[k])
                  : significant(value) + QStringLiteral(" — ") + statusReason(status);
-      if (status == fit::ParameterStatus::ok && error) interval = intervalText(k, value, *error);
+      if (status == fit::ParameterStatus::ok) interval = intervalText(intervals[std::size_t(k)]);
     }
     FittedParameters[k]->setText(text);
     FittedParameters[k]->setToolTip(interval);

@@ -46,4 +46,24 @@ TEST(ParameterInterval, EachOnItsOwnScale) {
   }
 }
 
+// Each parameter's interval from its own value and error, none where it has no error (held,
+// on a bound, undetermined).
+TEST(ParameterInterval, EachParameterOfACell) {
+  const model::CellParameters cell{0.5, 0.01, 10, 50000, 1e-13, 1.2, 300};
+  fit::StandardErrors errors;
+  errors.Rs = 1;
+  errors.Rsh = 25000;
+  errors.n = 0.01;
+  const auto intervals = fit::intervals95(cell, errors);
+  EXPECT_FALSE(intervals[fit::fitted::Jph]);
+  EXPECT_FALSE(intervals[fit::fitted::Jo]);
+  ASSERT_TRUE(intervals[fit::fitted::Rs] && intervals[fit::fitted::Rsh] &&
+              intervals[fit::fitted::n]);
+  EXPECT_DOUBLE_EQ(intervals[fit::fitted::Rs]->low, 8.04);
+  EXPECT_DOUBLE_EQ(intervals[fit::fitted::n]->low, 1.2 - 0.0196);
+  // z = 0.98: Rsh's interval has an upper end, 50000/0.02.
+  EXPECT_DOUBLE_EQ(intervals[fit::fitted::Rsh]->low, 50000 / 1.98);
+  EXPECT_NEAR(*intervals[fit::fitted::Rsh]->high, 50000 / 0.02, 1e-6);
+}
+
 }  // namespace
