@@ -66,44 +66,38 @@ void splitLinesOnly(benchmark::State& state) {
 }
 BENCHMARK(splitLinesOnly)->Unit(benchmark::kMillisecond);
 
-void numbersByParseNumber(benchmark::State& state) {
+/// Every field of the file read by `read` (a field's text to its number) and summed.
+template <class Read>
+void sumEveryField(benchmark::State& state, Read read) {
   const std::string& text = millionPointText();
   for (auto _ : state) {
     double sum = 0;
-    forEachField(text, [&](std::string_view field) { sum += calc::parseNumber(field); });
+    forEachField(text, [&](std::string_view field) { sum += read(field); });
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * pointCount);
+}
+
+void numbersByParseNumber(benchmark::State& state) {
+  sumEveryField(state, [](std::string_view field) { return calc::parseNumber(field); });
 }
 BENCHMARK(numbersByParseNumber)->Unit(benchmark::kMillisecond);
 
 void numbersByFromChars(benchmark::State& state) {
-  const std::string& text = millionPointText();
-  for (auto _ : state) {
-    double sum = 0;
-    forEachField(text, [&](std::string_view field) {
-      double value = 0;
-      std::from_chars(field.data(), field.data() + field.size(), value);
-      sum += value;
-    });
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * pointCount);
+  sumEveryField(state, [](std::string_view field) {
+    double value = 0;
+    std::from_chars(field.data(), field.data() + field.size(), value);
+    return value;
+  });
 }
 BENCHMARK(numbersByFromChars)->Unit(benchmark::kMillisecond);
 
 void numbersByFastFloat(benchmark::State& state) {
-  const std::string& text = millionPointText();
-  for (auto _ : state) {
-    double sum = 0;
-    forEachField(text, [&](std::string_view field) {
-      double value = 0;
-      fast_float::from_chars(field.data(), field.data() + field.size(), value);
-      sum += value;
-    });
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * pointCount);
+  sumEveryField(state, [](std::string_view field) {
+    double value = 0;
+    fast_float::from_chars(field.data(), field.data() + field.size(), value);
+    return value;
+  });
 }
 BENCHMARK(numbersByFastFloat)->Unit(benchmark::kMillisecond);
 

@@ -70,8 +70,9 @@ const char* plainNumberPrefix(const char* first, const char* last, char decimal,
 }
 
 double fieldNumber(std::string_view field, char decimal) {
-  // The common field, "-0.065496234786521139" or "1.5e-3", read by fast_float (quicker than
-  // std::from_chars) and correctly rounded as the paths below round it.
+  // The common field, "-0.065496234786521139" or "1.5e-3", read by fast_float, which takes the
+  // decimal separator given (a comma too, which std::from_chars cannot) and is a little quicker
+  // (solariv_curve_reading_bench), correctly rounded as the paths below round it.
   const char* const end = field.data() + field.size();
   double value = 0;
   if (const char* read = plainNumberPrefix(field.data(), end, decimal, value);
