@@ -21,6 +21,7 @@
 #include "app/analysis_window/number_display.h"
 #include "app/analysis_window/table_text.h"
 #include "app/analysis_window/window_placement.h"
+#include "app/analysis_window/wrapping_row_layout.h"
 #include "app/main_window/form1.h"
 #include "app/shared/application_setup.h"
 #include "app/shared/exception_display.h"
@@ -1047,6 +1048,38 @@ class AnalysisWindowTest : public QObject {
     panel.RshExpBox->setText("x");
     QVERIFY2(panel.Problem->text().startsWith("Rsh_exp: "), qPrintable(panel.Problem->text()));
     QVERIFY(analysis().Chart->content().stcMeasured.empty());
+  }
+
+  void rowOfBoxesWrapsWhereTooNarrow() {
+    // Three controls 100 × 20, 6 px apart: the lines they take at a width, each control's place.
+    struct Case {
+      int width;
+      int height;
+      QList<QPoint> at;
+    };
+    const Case cases[] = {
+        {400, 20, {{0, 0}, {106, 0}, {212, 0}}},  // all on one line
+        {312, 20, {{0, 0}, {106, 0}, {212, 0}}},  // just wide enough
+        {311, 46, {{0, 0}, {106, 0}, {0, 26}}},   // the last one on the next line
+        {90, 72, {{0, 0}, {0, 26}, {0, 52}}},     // narrower than one: one a line
+    };
+    QWidget host;
+    auto* row = new app::WrappingRowLayout;
+    row->setSpacing(6);
+    row->setContentsMargins(0, 0, 0, 0);
+    host.setLayout(row);
+    QList<QWidget*> controls;
+    for (int k = 0; k < 3; ++k) {
+      controls << new QWidget(&host);
+      controls.back()->setFixedSize(100, 20);
+      row->addWidget(controls.back());
+    }
+    QCOMPARE(row->sizeHint(), QSize(312, 20));
+    for (const Case& c : cases) {
+      QCOMPARE(row->heightForWidth(c.width), c.height);
+      row->setGeometry(QRect(0, 0, c.width, c.height));
+      for (int k = 0; k < 3; ++k) QCOMPARE(controls[k]->pos(), c.at[k]);
+    }
   }
 
   void exitClosesBoth() {
