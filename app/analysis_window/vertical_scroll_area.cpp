@@ -23,9 +23,7 @@ QSize VerticalScrollArea::minimumSizeHint() const {
 }
 
 QSize VerticalScrollArea::sizeHint() const {
-  const QWidget* content = widget();
-  const int wished = content->sizeHint().expandedTo(content->minimumSize()).width();
-  return {std::max(wished + besideContent(), minimumSizeHint().width()),
+  return {std::max(widget()->sizeHint().width() + besideContent(), minimumSizeHint().width()),
           QScrollArea::sizeHint().height()};
 }
 

@@ -1081,8 +1081,7 @@ class AnalysisWindowTest : public QObject {
       QVERIFY2(!side.horizontalScrollBar()->isVisible(), qPrintable(at));
       QCOMPARE(analysis().size(), size);  // the window's least size is not larger
       for (const QWidget* control : side.widget()->findChildren<QWidget*>()) {
-        if (!control->isVisibleTo(side.widget()) || control->parentWidget() != side.widget())
-          continue;
+        if (!control->isVisibleTo(side.widget())) continue;
         const int right = control->mapTo(side.viewport(), QPoint(control->width(), 0)).x();
         QVERIFY2(right <= side.viewport()->width(),
                  qPrintable(at + ": " + control->metaObject()->className()));
