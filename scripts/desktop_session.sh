@@ -7,10 +7,18 @@
 # current axis with its residuals, and a module's curve in the generator view; Exit. Checks the
 # saved listing against solariv-sweep byte for byte and leaves screenshots in docs/.
 # Needs a built tree (scripts/build.sh) and the packages of scripts/setup.sh.
+# SCREEN (default 1024x768) sets the screen's size, SHOTS (default docs/) where the screenshots
+# go and SESSION_DISPLAY (default :77) the X display, so that a session on a larger screen can
+# run beside one that renews docs/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+shots=${SHOTS:-$root/docs}
+mkdir -p "$shots"
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+# Settings of its own: the windows open at their first run's places and sizes, whatever other
+# runs have kept.
+export XDG_CONFIG_HOME="$work/config"
 
 # The main window's layout, as TForm1 lays it out: client area below the menu bar, and the
 # controls the session uses, at their middles.
@@ -19,8 +27,8 @@ start_button=(404 504)  # START: 328 + 153/2, 480 + 49/2
 edit3=(148 154)         # Rs:    96 + 105/2, 144 + 20/2
 chart=(484 220)         # a point of the chart: 328 + 156, 64 + 156
 
-export DISPLAY=:77
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+export DISPLAY=${SESSION_DISPLAY:-:77}
+Xvfb "$DISPLAY" -screen 0 "${SCREEN:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
 until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done
 openbox >/dev/null 2>&1 &
 # Ready once it announces what it supports, window activation among them.
@@ -41,7 +49,7 @@ read -r X Y HEIGHT < <(xwininfo -id "$window" |
   awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Height:/ {h=$2} END {print x, y, h}')
 menu=$((HEIGHT - client_height))
 click() { xdotool mousemove --sync $((X + $1)) $((Y + menu + $2)) click 1; }
-shot() { import -window root "$root/docs/$1"; }
+shot() { import -window root "$shots/$1"; }
 about_box() { shown_window "バージョン情報"; }
 active() { [ "$(xdotool getactivewindow)" = "$1" ]; }
 hidden() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
@@ -56,7 +64,7 @@ expect() {
 }
 
 click "${start_button[@]}"
-import -frame -window "$window" "$root/docs/screenshot.png"
+import -frame -window "$window" "$shots/screenshot.png"
 
 # The About box: a window of its own, in front when opened, behind when the main window is
 # clicked, in front again from the menu.
@@ -128,7 +136,7 @@ save_curves fitted.csv
 # The saved curves: "V,I exact,I fit" with CR LF line ends.
 column() { tr -d '\r' < "$work/$1" | awk -F, -v c="$2" 'NR > 1 { print $c }'; }
 [ -n "$(column fitted.csv 3)" ] || { echo "no fit" >&2; exit 1; }
-import -frame -window "$analysis" "$root/docs/analysis_fit.png"
+import -frame -window "$analysis" "$shots/analysis_fit.png"
 # Alt+P writes the fitted cell into the input boxes: the exact curve is the fitted one.
 xdotool key alt+p
 save_curves applied.csv
@@ -166,7 +174,7 @@ save_image dark.svg
 svg_has dark.svg "電流 |I| [mA]"
 svg_has dark.svg "残差 [%]"
 svg_has dark.svg "実測 dark.txt (I = 0 の 1 点は対数軸に描けません)"
-import -frame -window "$analysis" "$root/docs/analysis_dark_log.png"
+import -frame -window "$analysis" "$shots/analysis_dark_log.png"
 echo "analysis: dark curve on decades, with its residuals"
 
 # A 60-cell module's curve from solariv-exact, in A, the generator view (Alt+G), the exact curve
@@ -178,7 +186,7 @@ xdotool key alt+g alt+e alt+f
 save_image module.svg
 svg_has module.svg "電流 I [A] (発電で正)"
 svg_has module.svg "実測 module.txt"
-import -frame -window "$analysis" "$root/docs/analysis_module_generator.png"
+import -frame -window "$analysis" "$shots/analysis_module_generator.png"
 echo "analysis: module in A, generator view"
 
 # Exit from the main window's menu, Alt+F, X, closes both windows.

@@ -13,8 +13,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -30,7 +28,9 @@
 #include "app/analysis_window/number_display.h"
 #include "app/analysis_window/save_beside.h"
 #include "app/analysis_window/table_text.h"
+#include "app/analysis_window/vertical_scroll_area.h"
 #include "app/analysis_window/window_placement.h"
+#include "app/analysis_window/wrapping_row_layout.h"
 #include "app/shared/exception_display.h"
 #include "app/shared/file_writing.h"
 #include "app/shared/form_wiring.h"
@@ -90,7 +90,7 @@ TAnalysisForm::TAnalysisForm(const MainWindowView& mainWindow)
   refreshScanColumn();
   refreshFit();
   refreshCurveBox();
-  resize(1000, 640);
+  resize(firstSize);
 }
 
 TAnalysisForm::~TAnalysisForm() = default;
@@ -213,30 +213,28 @@ void TAnalysisForm::createControls() {
   side->addStretch(1);
   side->addLayout(buttons);
 
-  auto* sideContent = new QWidget(this);
+  auto* sideContent = new QWidget;
   sideContent->setLayout(side);
   side->setContentsMargins(0, 0, 0, 0);
-  // The panel scrolls where the screen is lower or narrower than its controls, so that the
-  // window still fits a 1024 × 768 screen and nothing of the panel is out of reach.
-  auto* sideWidget = new QScrollArea(this);
-  sideWidget->setWidget(sideContent);
-  sideWidget->setWidgetResizable(true);
+  // The panel is as wide as its figures and controls, and scrolls up and down where the
+  // screen is lower than they are: the window fits a 1024 × 768 screen, nothing of the panel
+  // out of reach.
+  auto* sideWidget = new VerticalScrollArea(sideContent, this);
   sideWidget->setFrameShape(QFrame::NoFrame);
-  sideWidget->setMinimumWidth(sideContent->sizeHint().width() +
-                              sideWidget->verticalScrollBar()->sizeHint().width());
 
-  auto* viewRow = new QHBoxLayout;
+  // The rows under the chart wrap where the chart is narrower than they are.
+  auto* viewRow = new WrappingRowLayout;
   viewRow->addWidget(new QLabel(QStringLiteral("表示:"), this));
   for (QCheckBox* box : viewBoxes()) viewRow->addWidget(box);
-  viewRow->addStretch(1);
   createDisplayControls();
-  auto* displayRow = new QHBoxLayout;
+  auto* displayRow = new WrappingRowLayout;
   for (QCheckBox* box : displayBoxes()) displayRow->addWidget(box);
   auto* unitLabel = new QLabel(QStringLiteral("表示単位(&N):"), this);
   unitLabel->setBuddy(DisplayUnitBox);
-  displayRow->addWidget(unitLabel);
-  displayRow->addWidget(DisplayUnitBox);
-  displayRow->addStretch(1);
+  auto* unitChoice = new QHBoxLayout;
+  unitChoice->addWidget(unitLabel);
+  unitChoice->addWidget(DisplayUnitBox);
+  displayRow->addLayout(unitChoice);
   auto* chartSide = new QVBoxLayout;
   chartSide->setContentsMargins(0, 0, 0, 0);
   chartSide->addWidget(Chart, 1);
@@ -246,7 +244,7 @@ void TAnalysisForm::createControls() {
   chartWidget->setLayout(chartSide);
 
   // The user sets the share of the chart and the side panel; the panel is never narrower than
-  // its table's texts.
+  // its table's texts, the chart yielding to it.
   Splitter = new QSplitter(Qt::Horizontal, this);
   Splitter->addWidget(chartWidget);
   Splitter->addWidget(sideWidget);
@@ -359,8 +357,11 @@ void TAnalysisForm::showInFront() {
     const QRect screen =
         (mainWindow->screen() ? mainWindow->screen() : QGuiApplication::primaryScreen())
             ->availableGeometry();
-    resize(size().boundedTo(screen.size() - QSize(16, 40)));
-    const QSize frame = size() + (frameGeometry().size() - geometry().size());
+    resize(withinScreen(size(), screen));
+    // Its frame is known once it has been shown: till then, the room withinScreen left for it,
+    // so that a window as high as the screen allows is placed whole on it.
+    const QSize knownFrame = frameGeometry().size() - geometry().size();
+    const QSize frame = size() + (knownFrame.isNull() ? frameRoom : knownFrame);
     move(besideMainWindow(mainWindow->frameGeometry(), frame, screen));
     placed_ = true;
   }

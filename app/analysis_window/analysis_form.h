@@ -80,6 +80,11 @@ class TAnalysisForm : public QWidget {
   QProgressBar* BusyBar;         ///< shown while a fit lasts longer than busyDelay
   QPushButton* CancelFitButton;  ///< 中止, shown with BusyBar
 
+  /// The window's size at its first showing, within the screen (withinScreen): room for the
+  /// side panel as wide as a fit's figures and for a chart beside it, and for most of the
+  /// panel's height.
+  static constexpr QSize firstSize{1100, 900};
+
   /// How long a fit runs before the window shows that it is busy.
   static constexpr int busyDelay = 250;  // [ms]
 

@@ -203,8 +203,10 @@ void TFiguresTable::fitColumns() {
   for (int c = 0; c <= last; ++c) {
     const int needed = std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
     widest_[std::size_t(c)] = std::max(widest_[std::size_t(c)], needed);
-    // The last column is stretched over what is left: its width follows the table's.
-    if (c < last) setColumnWidth(c, widest_[std::size_t(c)]);
+    // The last column is stretched over what is left, and needs a width of its own too: else
+    // it keeps the header's default section size, wider than its texts, and juts out of the
+    // table where the panel is as narrow as the columns.
+    setColumnWidth(c, widest_[std::size_t(c)]);
     width += widest_[std::size_t(c)];
   }
   setMinimumWidth(width);

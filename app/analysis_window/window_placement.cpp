@@ -21,4 +21,8 @@ QPoint besideMainWindow(const QRect& main, QSize size, const QRect& screen) {
   return {x, y};
 }
 
+QSize withinScreen(QSize wished, const QRect& screen) {
+  return wished.boundedTo(screen.size() - frameRoom);
+}
+
 }  // namespace app

@@ -3,10 +3,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -21,6 +24,7 @@
 #include "app/analysis_window/number_display.h"
 #include "app/analysis_window/table_text.h"
 #include "app/analysis_window/window_placement.h"
+#include "app/analysis_window/wrapping_row_layout.h"
 #include "app/main_window/form1.h"
 #include "app/shared/application_setup.h"
 #include "app/shared/exception_display.h"
@@ -460,7 +464,8 @@ class AnalysisWindowTest : public QObject {
 
   void chartFillsItsAreaForAnyCellAndSize() {
     // A 72-cell module (n·Ns = 72, 243 cm², Voc 45 V) fills the chart as the default cell
-    // does, and the chart follows the window's size.
+    // does, and the chart follows the window's size: all the width added, and at least the
+    // height (the rows of boxes under it may take fewer lines when wider).
     QVERIFY(redShareOfThePlot(*analysis().Chart) > 0.75);  // Voc 0.655 V on a 0.8 V axis
     const QStringList module = {"243", "0.035", "0.3", "300", "1e-12", "72", "300"};
     for (int k = 0; k < 7; ++k) form().edit(k + 1)->setText(module[k]);
@@ -468,7 +473,8 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(redShareOfThePlot(*analysis().Chart) > 0.75);  // Voc 45 V on a 50 V axis
     const QSize before = analysis().Chart->size();
     analysis().resize(analysis().width() + 200, analysis().height() + 100);
-    QTRY_COMPARE_WITH_TIMEOUT(analysis().Chart->size(), before + QSize(200, 100), stateTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(analysis().Chart->width(), before.width() + 200, stateTimeoutMs);
+    QVERIFY(analysis().Chart->height() >= before.height() + 100);
   }
 
   void savesTheChartAndTheCurves() {
@@ -1047,6 +1053,93 @@ class AnalysisWindowTest : public QObject {
     panel.RshExpBox->setText("x");
     QVERIFY2(panel.Problem->text().startsWith("Rsh_exp: "), qPrintable(panel.Problem->text()));
     QVERIFY(analysis().Chart->content().stcMeasured.empty());
+  }
+
+  void sidePanelShowsEveryColumnAndControlWhole() {
+    // A fit's 実測 column holds the table's widest texts ("-4.9990000 ± 0.0000031") and G and T
+    // fill the STC column: at the first size on a 1024 × 768 screen, on a 1600 × 1000 one and
+    // over most of the latter, the side panel needs no sideways scroll, every column of the
+    // table is whole within it, and the boxes under the chart are whole beside it.
+    analysis().openCurveFile(savedListing());
+    fitAndWait();
+    analysis().ConditionsPanel->IrradianceBox->setText("1000");
+    analysis().ConditionsPanel->TemperatureBox->setText("25");
+    QVERIFY(cell(Isc, measured).contains(" ± "));
+    QVERIFY(!cell(Isc, stc).isEmpty());
+    const QSize sizes[] = {app::withinScreen(TAnalysisForm::firstSize, {0, 0, 1024, 768}),
+                           app::withinScreen(TAnalysisForm::firstSize, {0, 0, 1600, 1000}),
+                           {1580, 950}};
+    auto& side = *qobject_cast<QScrollArea*>(analysis().Splitter->widget(1));
+    QWidget& chartSide = *analysis().Splitter->widget(0);
+    const app::TFiguresTable& table = *analysis().FiguresTable;
+    for (const QSize size : sizes) {
+      const QString at = QString("%1 × %2").arg(size.width()).arg(size.height());
+      analysis().resize(size);
+      // The panel's content as wide as its viewport, not wider: nothing to scroll sideways
+      // (once the panel has taken the width its content asks).
+      QTRY_COMPARE_WITH_TIMEOUT(side.widget()->width(), side.viewport()->width(), stateTimeoutMs);
+      QVERIFY2(!side.horizontalScrollBar()->isVisible(), qPrintable(at));
+      QCOMPARE(analysis().size(), size);  // the window's least size is not larger
+      for (const QWidget* control : side.widget()->findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(side.widget())) continue;
+        const int right = control->mapTo(side.viewport(), QPoint(control->width(), 0)).x();
+        QVERIFY2(right <= side.viewport()->width(),
+                 qPrintable(at + ": " + control->metaObject()->className()));
+      }
+      // Every column within the table's viewport: the last one, stretched, ends at its right
+      // edge (once the header has laid its sections out again).
+      const int last = table.columnCount() - 1;
+      QTRY_COMPARE_WITH_TIMEOUT(table.columnViewportPosition(last) + table.columnWidth(last),
+                                table.viewport()->width(), stateTimeoutMs);
+      for (int c = 0; c <= last; ++c) {
+        QVERIFY(table.horizontalHeader()->sectionSizeHint(c) <= table.columnWidth(c));
+        for (int r = 0; r < table.rowCount(); ++r)
+          QVERIFY2(table.fontMetrics().horizontalAdvance(cell(r, c)) < table.columnWidth(c),
+                   qPrintable(at + ": " + cell(r, c)));
+      }
+      QList<QWidget*> underTheChart = {analysis().DisplayUnitBox};
+      for (QCheckBox* box : analysis().findChildren<QCheckBox*>())
+        if (chartSide.isAncestorOf(box)) underTheChart << box;
+      QCOMPARE(underTheChart.size(), 10);
+      for (const QWidget* control : underTheChart) {
+        const auto* box = qobject_cast<const QCheckBox*>(control);
+        QVERIFY2(
+            chartSide.rect().contains(QRect(control->mapTo(&chartSide, QPoint()), control->size())),
+            qPrintable(at + ": " + (box ? box->text() : QString("表示単位"))));
+      }
+    }
+  }
+
+  void rowOfBoxesWrapsWhereTooNarrow() {
+    // Three controls 100 × 20, 6 px apart: the lines they take at a width, each control's place.
+    struct Case {
+      int width;
+      int height;
+      QList<QPoint> at;
+    };
+    const Case cases[] = {
+        {400, 20, {{0, 0}, {106, 0}, {212, 0}}},  // all on one line
+        {312, 20, {{0, 0}, {106, 0}, {212, 0}}},  // just wide enough
+        {311, 46, {{0, 0}, {106, 0}, {0, 26}}},   // the last one on the next line
+        {90, 72, {{0, 0}, {0, 26}, {0, 52}}},     // narrower than one: one a line
+    };
+    QWidget host;
+    auto* row = new app::WrappingRowLayout;
+    row->setSpacing(6);
+    row->setContentsMargins(0, 0, 0, 0);
+    host.setLayout(row);
+    QList<QWidget*> controls;
+    for (int k = 0; k < 3; ++k) {
+      controls << new QWidget(&host);
+      controls.back()->setFixedSize(100, 20);
+      row->addWidget(controls.back());
+    }
+    QCOMPARE(row->sizeHint(), QSize(312, 20));
+    for (const Case& c : cases) {
+      QCOMPARE(row->heightForWidth(c.width), c.height);
+      row->setGeometry(QRect(0, 0, c.width, c.height));
+      for (int k = 0; k < 3; ++k) QCOMPARE(controls[k]->pos(), c.at[k]);
+    }
   }
 
   void exitClosesBoth() {
