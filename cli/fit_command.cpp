@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "batch_memory.h"
 #include "calc/errors.h"
 #include "calc/number_text.h"
 #include "command_call.h"
@@ -135,9 +136,11 @@ Outcome fitJob(const std::vector<std::string>& files, const FitOptions& options)
 /// Every job on its own, spread over the cores the process may run on, one thread each, the
 /// jobs taken one at a time so that no thread is left with a queue at the end. The calling
 /// thread fits too and, after each of its jobs, hands the outcomes ready so far to `deliver`
-/// in the jobs' order; it waits only for those still being fitted when no job is left.
+/// in the jobs' order; it waits only for those still being fitted when no job is left. What a
+/// file frees stays in the process for the next ones (MemoryKeptForBatch).
 void fitAll(const std::vector<std::vector<std::string>>& jobs, const FitOptions& options,
             const std::function<void(const Outcome&)>& deliver) {
+  const MemoryKeptForBatch kept;
   std::vector<Outcome> outcomes(jobs.size());
   std::vector<std::atomic<bool>> ready(jobs.size());
   std::atomic<std::size_t> next = 0;
@@ -151,9 +154,11 @@ void fitAll(const std::vector<std::vector<std::string>>& jobs, const FitOptions&
   };
   std::size_t delivered = 0;
   const auto deliverOne = [&] {
-    deliver(outcomes[delivered]);
-    outcomes[delivered] = {};
-    ++delivered;
+    // Moved out, so that its answer's memory is freed here: assigning an empty outcome would
+    // keep each answer's buffer (an empty string keeps the capacity it is assigned into) to
+    // the batch's end, the heap growing by some kilobytes a file.
+    const Outcome outcome = std::move(outcomes[delivered++]);
+    deliver(outcome);
   };
   const std::size_t workers = std::min<std::size_t>(jobs.size(), usableCores());
   std::vector<std::thread> threads;
