@@ -22,9 +22,9 @@
 #include <sys/resource.h>
 
 #include "cli/fit_command.h"
-#include "cli/usable_cores.h"
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
+#include "machine/usable_cores.h"
 #include "model/figures.h"
 #include "model/single_diode.h"
 #include "support/published_curve.h"
@@ -198,7 +198,7 @@ void fitOnEveryCore(const std::vector<fit::MeasuredCurve>& curves) {
       benchmark::DoNotOptimize(fit::fitCurves({curves[k]}, 0.5, 300));
   };
   std::vector<std::thread> threads;
-  for (unsigned t = 1; t < cli::usableCores(); ++t) threads.emplace_back(fitNext);
+  for (unsigned t = 1; t < machine::usableCores(); ++t) threads.emplace_back(fitNext);
   fitNext();
   for (std::thread& thread : threads) thread.join();
 }

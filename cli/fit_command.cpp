@@ -15,8 +15,8 @@
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "fit_choices.h"
+#include "machine/usable_cores.h"
 #include "report/fit_output.h"
-#include "usable_cores.h"
 
 namespace cli {
 
@@ -160,7 +160,7 @@ void fitAll(const std::vector<std::vector<std::string>>& jobs, const FitOptions&
     const Outcome outcome = std::move(outcomes[delivered++]);
     deliver(outcome);
   };
-  const std::size_t workers = std::min<std::size_t>(jobs.size(), usableCores());
+  const std::size_t workers = std::min<std::size_t>(jobs.size(), machine::usableCores());
   std::vector<std::thread> threads;
   for (std::size_t k = 1; k < workers; ++k) {
     threads.emplace_back([&] {
