@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "batch_memory.h"
+#include "block_output.h"
 #include "calc/errors.h"
 #include "calc/number_text.h"
 #include "command_call.h"
@@ -200,13 +201,20 @@ int runFitCommand(const std::vector<std::string>& arguments, std::ostream& out, 
   } else {
     for (const std::string& file : files) jobs.push_back({file});
   }
-  AnswerList answers(out, options->json, "fits", "\n");
+  BlockOutput blocks(out);
+  std::ostream answerOut(&blocks);
+  AnswerList answers(answerOut, options->json, "fits", "\n");
   fitAll(jobs, *options, [&](const Outcome& outcome) {
-    if (outcome.failed) err << "solariv-fit: " << outcome.error << '\n';
+    if (outcome.failed) {
+      answerOut.flush();  // the answers before the message, where both go to one place
+      err << "solariv-fit: " << outcome.error << '\n';
+    }
     const auto answer = [&] { return outcome.answer; };
     answers.add(outcome.failed, answer, answer);
   });
-  return answers.close();
+  const int status = answers.close();
+  answerOut.flush();
+  return status;
 }
 
 std::string fitUsageText() {

@@ -259,6 +259,34 @@ TEST(SolarivFit, ManyFilesAnsweredInTheirOrder) {
   for (const std::string& bad : bads) std::remove(bad.c_str());
 }
 
+// Answers and messages sent to one place (2>&1) keep their order: each failed file's message
+// stands after the answers before it, though the answers are written in blocks.
+TEST(SolarivFit, MessagesAmongTheAnswersWhereBothGoToOnePlace) {
+  const std::string good = writeTestFile("joined_good.txt", savedListing('.'));
+  const std::string bad = writeTestFile("joined_bad.txt", "0 -1\n0.1 x\n");
+  std::vector<std::string> arguments = {"--json", "--area", "0.5"};
+  for (int k = 0; k < 40; ++k) arguments.push_back(k % 8 == 7 ? bad : good);
+  std::ostringstream joined;
+  EXPECT_EQ(cli::runFitCommand(arguments, joined, joined), 1);
+  const std::string text = joined.str();
+  ASSERT_GT(text.size(), std::size_t(64 * 1024));  // more than one block
+  std::size_t at = 0;
+  for (std::size_t k = 3; k < arguments.size(); ++k) {
+    const std::string answer = "{\"files\": [" + report::jsonString(arguments[k]) + "]";
+    if (arguments[k] == bad) {
+      const std::size_t message = text.find("solariv-fit: " + bad + ": 行 2", at);
+      ASSERT_NE(message, std::string::npos) << k;
+      EXPECT_EQ(text.find(answer, at), text.find(answer, message)) << k;
+      at = message;
+    }
+    at = text.find(answer, at);
+    ASSERT_NE(at, std::string::npos) << k;
+    ++at;
+  }
+  std::remove(good.c_str());
+  std::remove(bad.c_str());
+}
+
 // The batch's pool follows the affinity: held to one core the files are all fitted on the
 // calling thread, held to two on two threads at most, whatever the machine has.
 TEST(SolarivFit, BatchThreadsAreThoseOfTheCoresItMayRunOn) {
