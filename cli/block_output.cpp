@@ -7,13 +7,13 @@ constexpr std::size_t blockSize = 64 * 1024;
 
 }  // namespace
 
-BlockOutput::BlockOutput(std::ostream& target) : target_(target), block_(blockSize) {
-  setp(block_.data(), block_.data() + block_.size());
+BlockOutput::BlockOutput(std::ostream& target) : target_(target), block_(new char[blockSize]) {
+  setp(block_.get(), block_.get() + blockSize);
 }
 
 void BlockOutput::handOn() {
   target_.write(pbase(), pptr() - pbase());
-  setp(block_.data(), block_.data() + block_.size());
+  setp(block_.get(), block_.get() + blockSize);
 }
 
 BlockOutput::int_type BlockOutput::overflow(int_type next) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <streambuf>
-#include <vector>
 
 namespace cli {
 
@@ -25,7 +25,7 @@ class BlockOutput : public std::streambuf {
   void handOn();
 
   std::ostream& target_;
-  std::vector<char> block_;
+  std::unique_ptr<char[]> block_;  ///< not cleared: only the part written to is touched
 };
 
 }  // namespace cli
