@@ -139,9 +139,11 @@ def threads_now():
 
 
 def most_threads_during(call):
-    """The most threads the process had at once while `call` ran, the watcher not counted: a
-    watcher thread reads threads_now over and over until the call returns (the module's array
-    work runs without the GIL, so the watcher runs beside it)."""
+    """The most threads that `call` ran on at once: the calling one and those it started,
+    beyond the threads the process had before (numpy's, say) and the watcher's own. A watcher
+    thread reads threads_now over and over until the call returns (the module's array work
+    runs without the GIL, so the watcher runs beside it)."""
+    before = threads_now()
     most, watching, done = [0], threading.Event(), threading.Event()
 
     def watch():
@@ -159,7 +161,7 @@ def most_threads_during(call):
     finally:
         done.set()
         watcher.join()
-    return most[0] - 1
+    return most[0] - before
 
 
 # threads=None is one thread for each core the process may run on (its affinity, as taskset

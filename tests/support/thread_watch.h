@@ -20,10 +20,12 @@ inline unsigned threadsNow() {
   return 0;
 }
 
-/// The most threads this process had at once while `call` ran, the one that counts them not
-/// among them: a watcher thread reads threadsNow over and over until the call returns. A
-/// pool's threads live for its whole call, so one of more than a few milliseconds is seen.
+/// The most threads that `call` ran on at once: the calling one and those it started, beyond
+/// the threads the process had before (and the watcher's own). A watcher thread reads
+/// threadsNow over and over until the call returns; a pool's threads live for its whole call,
+/// so those of a call of more than a few milliseconds are seen.
 inline unsigned mostThreadsDuring(const std::function<void()>& call) {
+  const unsigned before = threadsNow();
   std::atomic<bool> watching = false, done = false;
   unsigned most = 0;
   std::thread watcher([&] {
@@ -37,7 +39,7 @@ inline unsigned mostThreadsDuring(const std::function<void()>& call) {
   call();
   done = true;
   watcher.join();
-  return most - 1;
+  return most - before;
 }
 
 /// @brief Holds the calling thread, and the threads it starts, to the first `count` cores of
