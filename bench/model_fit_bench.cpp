@@ -19,10 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "cli/fit_command.h"
-#include "cli/usable_cores.h"
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
+#include "machine/usable_cores.h"
 #include "model/figures.h"
 #include "model/single_diode.h"
 #include "support/published_curve.h"
@@ -174,6 +176,18 @@ double processSeconds() {
   return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
+/// The process's kernel time so far [s] and its minor page faults, over all its threads.
+struct KernelUse {
+  double seconds = 0;
+  double minorFaults = 0;
+};
+
+KernelUse kernelUse() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return {double(use.ru_stime.tv_sec) + 1e-6 * double(use.ru_stime.tv_usec), double(use.ru_minflt)};
+}
+
 /// The in-process fits of `curves`, spread over as many threads as the batch takes, each
 /// thread taking the next curve: the fit alone under the same load of the cores as the batch
 /// (cores that run side by side share caches and memory and each runs slower).
@@ -184,16 +198,18 @@ void fitOnEveryCore(const std::vector<fit::MeasuredCurve>& curves) {
       benchmark::DoNotOptimize(fit::fitCurves({curves[k]}, 0.5, 300));
   };
   std::vector<std::thread> threads;
-  for (unsigned t = 1; t < cli::usableCores(); ++t) threads.emplace_back(fitNext);
+  for (unsigned t = 1; t < machine::usableCores(); ++t) threads.emplace_back(fitNext);
   fitNext();
   for (std::thread& thread : threads) thread.join();
 }
 
 /// The counters: "speedup", the command on one file at a time over the command on all 300;
 /// "wall_over_cpu", the batch's wall time over its CPU time (0.5 where two cores are both
-/// busy throughout); "file_us", the batch's CPU time a file (reading, fitting, the JSON);
-/// "fit_us", the CPU time of the in-process fit alone of the same curves on one thread, and
-/// "cores_fit_us", that of the same fits on as many threads as the batch takes.
+/// busy throughout); "file_us", the batch's CPU time a file (reading, fitting, the JSON),
+/// "file_kernel_us" the kernel's part of it (getrusage, which may count it by the clock's
+/// ticks: only many runs tell) and "file_faults" its minor page faults; "fit_us", the CPU time of
+/// the in-process fit alone of the same curves on one thread, and "cores_fit_us", that of the same
+/// fits on as many threads as the batch takes.
 void fitBatchOf300Files(benchmark::State& state) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "solariv_batch";
   std::filesystem::create_directories(folder);
@@ -210,7 +226,8 @@ void fitBatchOf300Files(benchmark::State& state) {
     arguments.push_back(path);
     curves.push_back(curve);
   }
-  double serial = 0, batch = 0, batchCpu = 0, fitting = 0, coresFitting = 0;
+  double serial = 0, batch = 0, batchCpu = 0, batchKernel = 0, batchFaults = 0, fitting = 0,
+         coresFitting = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     for (std::size_t k = 3; k < arguments.size(); ++k) {
@@ -218,10 +235,17 @@ void fitBatchOf300Files(benchmark::State& state) {
       cli::runFitCommand({"--json", "--area", "0.5", arguments[k]}, out, err);
     }
     auto middle = std::chrono::steady_clock::now();
+    // The answers go where the command's go, through a file's buffer to the system, not
+    // piled up in a string that grows (and faults in pages) as the answers come.
+    std::ofstream out("/dev/null");
+    std::ostringstream err;
     const double cpuBefore = processSeconds();
-    std::ostringstream out, err;
+    const KernelUse kernelBefore = kernelUse();
     cli::runFitCommand(arguments, out, err);
     batchCpu += processSeconds() - cpuBefore;
+    const KernelUse kernelAfter = kernelUse();
+    batchKernel += kernelAfter.seconds - kernelBefore.seconds;
+    batchFaults += kernelAfter.minorFaults - kernelBefore.minorFaults;
     auto end = std::chrono::steady_clock::now();
     const double fitBefore = processSeconds();
     for (const fit::MeasuredCurve& curve : curves) {
@@ -239,6 +263,8 @@ void fitBatchOf300Files(benchmark::State& state) {
   state.counters["batch_ms"] = 1000 * batch / runs;
   state.counters["wall_over_cpu"] = batch / batchCpu;
   state.counters["file_us"] = 1e6 * batchCpu / runs / double(curves.size());
+  state.counters["file_kernel_us"] = 1e6 * batchKernel / runs / double(curves.size());
+  state.counters["file_faults"] = batchFaults / runs / double(curves.size());
   state.counters["fit_us"] = 1e6 * fitting / runs / double(curves.size());
   state.counters["cores_fit_us"] = 1e6 * coresFitting / runs / double(curves.size());
   std::filesystem::remove_all(folder);

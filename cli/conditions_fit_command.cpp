@@ -11,6 +11,7 @@
 #include "fit/fit_error.h"
 #include "fit/parameter_status.h"
 #include "fit_choices.h"
+#include "law_options.h"
 #include "option_table.h"
 #include "report/cell_output.h"
 #include "report/fit_details.h"
@@ -30,11 +31,8 @@ namespace {
 
 struct ConditionsFitOptions : CommonOptions {
   double area = 1;
-  bool pvsyst = false;
-  model::DeSotoLaw deSoto;
-  model::PvsystLaw pvsystLaw;
+  LawOptions law;
   std::optional<double> alphaSc;  ///< nothing: fitted
-  std::optional<double> cells, RshZero;
   std::optional<std::string> manifest;
   fit::ReadOptions reading;
 };
@@ -45,24 +43,15 @@ OptionTable conditionsOptionTable(ConditionsFitOptions& options) {
   OptionTable table;
   table.flag("--conditions", [] {});
   table.number("--alpha-sc", [&options](double v) { options.alphaSc = v; });
-  table.number("--adjust", [&options](double v) { options.deSoto.adjust = v; });
   table.number(
       "--area", [&options](double v) { options.area = v; }, true);
-  table.number(
-      "--cells", [&options](double v) { options.cells = v; }, true);
-  table.number("--mu-gamma", [&options](double v) { options.pvsystLaw.muGamma = v; });
-  table.number(
-      "--rsh-0", [&options](double v) { options.RshZero = v; }, true);
-  table.number(
-      "--rsh-exp", [&options](double v) { options.pvsystLaw.RshExp = v; }, true);
+  addLawOptions(table, options.law);
   table.choice("--current-unit", {"mA", "A"}, [&options](std::size_t k) {
     options.reading.unit = k == 1 ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
   });
   table.choice("--sign", {"load", "generator"}, [&options](std::size_t k) {
     options.reading.sign = k == 0 ? fit::SignConvention::load : fit::SignConvention::generator;
   });
-  table.choice("--law", {"desoto", "pvsyst"},
-               [&options](std::size_t k) { options.pvsyst = k == 1; });
   table.text("--manifest", [&options](const std::string& file) { options.manifest = file; });
   return table;
 }
@@ -73,23 +62,11 @@ std::optional<ConditionsFitOptions> parseOptions(const std::vector<std::string>&
   const OptionTable table = conditionsOptionTable(options);
   if (!readArguments(arguments, options, table.reader(), problem)) return std::nullopt;
   if (options.help) return options;
-  if (options.operands.empty() && !options.manifest) {
-    problem = "no file given";
-  } else if (options.pvsyst && (!options.cells || !options.RshZero)) {
-    problem = "--law pvsyst needs --cells and --rsh-0";
-  } else if (options.pvsyst && options.deSoto.adjust != 0) {
-    problem = "--adjust belongs to the De Soto law";
-  }
+  // --cells is the PVsyst law's Ns and nothing else here
+  problem = options.operands.empty() && !options.manifest ? "no file given"
+                                                          : lawProblem(options.law, true);
   if (!problem.empty()) return std::nullopt;
-  if (options.cells) options.pvsystLaw.cells = *options.cells;
-  if (options.RshZero) options.pvsystLaw.RshZero = *options.RshZero;
-  options.deSoto.alphaSc = options.pvsystLaw.alphaSc = options.alphaSc.value_or(0);
   return options;
-}
-
-conditions::ConditionsLaw lawOf(const ConditionsFitOptions& options) {
-  if (options.pvsyst) return options.pvsystLaw;
-  return options.deSoto;
 }
 
 /// The curves named on the call (their G and T from their headers), then the manifest's.
@@ -198,10 +175,11 @@ int runConditionsFitCommand(const std::vector<std::string>& arguments, std::ostr
   std::string text;
   try {
     const auto curves = readCurves(*options);
-    const auto result =
-        conditions::fitAcrossConditions(curves, options->area, lawOf(*options), !options->alphaSc);
+    const auto result = conditions::fitAcrossConditions(
+        curves, options->area, options->law.law(options->alphaSc.value_or(0)), !options->alphaSc);
     if (!result.converged) throw fit::FitError("条件をまたぐ当てはめが収束しません");
-    text = options->json ? jsonResult(result, curves, options->pvsyst) : textResult(result, curves);
+    text = options->json ? jsonResult(result, curves, options->law.isPvsyst())
+                         : textResult(result, curves);
   } catch (const std::runtime_error& e) {  // a file, its conditions, the fit or the law
     err << "solariv-fit: " << e.what() << '\n';
     return 1;

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include "batch_memory.h"
+#include "block_output.h"
 #include "calc/errors.h"
 #include "calc/number_text.h"
 #include "command_call.h"
@@ -14,8 +16,8 @@
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
 #include "fit_choices.h"
+#include "machine/usable_cores.h"
 #include "report/fit_output.h"
-#include "usable_cores.h"
 
 namespace cli {
 
@@ -135,9 +137,11 @@ Outcome fitJob(const std::vector<std::string>& files, const FitOptions& options)
 /// Every job on its own, spread over the cores the process may run on, one thread each, the
 /// jobs taken one at a time so that no thread is left with a queue at the end. The calling
 /// thread fits too and, after each of its jobs, hands the outcomes ready so far to `deliver`
-/// in the jobs' order; it waits only for those still being fitted when no job is left.
+/// in the jobs' order; it waits only for those still being fitted when no job is left. What a
+/// file frees stays in the process for the next ones (MemoryKeptForBatch).
 void fitAll(const std::vector<std::vector<std::string>>& jobs, const FitOptions& options,
             const std::function<void(const Outcome&)>& deliver) {
+  const MemoryKeptForBatch kept;
   std::vector<Outcome> outcomes(jobs.size());
   std::vector<std::atomic<bool>> ready(jobs.size());
   std::atomic<std::size_t> next = 0;
@@ -151,11 +155,13 @@ void fitAll(const std::vector<std::vector<std::string>>& jobs, const FitOptions&
   };
   std::size_t delivered = 0;
   const auto deliverOne = [&] {
-    deliver(outcomes[delivered]);
-    outcomes[delivered] = {};
-    ++delivered;
+    // Moved out, so that its answer's memory is freed here: assigning an empty outcome would
+    // keep each answer's buffer (an empty string keeps the capacity it is assigned into) to
+    // the batch's end, the heap growing by some kilobytes a file.
+    const Outcome outcome = std::move(outcomes[delivered++]);
+    deliver(outcome);
   };
-  const std::size_t workers = std::min<std::size_t>(jobs.size(), usableCores());
+  const std::size_t workers = std::min<std::size_t>(jobs.size(), machine::usableCores());
   std::vector<std::thread> threads;
   for (std::size_t k = 1; k < workers; ++k) {
     threads.emplace_back([&] {
@@ -195,13 +201,20 @@ int runFitCommand(const std::vector<std::string>& arguments, std::ostream& out, 
   } else {
     for (const std::string& file : files) jobs.push_back({file});
   }
-  AnswerList answers(out, options->json, "fits", "\n");
+  BlockOutput blocks(out);
+  std::ostream answerOut(&blocks);
+  AnswerList answers(answerOut, options->json, "fits", "\n");
   fitAll(jobs, *options, [&](const Outcome& outcome) {
-    if (outcome.failed) err << "solariv-fit: " << outcome.error << '\n';
+    if (outcome.failed) {
+      answerOut.flush();  // the answers before the message, where both go to one place
+      err << "solariv-fit: " << outcome.error << '\n';
+    }
     const auto answer = [&] { return outcome.answer; };
     answers.add(outcome.failed, answer, answer);
   });
-  return answers.close();
+  const int status = answers.close();
+  answerOut.flush();
+  return status;
 }
 
 std::string fitUsageText() {

@@ -19,6 +19,7 @@
 #include "conditions/translation.h"
 #include "fit/cell_fit.h"
 #include "fit/fit_error.h"
+#include "law_options.h"
 #include "model/model_error.h"
 #include "option_table.h"
 #include "report/cell_output.h"
@@ -36,19 +37,14 @@ enum class Procedure { model, one, two, four };
 /// --procedure's words and the JSON's "procedure", in Procedure's order.
 const char* const procedureNames[] = {"model", "1", "2", "4"};
 
-/// The numeric options, by name without the dashes.
-const char* const numberOptions[] = {"G",      "T",        "to-G",      "to-T",     "alpha-sc",
-                                     "adjust", "beta-voc", "alpha-rel", "beta-rel", "a",
-                                     "rs",     "kappa",    "area",      "cells",    "band-gap"};
-
-/// The PVsyst law's own numeric options, as solariv-fit --conditions names them, and whether
-/// each must be positive; its Ns is --cells, which procedure 4 takes too.
-const std::pair<const char*, bool> pvsystOptions[] = {
-    {"rsh-0", true}, {"rsh-exp", true}, {"mu-gamma", false}};
+/// The numeric options besides the law's, by name without the dashes.
+const char* const numberOptions[] = {"G",        "T",         "to-G",     "to-T", "alpha-sc",
+                                     "beta-voc", "alpha-rel", "beta-rel", "a",    "rs",
+                                     "kappa",    "area",      "band-gap"};
 
 struct TranslateOptions : CommonOptions {
   Procedure procedure = Procedure::model;
-  std::optional<bool> pvsyst;  ///< --law: nothing when not given (the De Soto law)
+  LawOptions law;  ///< its --cells is procedure 4's Ns too
   fit::ReadOptions reading;
   std::map<std::string, double> numbers;
   std::optional<std::string> manifest;  ///< the device's set of curves
@@ -67,35 +63,13 @@ OptionTable translateOptionTable(TranslateOptions& options) {
   table.choice("--current-unit", {"mA", "A"}, [&options](std::size_t k) {
     options.reading.unit = k == 1 ? fit::CurrentUnit::ampere : fit::CurrentUnit::milliampere;
   });
-  table.choice("--law", {"desoto", "pvsyst"},
-               [&options](std::size_t k) { options.pvsyst = k == 1; });
   table.text("--manifest", [&options](const std::string& file) { options.manifest = file; });
+  addLawOptions(table, options.law);
   const auto store = [&options](const char* name) {
     return [&options, name](double value) { options.numbers[name] = value; };
   };
   for (const char* name : numberOptions) table.number(std::string("--") + name, store(name));
-  for (const auto& [name, positive] : pvsystOptions)
-    table.number(std::string("--") + name, store(name), positive);
   return table;
-}
-
-/// What is wrong with the call's law, or nothing: --law belongs to the model, PVsyst's options
-/// to its law, which needs Ns and Rsh_0, and Adjust to De Soto's.
-std::string lawProblem(const TranslateOptions& options) {
-  if (options.pvsyst && options.procedure != Procedure::model) {
-    return "--law belongs to --procedure model";
-  }
-  const bool pvsyst = options.pvsyst.value_or(false);
-  for (const auto& option : pvsystOptions) {
-    if (!pvsyst && options.numbers.contains(option.first)) {
-      return std::string("--") + option.first + " belongs to --law pvsyst";
-    }
-  }
-  if (pvsyst && (!options.numbers.contains("cells") || !options.numbers.contains("rsh-0"))) {
-    return "--law pvsyst needs --cells and --rsh-0";
-  }
-  if (pvsyst && options.numbers.contains("adjust")) return "--adjust belongs to the De Soto law";
-  return "";
 }
 
 std::optional<TranslateOptions> parseOptions(const std::vector<std::string>& arguments,
@@ -118,32 +92,21 @@ std::optional<TranslateOptions> parseOptions(const std::vector<std::string>& arg
     problem = std::string("--") + needed + " is needed by this procedure";
     return std::nullopt;
   }
-  if (options.procedure == Procedure::four && !options.numbers.contains("cells")) {
+  if (options.procedure == Procedure::four && !options.law.cells) {
     problem = "--cells is needed by procedure 4";
     return std::nullopt;
   }
-  problem = lawProblem(options);
+  // the law is the model's; --cells is procedure 4's too
+  problem = options.law.pvsyst && options.procedure != Procedure::model
+                ? "--law belongs to --procedure model"
+                : lawProblem(options.law, false);
   if (!problem.empty()) return std::nullopt;
   return options;
 }
 
-/// The law's coefficients as given: De Soto's αsc and Adjust, or PVsyst's αsc, Ns (--cells),
-/// Rsh_0, Rsh_exp (5.5 unless given) and μγ (0 unless given).
+/// The law's coefficients as given, with the αsc given (0 when none is).
 conditions::ConditionsLaw lawOf(const TranslateOptions& options) {
-  const double alphaSc = options.number("alpha-sc", 0);
-  if (options.pvsyst.value_or(false)) {
-    model::PvsystLaw law;
-    law.alphaSc = alphaSc;
-    law.cells = options.number("cells", law.cells);
-    law.RshZero = options.number("rsh-0", law.RshZero);
-    law.RshExp = options.number("rsh-exp", law.RshExp);
-    law.muGamma = options.number("mu-gamma", law.muGamma);
-    return law;
-  }
-  model::DeSotoLaw law;
-  law.alphaSc = alphaSc;
-  law.adjust = options.number("adjust", 0);
-  return law;
+  return options.law.law(options.number("alpha-sc", 0));
 }
 
 /// The law with αsc replaced, whichever law it is.
@@ -293,7 +256,7 @@ Answer translate(const TranslateOptions& options) {
           answer.determined ? answer.determined->four : conditions::ProcedureFourCoefficients{};
       answer.points = conditions::translateByProcedureFour(
           measured, measuredIsc(),
-          {coefficient("alpha-sc", d.alpha), coefficient("rs", d.Rs), options.number("cells", 0),
+          {coefficient("alpha-sc", d.alpha), coefficient("rs", d.Rs), options.law.cells.value_or(0),
            options.number("band-gap", d.bandGap)},
           answer.from, answer.to);
       break;

@@ -32,8 +32,9 @@ std::vector<LibraryModule> parseDatasheetLibrary(std::string_view text, const st
 
 namespace conditions {
 
-/// Solves every module of a library, side by side on `workers` threads (0: one a core); the
-/// answers keep the library's order and do not depend on the number of threads.
+/// Solves every module of a library, side by side on `workers` threads (0: one for each core
+/// the process may run on, machine::usableCores); the answers keep the library's order and do
+/// not depend on the number of threads.
 std::vector<DatasheetSolution> solveLibrary(const std::vector<LibraryModule>& modules,
                                             DatasheetLaw law, unsigned workers = 0);
 

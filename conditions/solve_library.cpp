@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "datasheet_library.h"
+#include "machine/usable_cores.h"
 
 namespace conditions {
 
@@ -21,7 +22,7 @@ std::vector<DatasheetSolution> solveLibrary(const std::vector<LibraryModule>& mo
       }
     }
   };
-  if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+  if (workers == 0) workers = machine::usableCores();
   const std::size_t threadsWanted =
       std::min<std::size_t>(workers, (modules.size() + block - 1) / block);
   std::vector<std::thread> threads;

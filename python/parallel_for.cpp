@@ -8,13 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include "machine/usable_cores.h"
+
 namespace python {
 
 void parallelFor(std::size_t count, std::size_t chunk, unsigned threads,
                  const std::function<void(std::size_t, std::size_t)>& body) {
   chunk = std::max<std::size_t>(chunk, 1);
   const std::size_t chunks = (count + chunk - 1) / chunk;
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = machine::usableCores();
   const std::size_t workers = std::min<std::size_t>({chunks, threads, maxThreads});
   std::atomic<std::size_t> next = 0;
   std::exception_ptr failure;

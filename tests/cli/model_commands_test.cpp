@@ -16,9 +16,10 @@
 #include "cli/fit_command.h"
 #include "cli/input_groups.h"
 #include "cli/sweep_command.h"
-#include "cli/usable_cores.h"
+#include "machine/usable_cores.h"
 #include "report/json_text.h"
 #include "support/test_file.h"
+#include "support/thread_watch.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ TEST(SolarivFit, EachFileOnItsOwnInOrderAndBadFilesReported) {
 TEST(SolarivFit, ManyFilesAnsweredInTheirOrder) {
   const std::string good = writeTestFile("order_good.txt", savedListing('.'));
   std::vector<std::string> arguments = {"--json", "--area", "0.5"}, bads;
-  const std::size_t count = 4 * cli::usableCores() + 3;
+  const std::size_t count = 4 * machine::usableCores() + 3;
   for (std::size_t k = 0; k < count; ++k) {
     if (k % 3 == 0) {
       arguments.push_back(good);
@@ -258,18 +259,61 @@ TEST(SolarivFit, ManyFilesAnsweredInTheirOrder) {
   for (const std::string& bad : bads) std::remove(bad.c_str());
 }
 
+// Answers and messages sent to one place (2>&1) keep their order: each failed file's message
+// stands after the answers before it, though the answers are written in blocks.
+TEST(SolarivFit, MessagesAmongTheAnswersWhereBothGoToOnePlace) {
+  const std::string good = writeTestFile("joined_good.txt", savedListing('.'));
+  const std::string bad = writeTestFile("joined_bad.txt", "0 -1\n0.1 x\n");
+  std::vector<std::string> arguments = {"--json", "--area", "0.5"};
+  for (int k = 0; k < 40; ++k) arguments.push_back(k % 8 == 7 ? bad : good);
+  std::ostringstream joined;
+  EXPECT_EQ(cli::runFitCommand(arguments, joined, joined), 1);
+  const std::string text = joined.str();
+  ASSERT_GT(text.size(), std::size_t(64 * 1024));  // more than one block
+  std::size_t at = 0;
+  for (std::size_t k = 3; k < arguments.size(); ++k) {
+    const std::string answer = "{\"files\": [" + report::jsonString(arguments[k]) + "]";
+    if (arguments[k] == bad) {
+      const std::size_t message = text.find("solariv-fit: " + bad + ": 行 2", at);
+      ASSERT_NE(message, std::string::npos) << k;
+      EXPECT_EQ(text.find(answer, at), text.find(answer, message)) << k;
+      at = message;
+    }
+    at = text.find(answer, at);
+    ASSERT_NE(at, std::string::npos) << k;
+    ++at;
+  }
+  std::remove(good.c_str());
+  std::remove(bad.c_str());
+}
+
+// The batch's pool follows the affinity: held to one core the files are all fitted on the
+// calling thread, held to two on two threads at most, whatever the machine has.
+TEST(SolarivFit, BatchThreadsAreThoseOfTheCoresItMayRunOn) {
+  const std::string good = writeTestFile("affinity.txt", savedListing('.'));
+  std::vector<std::string> arguments = {"--json", "--area", "0.5"};
+  arguments.insert(arguments.end(), 12, good);
+  for (const int cores : {1, 2}) {
+    const support::HeldToCores held(cores);
+    if (!held.held()) continue;  // a process that may run on one core only
+    EXPECT_LE(support::mostThreadsDuring([&] { EXPECT_EQ(fitFiles(arguments).status, 0); }),
+              unsigned(cores));
+  }
+  std::remove(good.c_str());
+}
+
 // A process held to one core (taskset -c 0) has one, whatever the machine has.
-TEST(SolarivFit, CoresAreThoseThisThreadMayRunOn) {
+TEST(UsableCores, AreThoseThisThreadMayRunOn) {
   cpu_set_t all;
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  EXPECT_EQ(cli::usableCores(), unsigned(CPU_COUNT(&all)));
+  EXPECT_EQ(machine::usableCores(), unsigned(CPU_COUNT(&all)));
   int first = 0;
   while (!CPU_ISSET(first, &all)) ++first;
   cpu_set_t one;
   CPU_ZERO(&one);
   CPU_SET(first, &one);
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  EXPECT_EQ(cli::usableCores(), 1u);
+  EXPECT_EQ(machine::usableCores(), 1u);
   ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 

@@ -7,6 +7,7 @@
 
 #include "conditions/conditions_error.h"
 #include "support/consistent_datasheets.h"
+#include "support/thread_watch.h"
 
 namespace {
 
@@ -134,6 +135,19 @@ TEST(SolveLibrary, SameAnswersOnOneThreadAndOnSeveral) {
 }  // namespace
 
 namespace {
+
+// Its threads, where none are asked for, are those of the cores the process may run on: one
+// when held to one core, two at most when held to two, whatever the machine has.
+TEST(SolveLibrary, ThreadsAreThoseOfTheCoresItMayRunOn) {
+  const auto modules = support::consistentDatasheets(3000, 5);
+  for (const int cores : {1, 2}) {
+    const support::HeldToCores held(cores);
+    if (!held.held()) continue;  // a process that may run on one core only
+    EXPECT_LE(support::mostThreadsDuring(
+                  [&] { conditions::solveLibrary(modules, conditions::DatasheetLaw::cec); }),
+              unsigned(cores));
+  }
+}
 
 // Datasheets with a physical solution are all solved: none is left without parameters.
 TEST(SolveLibrary, NoConsistentDatasheetUnsolved) {

@@ -1,5 +1,7 @@
 """solariv.exact, current and voltage: the commands' numbers to the bit, broadcasting, errors."""
 import doctest
+import os
+import threading
 
 import numpy as np
 import pytest
@@ -128,6 +130,53 @@ def test_the_first_failing_element_is_raised_or_nan():
     assert raised.value.index == (0,)
     with pytest.raises(ValueError, match="errors is 'raise' or 'nan'"):
         solariv.exact(*DEFAULT_CELL, errors="ignore")
+
+
+def threads_now():
+    """The process's threads now, as /proc/self/status says ("Threads:\t3")."""
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("Threads:"))
+
+
+def most_threads_during(call):
+    """The most threads that `call` ran on at once: the calling one and those it started,
+    beyond the threads the process had before (numpy's, say) and the watcher's own. A watcher
+    thread reads threads_now over and over until the call returns (the module's array work
+    runs without the GIL, so the watcher runs beside it)."""
+    before = threads_now()
+    most, watching, done = [0], threading.Event(), threading.Event()
+
+    def watch():
+        while True:
+            most[0] = max(most[0], threads_now())
+            watching.set()
+            if done.is_set():
+                return
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    watching.wait()
+    try:
+        call()
+    finally:
+        done.set()
+        watcher.join()
+    return most[0] - before
+
+
+# threads=None is one thread for each core the process may run on (its affinity, as taskset
+# -c sets it), not one for each core of the machine.
+@pytest.mark.parametrize("cores", [1, 2])
+def test_threads_by_default_are_those_of_the_cores_it_may_run_on(cores):
+    allowed = sorted(os.sched_getaffinity(0))
+    if len(allowed) < cores:
+        pytest.skip(f"the process may run on {len(allowed)} core(s)")
+    V = np.linspace(-0.1, 0.7, 400_000)
+    os.sched_setaffinity(0, allowed[:cores])
+    try:
+        assert most_threads_during(lambda: solariv.current(V, DEFAULT_CELL)) <= cores
+    finally:
+        os.sched_setaffinity(0, allowed)
 
 
 def test_results_do_not_depend_on_the_threads():

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-namespace cli {
+namespace machine {
 
 unsigned usableCores() {
   cpu_set_t cores;
@@ -16,4 +16,4 @@ unsigned usableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-}  // namespace cli
+}  // namespace machine
