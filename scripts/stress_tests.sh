@@ -12,6 +12,9 @@ runs=${1:-20}
 busy=${2:-7}
 suites=(app_window_test app_analysis_window_test app_analysis_data_test app_analysis_chart_test)
 log=$(mktemp -d)
+# The windows keep their geometry and recent files in the user's settings: the runs keep theirs
+# in a folder of their own, as under ctest, and leave the user's as they were.
+export XDG_CONFIG_HOME="$log/settings"
 
 loops=()
 stop_loops() { for pid in "${loops[@]}"; do kill "$pid" 2>/dev/null || true; done; }
