@@ -282,7 +282,10 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
     } else {
       damping *= growth;
       growth *= 2;
-      if (damping > largestDamping) {
+      // A step that promised less than the tolerance and still raised the cost has met the
+      // cost's own rounding: more damping only repeats it, a doubling an evaluation.
+      const bool belowRounding = evaluated && !(promised > settings.tolerance * current.cost);
+      if (damping > largestDamping || belowRounding) {
         minimum.status = iteration - lastFailure <= recentFailures ? SolveStatus::stuck
                                                                    : SolveStatus::convergedOnStep;
         break;
