@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "model/double_exponential.h"
+
 namespace fit {
 
 /// exp(x) and exp(x) − 1 from one call: expm1 where |x| < 0.5 (exp is then expm1 + 1, within
-/// an ulp), exp beyond (exp − 1 within 3 ulps there). glibc's expm1 is far slower than its exp,
-/// and the fit needs both for every point of every iteration.
+/// an ulp), exp beyond (exp − 1 within 3 ulps there), the inline model::exponential. glibc's
+/// expm1 is far slower than its exp, and the fit needs both for every point of every iteration.
 struct Growth {
   double exp, lessOne;
 };
@@ -15,7 +17,7 @@ inline Growth growthOf(double x) {
     const double lessOne = std::expm1(x);
     return {lessOne + 1, lessOne};
   }
-  const double exp = std::exp(x);
+  const double exp = model::exponential(x);
   return {exp, exp - 1};
 }
 

@@ -3,11 +3,13 @@
 #include <boost/math/special_functions/lambert_w.hpp>
 #include <cmath>
 
+#include "double_exponential.h"
+
 namespace model {
 
 double lambertW0OfExp(double logArgument) {
   // Up to 700, exp(L) is a finite double and Boost's W0 is accurate to a few ulps.
-  if (logArgument < 700) return boost::math::lambert_w0(std::exp(logArgument));
+  if (logArgument < 700) return boost::math::lambert_w0(exponential(logArgument));
   double w = logArgument - std::log(logArgument);
   for (int iteration = 0; iteration < 8; ++iteration) {
     const double step = (w + std::log(w) - logArgument) / (1 + 1 / w);
