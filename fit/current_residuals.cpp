@@ -18,9 +18,13 @@ class PointModel {
   PointModel(const double* x, double T)
       : t_(termsOf(x, T)), lambertCurrent_(t_), inverseA_(1 / t_.a), Gsh_(x[kGsh]) {}
 
-  PointCurrent at(double V) const {
+  /// The current from the Lambert W form.
+  double start(double V) const { return lambertCurrent_(V); }
+
+  /// The Newton step from the start `I` and what the derivatives take at that start.
+  PointCurrent refined(double V, double I) const {
     PointCurrent p{};
-    p.I = lambertCurrent_(V);
+    p.I = I;
     p.Vd = V - t_.Rs * p.I;
     p.ex = p.Vd * inverseA_;
     const Growth growth = growthOf(p.ex);
@@ -31,6 +35,8 @@ class PointModel {
     p.I += (p.diodeLessIo - t_.IL + p.Vd * Gsh_ - p.I) * p.inverseDenominator;  // Newton step
     return p;
   }
+
+  PointCurrent at(double V) const { return refined(V, start(V)); }
 
  private:
   model::DiodeTerms t_;
@@ -44,8 +50,13 @@ bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jaco
   const PointModel model(x, T_);
   const double inverseN = 1 / x[kN];
   double check = 0;
+  // Every point's start first, then every point's step: each point's work is one long chain of
+  // dependent operations (two exponentials, the W's rational function, two divisions), which
+  // in two shorter loops lets the processor overlap several points. The residuals hold the
+  // starts meanwhile.
+  for (std::size_t k = 0; k < voltages_.size(); ++k) residuals[k] = model.start(voltages_[k]);
   for (std::size_t k = 0; k < voltages_.size(); ++k) {
-    const PointCurrent p = model.at(voltages_[k]);
+    const PointCurrent p = model.refined(voltages_[k], residuals[k]);
     if (!std::isfinite(p.I)) return false;
     residuals[k] = p.I - currents_[k];
     if (!jacobian) {
