@@ -21,6 +21,15 @@ inline Growth growthOf(double x) {
   return {exp, exp - 1};
 }
 
+/// growthOf in two parts, for loops that take every point's exponential first, apart from the
+/// work that depends on it (so that the processor overlaps the points' exponentials): the
+/// exponential that growthOf would take, 0 where it takes expm1 instead, then the growth from it.
+inline double growthExponential(double x) { return std::fabs(x) < 0.5 ? 0 : model::exponential(x); }
+inline Growth growthFrom(double x, double exponential) {
+  if (std::fabs(x) < 0.5) return growthOf(x);
+  return {exponential, exponential - 1};
+}
+
 /// Zero for a Jacobian row of finite values, NaN otherwise: a sum of these checks every entry
 /// without a branch (each value times 0, summed as a tree so that the additions do not wait
 /// for each other).
