@@ -1,6 +1,7 @@
 #include "current_residuals.h"
 
 #include <cmath>
+#include <vector>
 
 namespace fit {
 
@@ -18,16 +19,23 @@ class PointModel {
   PointModel(const double* x, double T)
       : t_(termsOf(x, T)), lambertCurrent_(t_), inverseA_(1 / t_.a), Gsh_(x[kGsh]) {}
 
-  /// The current from the Lambert W form.
-  double start(double V) const { return lambertCurrent_(V); }
+  /// The starts of n points from the Lambert W form, in passes over them (scratch: n values).
+  void starts(const double* V, std::size_t n, double* I, double* scratch) const {
+    lambertCurrent_.currents(V, n, I, scratch);
+  }
+  /// The junction's exponential that refined() takes at the start I (growthExponential).
+  double exponentialAt(double V, double I) const {
+    return growthExponential((V - t_.Rs * I) * inverseA_);
+  }
 
-  /// The Newton step from the start `I` and what the derivatives take at that start.
-  PointCurrent refined(double V, double I) const {
+  /// The Newton step from the start `I` and what the derivatives take at that start, with the
+  /// exponential there.
+  PointCurrent refined(double V, double I, double exponential) const {
     PointCurrent p{};
     p.I = I;
     p.Vd = V - t_.Rs * p.I;
     p.ex = p.Vd * inverseA_;
-    const Growth growth = growthOf(p.ex);
+    const Growth growth = growthFrom(p.ex, exponential);
     p.diode = t_.Io * growth.exp;
     p.diodeLessIo = t_.Io * growth.lessOne;
     p.g = p.diode * inverseA_ + Gsh_;
@@ -36,7 +44,10 @@ class PointModel {
     return p;
   }
 
-  PointCurrent at(double V) const { return refined(V, start(V)); }
+  PointCurrent at(double V) const {
+    const double I = lambertCurrent_(V);
+    return refined(V, I, exponentialAt(V, I));
+  }
 
  private:
   model::DiodeTerms t_;
@@ -44,19 +55,30 @@ class PointModel {
   double inverseA_, Gsh_;
 };
 
+/// n values for one evaluation's passes, kept on each thread from one evaluation to the next.
+double* scratchFor(std::size_t n) {
+  thread_local std::vector<double> scratch;
+  if (scratch.size() < n) scratch.resize(n);
+  return scratch.data();
+}
+
 }  // namespace
 
 bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jacobian) const {
   const PointModel model(x, T_);
   const double inverseN = 1 / x[kN];
   double check = 0;
-  // Every point's start first, then every point's step: each point's work is one long chain of
-  // dependent operations (two exponentials, the W's rational function, two divisions), which
-  // in two shorter loops lets the processor overlap several points. The residuals hold the
-  // starts meanwhile.
-  for (std::size_t k = 0; k < voltages_.size(); ++k) residuals[k] = model.start(voltages_[k]);
-  for (std::size_t k = 0; k < voltages_.size(); ++k) {
-    const PointCurrent p = model.refined(voltages_[k], residuals[k]);
+  // Every point's start first, then every point's exponential, then every point's step: each
+  // point's work is one long chain of dependent operations (two exponentials, the W's rational
+  // function, two divisions), which in shorter loops lets the processor overlap several points.
+  // The residuals hold the starts meanwhile.
+  const std::size_t n = voltages_.size();
+  double* exponentials = scratchFor(n);
+  model.starts(voltages_.data(), n, residuals, exponentials);
+  for (std::size_t k = 0; k < n; ++k)
+    exponentials[k] = model.exponentialAt(voltages_[k], residuals[k]);
+  for (std::size_t k = 0; k < n; ++k) {
+    const PointCurrent p = model.refined(voltages_[k], residuals[k], exponentials[k]);
     if (!std::isfinite(p.I)) return false;
     residuals[k] = p.I - currents_[k];
     if (!jacobian) {
@@ -95,8 +117,14 @@ bool CurrentResiduals::costBelow(const double* x, double limit) const {
 
 bool CurrentResiduals::voltageSlopes(const double* x, double* slopes) const {
   const PointModel model(x, T_);
-  for (std::size_t k = 0; k < voltages_.size(); ++k) {
-    const PointCurrent p = model.at(voltages_[k]);
+  // In passes over the points as evaluate() (slopes holds the starts meanwhile).
+  const std::size_t n = voltages_.size();
+  double* exponentials = scratchFor(n);
+  model.starts(voltages_.data(), n, slopes, exponentials);
+  for (std::size_t k = 0; k < n; ++k)
+    exponentials[k] = model.exponentialAt(voltages_[k], slopes[k]);
+  for (std::size_t k = 0; k < n; ++k) {
+    const PointCurrent p = model.refined(voltages_[k], slopes[k], exponentials[k]);
     if (!std::isfinite(p.I)) return false;
     slopes[k] = voltages_[k] * p.g * p.inverseDenominator * (weights_ ? (*weights_)[k] : 1);
   }

@@ -7,9 +7,13 @@
 
 namespace model {
 
-double lambertW0OfExp(double logArgument) {
-  // Up to 700, exp(L) is a finite double and Boost's W0 is accurate to a few ulps.
-  if (logArgument < 700) return boost::math::lambert_w0(exponential(logArgument));
+namespace {
+
+/// Up to this, exp(L) is a finite double and Boost's W0 is accurate to a few ulps.
+constexpr double largestExponential = 700;
+
+/// lambertW0OfExp beyond largestExponential.
+double lambertW0OfLargeExp(double logArgument) {
   double w = logArgument - std::log(logArgument);
   for (int iteration = 0; iteration < 8; ++iteration) {
     const double step = (w + std::log(w) - logArgument) / (1 + 1 / w);
@@ -17,6 +21,13 @@ double lambertW0OfExp(double logArgument) {
     if (std::fabs(step) <= 1e-17 * w) break;
   }
   return w;
+}
+
+}  // namespace
+
+double lambertW0OfExp(double logArgument) {
+  if (logArgument < largestExponential) return boost::math::lambert_w0(exponential(logArgument));
+  return lambertW0OfLargeExp(logArgument);
 }
 
 LambertCurrent::LambertCurrent(const DiodeTerms& terms) : t_(terms) {
@@ -30,12 +41,35 @@ LambertCurrent::LambertCurrent(const DiodeTerms& terms) : t_(terms) {
   aOverRs_ = t_.a / t_.Rs;
 }
 
+double LambertCurrent::logTheta(double V) const {
+  return logFactor_ + (t_.Rs * (t_.IL + t_.Io) + V) * inverseExponentScale_;
+}
+
+double LambertCurrent::fromW(double V, double w) const {
+  return -((t_.IL + t_.Io - V / t_.Rsh) * inverseDenominator_ - aOverRs_ * w);
+}
+
 double LambertCurrent::operator()(double V) const {
   if (t_.Io == 0) return (V - t_.IL * t_.Rsh) / (t_.Rsh + t_.Rs);
   if (t_.Rs == 0) return t_.Io * std::expm1(V / t_.a) - t_.IL + V / t_.Rsh;
-  const double logTheta = logFactor_ + (t_.Rs * (t_.IL + t_.Io) + V) * inverseExponentScale_;
-  const double w = lambertW0OfExp(logTheta);
-  return -((t_.IL + t_.Io - V / t_.Rsh) * inverseDenominator_ - aOverRs_ * w);
+  return fromW(V, lambertW0OfExp(logTheta(V)));
+}
+
+void LambertCurrent::currents(const double* V, std::size_t n, double* I, double* scratch) const {
+  if (t_.Io == 0 || t_.Rs == 0) {
+    for (std::size_t k = 0; k < n; ++k) I[k] = (*this)(V[k]);
+    return;
+  }
+  // I holds ln θ, scratch θ, then I the current.
+  for (std::size_t k = 0; k < n; ++k) {
+    I[k] = logTheta(V[k]);
+    scratch[k] = I[k] < largestExponential ? exponential(I[k]) : 0;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const double w =
+        I[k] < largestExponential ? boost::math::lambert_w0(scratch[k]) : lambertW0OfLargeExp(I[k]);
+    I[k] = fromW(V[k], w);
+  }
 }
 
 double lambertCurrent(const DiodeTerms& terms, double V) { return LambertCurrent(terms)(V); }

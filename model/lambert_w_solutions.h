@@ -6,6 +6,8 @@
 /// Relative error about 1e-15 where no
 /// term cancels, up to about 1e-8 for a very large Rsh (the W form subtracts two numbers near
 /// Rsh·IL), and each of them finite wherever the true solution is.
+#include <cstddef>
+
 namespace model {
 
 /// W0(exp(L)) for any finite L, without forming exp(L): boost::math::lambert_w0 where exp(L) is
@@ -28,6 +30,11 @@ class LambertCurrent {
  public:
   explicit LambertCurrent(const DiodeTerms& terms);
   double operator()(double V) const;
+  /// I[k] = operator()(V[k]) for k < n, the same values, in passes over the points (θ's
+  /// logarithm, its exponential, the W, the current) instead of one point after another: each
+  /// point's work is a chain of dependent operations, which the processor can then overlap for
+  /// several points. `scratch` holds n values meanwhile.
+  void currents(const double* V, std::size_t n, double* I, double* scratch) const;
 
  private:
   DiodeTerms t_;
@@ -35,6 +42,9 @@ class LambertCurrent {
   double inverseDenominator_ = 1;    ///< 1/(1 + Rs/Rsh)
   double inverseExponentScale_ = 0;  ///< 1/(a·(1 + Rs/Rsh))
   double aOverRs_ = 0;               ///< a/Rs
+
+  double logTheta(double V) const;
+  double fromW(double V, double w) const;
 };
 
 /// I(V) [A]:
