@@ -12,6 +12,21 @@ namespace {
 /// Up to this, exp(L) is a finite double and Boost's W0 is accurate to a few ulps.
 constexpr double largestExponential = 700;
 
+/// Below this, W0's Taylor series to z⁷ is within 1e-19 of it (the next term is 52·z⁸), where
+/// Boost sums seventeen terms of it up to 0.05.
+constexpr double smallArgument = 1e-3;
+
+/// W0(z) for z ≥ 0.
+double lambertW0(double z) {
+  if (!(z < smallArgument)) return boost::math::lambert_w0(z);
+  // Σ (−k)^(k−1)/k!·z^k as z − z²·q, so that only the small correction z²·q carries q's
+  // rounding; q in pairs of terms (Estrin's scheme), which need not wait for each other.
+  const double z2 = z * z;
+  const double low = (1 - 1.5 * z) + z2 * (8.0 / 3 - (125.0 / 24) * z);
+  const double high = 10.8 - (117649.0 / 5040) * z;
+  return z - z2 * (low + z2 * z2 * high);
+}
+
 /// lambertW0OfExp beyond largestExponential.
 double lambertW0OfLargeExp(double logArgument) {
   double w = logArgument - std::log(logArgument);
@@ -26,7 +41,7 @@ double lambertW0OfLargeExp(double logArgument) {
 }  // namespace
 
 double lambertW0OfExp(double logArgument) {
-  if (logArgument < largestExponential) return boost::math::lambert_w0(exponential(logArgument));
+  if (logArgument < largestExponential) return lambertW0(exponential(logArgument));
   return lambertW0OfLargeExp(logArgument);
 }
 
@@ -66,8 +81,7 @@ void LambertCurrent::currents(const double* V, std::size_t n, double* I, double*
     scratch[k] = I[k] < largestExponential ? exponential(I[k]) : 0;
   }
   for (std::size_t k = 0; k < n; ++k) {
-    const double w =
-        I[k] < largestExponential ? boost::math::lambert_w0(scratch[k]) : lambertW0OfLargeExp(I[k]);
+    const double w = I[k] < largestExponential ? lambertW0(scratch[k]) : lambertW0OfLargeExp(I[k]);
     I[k] = fromW(V[k], w);
   }
 }
