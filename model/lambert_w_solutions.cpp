@@ -56,14 +56,6 @@ LambertCurrent::LambertCurrent(const DiodeTerms& terms) : t_(terms) {
   aOverRs_ = t_.a / t_.Rs;
 }
 
-double LambertCurrent::logTheta(double V) const {
-  return logFactor_ + (t_.Rs * (t_.IL + t_.Io) + V) * inverseExponentScale_;
-}
-
-double LambertCurrent::fromW(double V, double w) const {
-  return -((t_.IL + t_.Io - V / t_.Rsh) * inverseDenominator_ - aOverRs_ * w);
-}
-
 double LambertCurrent::operator()(double V) const {
   if (t_.Io == 0) return (V - t_.IL * t_.Rsh) / (t_.Rsh + t_.Rs);
   if (t_.Rs == 0) return t_.Io * std::expm1(V / t_.a) - t_.IL + V / t_.Rsh;

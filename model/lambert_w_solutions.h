@@ -43,8 +43,13 @@ class LambertCurrent {
   double inverseExponentScale_ = 0;  ///< 1/(a·(1 + Rs/Rsh))
   double aOverRs_ = 0;               ///< a/Rs
 
-  double logTheta(double V) const;
-  double fromW(double V, double w) const;
+  /// ln θ at V, and the current from W(θ): in the header, so that currents()' loops inline them.
+  double logTheta(double V) const {
+    return logFactor_ + (t_.Rs * (t_.IL + t_.Io) + V) * inverseExponentScale_;
+  }
+  double fromW(double V, double w) const {
+    return -((t_.IL + t_.Io - V / t_.Rsh) * inverseDenominator_ - aOverRs_ * w);
+  }
 };
 
 /// I(V) [A]:
