@@ -19,13 +19,13 @@ class PointModel {
   PointModel(const double* x, double T)
       : t_(termsOf(x, T)), lambertCurrent_(t_), inverseA_(1 / t_.a), Gsh_(x[kGsh]) {}
 
-  /// The starts of n points from the Lambert W form, in passes over them (scratch: n values).
-  void starts(const double* V, std::size_t n, double* I, double* scratch) const {
-    lambertCurrent_.currents(V, n, I, scratch);
-  }
-  /// The junction's exponential that refined() takes at the start I (growthExponential).
-  double exponentialAt(double V, double I) const {
-    return growthExponential((V - t_.Rs * I) * inverseA_);
+  /// For n points, in passes over them: the starts I from the Lambert W form, then the
+  /// junction's exponential at each start, which refined() takes (growthExponential). Each
+  /// point's work is one long chain of dependent operations (two exponentials, the W's rational
+  /// function, two divisions), which in shorter loops lets the processor overlap several points.
+  void prepare(const double* V, std::size_t n, double* I, double* exponentials) const {
+    lambertCurrent_.currents(V, n, I, exponentials);
+    for (std::size_t k = 0; k < n; ++k) exponentials[k] = exponentialAt(V[k], I[k]);
   }
 
   /// The Newton step from the start `I` and what the derivatives take at that start, with the
@@ -50,6 +50,10 @@ class PointModel {
   }
 
  private:
+  double exponentialAt(double V, double I) const {
+    return growthExponential((V - t_.Rs * I) * inverseA_);
+  }
+
   model::DiodeTerms t_;
   model::LambertCurrent lambertCurrent_;
   double inverseA_, Gsh_;
@@ -68,15 +72,11 @@ bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jaco
   const PointModel model(x, T_);
   const double inverseN = 1 / x[kN];
   double check = 0;
-  // Every point's start first, then every point's exponential, then every point's step: each
-  // point's work is one long chain of dependent operations (two exponentials, the W's rational
-  // function, two divisions), which in shorter loops lets the processor overlap several points.
-  // The residuals hold the starts meanwhile.
+  // Every point's start and exponential first, then every point's step (the residuals hold the
+  // starts meanwhile).
   const std::size_t n = voltages_.size();
   double* exponentials = scratchFor(n);
-  model.starts(voltages_.data(), n, residuals, exponentials);
-  for (std::size_t k = 0; k < n; ++k)
-    exponentials[k] = model.exponentialAt(voltages_[k], residuals[k]);
+  model.prepare(voltages_.data(), n, residuals, exponentials);
   for (std::size_t k = 0; k < n; ++k) {
     const PointCurrent p = model.refined(voltages_[k], residuals[k], exponentials[k]);
     if (!std::isfinite(p.I)) return false;
@@ -120,9 +120,7 @@ bool CurrentResiduals::voltageSlopes(const double* x, double* slopes) const {
   // In passes over the points as evaluate() (slopes holds the starts meanwhile).
   const std::size_t n = voltages_.size();
   double* exponentials = scratchFor(n);
-  model.starts(voltages_.data(), n, slopes, exponentials);
-  for (std::size_t k = 0; k < n; ++k)
-    exponentials[k] = model.exponentialAt(voltages_[k], slopes[k]);
+  model.prepare(voltages_.data(), n, slopes, exponentials);
   for (std::size_t k = 0; k < n; ++k) {
     const PointCurrent p = model.refined(voltages_[k], slopes[k], exponentials[k]);
     if (!std::isfinite(p.I)) return false;

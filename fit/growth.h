@@ -7,8 +7,8 @@
 namespace fit {
 
 /// exp(x) and exp(x) − 1 from one call: expm1 where |x| < 0.5 (exp is then expm1 + 1, within
-/// an ulp), exp beyond (exp − 1 within 3 ulps there), the inline model::exponential. glibc's
-/// expm1 is far slower than its exp, and the fit needs both for every point of every iteration.
+/// an ulp), the inline model::exponential beyond (exp − 1 within 3 ulps there). glibc's expm1
+/// is far slower than its exp, and the fit needs both for every point of every iteration.
 struct Growth {
   double exp, lessOne;
 };

@@ -1,17 +1,18 @@
 #pragma once
 
+#include <cstddef>
+
 /// @brief The explicit solutions of the single-diode model through Lambert's W, in double:
 /// the starts that SingleDiode refines, the chart's curve (drawingCurve) and the fit's residuals.
 ///
 /// Relative error about 1e-15 where no
 /// term cancels, up to about 1e-8 for a very large Rsh (the W form subtracts two numbers near
 /// Rsh·IL), and each of them finite wherever the true solution is.
-#include <cstddef>
-
 namespace model {
 
-/// W0(exp(L)) for any finite L, without forming exp(L): boost::math::lambert_w0 where exp(L) is
-/// a double, Newton's method on w + ln w = L beyond. Within a few ulps.
+/// W0(exp(L)) for any finite L, without forming exp(L) where it is no double: W0's series below
+/// exp(L) = 1e-3, boost::math::lambert_w0 up to L = 700, Newton's method on w + ln w = L beyond.
+/// Within a few ulps.
 ///   lambertW0OfExp(1) -> 1.0 (W(e) = 1)    lambertW0OfExp(1000) -> 993.1 (about L − ln L)
 double lambertW0OfExp(double logArgument);
 
