@@ -57,8 +57,8 @@ struct RankedStart {
   double misfit;  ///< Σ of the linearised residuals' squares [A²]
 };
 
-/// The sums of the rows (d_k, −1, Vd_k) times each other and times I_k over the points, those
-/// of Vd_k and I_k alone, which depend on Rs only, apart from those of d_k, which depend on a.
+/// The sums over the points of the rows (d_k, −1, Vd_k) times each other and times I_k: those
+/// without d_k depend on Rs only (ShuntSums), those with it on a too (DiodeSums).
 struct ShuntSums {
   double v1 = 0, vv = 0, i1 = 0, vi = 0, ii = 0;
 };
@@ -107,10 +107,10 @@ std::optional<RankedStart> linearisedStart(std::size_t count, const ShuntSums& s
   return RankedStart{{IL, Rs, Gsh, std::log(Io), a}, misfit};
 }
 
-/// The linearised starts for one Rs and up to four values of a, appended to `ranked` in their
-/// order with a turned into n: the sums of Vd_k and I_k once for all, those of d_k for every a
-/// in one pass over the points (their exponentials independent of each other, which the
-/// processor overlaps). Each sum is taken in the points' order, as one start alone would.
+/// The linearised starts for one Rs and its values of a, appended to `ranked` in their order
+/// with a turned into n: the sums without d_k once for all, those with it for four values of a
+/// at a time in one pass over the points (their exponentials independent of each other, which
+/// the processor overlaps). Each sum is taken in the points' order, as one start alone would.
 void appendLinearisedStarts(const std::vector<double>& V, const std::vector<double>& I, double Rs,
                             const std::vector<double>& as, double shuntless, double thermal,
                             std::vector<RankedStart>& ranked) {
