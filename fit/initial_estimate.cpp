@@ -99,12 +99,14 @@ std::optional<RankedStart> linearisedStart(std::size_t count, const ShuntSums& s
               shuntless};
   }
   const double Io = chosen[0], IL = chosen[1], Gsh = chosen[2];
-  if (!(Io > 0) || !(Gsh > 0) || !(IL > 0) || !std::isfinite(std::log(Io))) return std::nullopt;
+  if (!(Io > 0) || !(Gsh > 0) || !(IL > 0)) return std::nullopt;
+  const double logIo = std::log(Io);
+  if (!std::isfinite(logIo)) return std::nullopt;
   // |A·s − I|² = |I|² − 2·sᵀAᵀI + sᵀAᵀA·s
   const double misfit =
       std::max(0.0, ii - 2 * chosen.dot(projection) + chosen.dot(normal * chosen));
   if (!std::isfinite(misfit)) return std::nullopt;
-  return RankedStart{{IL, Rs, Gsh, std::log(Io), a}, misfit};
+  return RankedStart{{IL, Rs, Gsh, logIo, a}, misfit};
 }
 
 /// The linearised starts for one Rs and its values of a, appended to `ranked` in their order
@@ -266,10 +268,12 @@ std::vector<Unknowns> darkEstimates(const std::vector<double>& V, const std::vec
         Io = di / dd;
         Gsh = 1e-6 / resistance;
       }
-      if (!(Io > 0) || !std::isfinite(std::log(Io))) continue;
+      if (!(Io > 0)) continue;
+      const double logIo = std::log(Io);
+      if (!std::isfinite(logIo)) continue;
       const double misfit =
           ii - 2 * (Io * di + Gsh * vi) + Io * Io * dd + 2 * Io * Gsh * dv + Gsh * Gsh * vv;
-      ranked.push_back({{0, Rs, Gsh, std::log(Io), a / thermal}, std::max(0.0, misfit)});
+      ranked.push_back({{0, Rs, Gsh, logIo, a / thermal}, std::max(0.0, misfit)});
     }
   }
   std::stable_sort(ranked.begin(), ranked.end(),
