@@ -1,6 +1,7 @@
 #include "current_residuals.h"
 
 #include <cmath>
+#include <vector>
 
 namespace fit {
 
@@ -18,12 +19,23 @@ class PointModel {
   PointModel(const double* x, double T)
       : t_(termsOf(x, T)), lambertCurrent_(t_), inverseA_(1 / t_.a), Gsh_(x[kGsh]) {}
 
-  PointCurrent at(double V) const {
+  /// For n points, in passes over them: the starts I from the Lambert W form, then the
+  /// junction's exponential at each start, which refined() takes (growthExponential). Each
+  /// point's work is one long chain of dependent operations (two exponentials, the W's rational
+  /// function, two divisions), which in shorter loops lets the processor overlap several points.
+  void prepare(const double* V, std::size_t n, double* I, double* exponentials) const {
+    lambertCurrent_.currents(V, n, I, exponentials);
+    for (std::size_t k = 0; k < n; ++k) exponentials[k] = exponentialAt(V[k], I[k]);
+  }
+
+  /// The Newton step from the start `I` and what the derivatives take at that start, with the
+  /// exponential there.
+  PointCurrent refined(double V, double I, double exponential) const {
     PointCurrent p{};
-    p.I = lambertCurrent_(V);
+    p.I = I;
     p.Vd = V - t_.Rs * p.I;
     p.ex = p.Vd * inverseA_;
-    const Growth growth = growthOf(p.ex);
+    const Growth growth = growthFrom(p.ex, exponential);
     p.diode = t_.Io * growth.exp;
     p.diodeLessIo = t_.Io * growth.lessOne;
     p.g = p.diode * inverseA_ + Gsh_;
@@ -32,11 +44,27 @@ class PointModel {
     return p;
   }
 
+  PointCurrent at(double V) const {
+    const double I = lambertCurrent_(V);
+    return refined(V, I, exponentialAt(V, I));
+  }
+
  private:
+  double exponentialAt(double V, double I) const {
+    return growthExponential((V - t_.Rs * I) * inverseA_);
+  }
+
   model::DiodeTerms t_;
   model::LambertCurrent lambertCurrent_;
   double inverseA_, Gsh_;
 };
+
+/// n values for one evaluation's passes, kept on each thread from one evaluation to the next.
+double* scratchFor(std::size_t n) {
+  thread_local std::vector<double> scratch;
+  if (scratch.size() < n) scratch.resize(n);
+  return scratch.data();
+}
 
 }  // namespace
 
@@ -44,8 +72,13 @@ bool CurrentResiduals::evaluate(const double* x, double* residuals, double* jaco
   const PointModel model(x, T_);
   const double inverseN = 1 / x[kN];
   double check = 0;
-  for (std::size_t k = 0; k < voltages_.size(); ++k) {
-    const PointCurrent p = model.at(voltages_[k]);
+  // Every point's start and exponential first, then every point's step (the residuals hold the
+  // starts meanwhile).
+  const std::size_t n = voltages_.size();
+  double* exponentials = scratchFor(n);
+  model.prepare(voltages_.data(), n, residuals, exponentials);
+  for (std::size_t k = 0; k < n; ++k) {
+    const PointCurrent p = model.refined(voltages_[k], residuals[k], exponentials[k]);
     if (!std::isfinite(p.I)) return false;
     residuals[k] = p.I - currents_[k];
     if (!jacobian) {
@@ -84,8 +117,12 @@ bool CurrentResiduals::costBelow(const double* x, double limit) const {
 
 bool CurrentResiduals::voltageSlopes(const double* x, double* slopes) const {
   const PointModel model(x, T_);
-  for (std::size_t k = 0; k < voltages_.size(); ++k) {
-    const PointCurrent p = model.at(voltages_[k]);
+  // In passes over the points as evaluate() (slopes holds the starts meanwhile).
+  const std::size_t n = voltages_.size();
+  double* exponentials = scratchFor(n);
+  model.prepare(voltages_.data(), n, slopes, exponentials);
+  for (std::size_t k = 0; k < n; ++k) {
+    const PointCurrent p = model.refined(voltages_[k], slopes[k], exponentials[k]);
     if (!std::isfinite(p.I)) return false;
     slopes[k] = voltages_[k] * p.g * p.inverseDenominator * (weights_ ? (*weights_)[k] : 1);
   }

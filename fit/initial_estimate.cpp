@@ -1,6 +1,7 @@
 #include "initial_estimate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -56,29 +57,29 @@ struct RankedStart {
   double misfit;  ///< Σ of the linearised residuals' squares [A²]
 };
 
+/// The sums over the points of the rows (d_k, −1, Vd_k) times each other and times I_k: those
+/// without d_k depend on Rs only (ShuntSums), those with it on a too (DiodeSums).
+struct ShuntSums {
+  double v1 = 0, vv = 0, i1 = 0, vi = 0, ii = 0;
+};
+struct DiodeSums {
+  double dd = 0, d1 = 0, dv = 0, di = 0;
+};
+
 /// For given Rs and a, the model is linear in Io, IL and Gsh once the measured currents stand
 /// in for I on the right: I_k = Io·(exp(Vd_k/a) − 1) − IL + Vd_k·Gsh, Vd_k = V_k − Rs·I_k.
 /// Solved by its normal equations, columns scaled to unit length (a start needs no more
-/// precision), in one pass over the points: the misfit comes from the same sums. Where the
-/// solution's Gsh is not positive and `shuntless` is above 0, Io and IL alone with Gsh at it.
-/// Nothing when the solution is not physical.
-std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
-                                           const std::vector<double>& I, double Rs, double a,
+/// precision), from the sums over the `count` points: the misfit comes from the same sums.
+/// Where the solution's Gsh is not positive and `shuntless` is above 0, Io and IL alone with
+/// Gsh at it. Nothing when the solution is not physical.
+std::optional<RankedStart> linearisedStart(std::size_t count, const ShuntSums& shunt,
+                                           const DiodeSums& diode, double Rs, double a,
                                            double shuntless) {
-  // The sums of the rows (d_k, −1, Vd_k) times each other and times I_k, in scalars that stay
-  // in registers.
-  double dd = 0, d1 = 0, dv = 0, v1 = 0, vv = 0, di = 0, i1 = 0, vi = 0, ii = 0;
-  const double inverseA = 1 / a;
-  for (std::size_t k = 0; k < V.size(); ++k) {
-    const double Vd = V[k] - Rs * I[k];
-    const double x = Vd * inverseA;
-    const double d = growthOf(x).lessOne;
-    dd += d * d, d1 += d, dv += d * Vd, v1 += Vd, vv += Vd * Vd;
-    di += d * I[k], i1 += I[k], vi += Vd * I[k], ii += I[k] * I[k];
-  }
+  const auto [v1, vv, i1, vi, ii] = shunt;
+  const auto [dd, d1, dv, di] = diode;
   Eigen::Matrix3d normal;
-  normal << dd, -d1, dv,           //
-      -d1, double(V.size()), -v1,  //
+  normal << dd, -d1, dv,        //
+      -d1, double(count), -v1,  //
       dv, -v1, vv;
   const Eigen::Vector3d projection(di, -i1, vi);
   if (!normal.allFinite()) return std::nullopt;
@@ -92,18 +93,55 @@ std::optional<RankedStart> linearisedStart(const std::vector<double>& V,
   if (!(solution[2] > 0) && shuntless > 0) {
     // No shunt the points can show (a curve without reverse bias, or few points): the diode
     // and IL alone, Io·d_k − IL = I_k, with the shunt at `shuntless`.
-    const double determinant = dd * double(V.size()) - d1 * d1;
+    const double determinant = dd * double(count) - d1 * d1;
     if (!(determinant > 0)) return std::nullopt;
-    chosen = {(di * double(V.size()) - d1 * i1) / determinant, (d1 * di - dd * i1) / determinant,
+    chosen = {(di * double(count) - d1 * i1) / determinant, (d1 * di - dd * i1) / determinant,
               shuntless};
   }
   const double Io = chosen[0], IL = chosen[1], Gsh = chosen[2];
-  if (!(Io > 0) || !(Gsh > 0) || !(IL > 0) || !std::isfinite(std::log(Io))) return std::nullopt;
+  if (!(Io > 0) || !(Gsh > 0) || !(IL > 0)) return std::nullopt;
+  const double logIo = std::log(Io);
+  if (!std::isfinite(logIo)) return std::nullopt;
   // |A·s − I|² = |I|² − 2·sᵀAᵀI + sᵀAᵀA·s
   const double misfit =
       std::max(0.0, ii - 2 * chosen.dot(projection) + chosen.dot(normal * chosen));
   if (!std::isfinite(misfit)) return std::nullopt;
-  return RankedStart{{IL, Rs, Gsh, std::log(Io), a}, misfit};
+  return RankedStart{{IL, Rs, Gsh, logIo, a}, misfit};
+}
+
+/// The linearised starts for one Rs and its values of a, appended to `ranked` in their order
+/// with a turned into n: the sums without d_k once for all, those with it for four values of a
+/// at a time in one pass over the points (their exponentials independent of each other, which
+/// the processor overlaps). Each sum is taken in the points' order, as one start alone would.
+void appendLinearisedStarts(const std::vector<double>& V, const std::vector<double>& I, double Rs,
+                            const std::vector<double>& as, double shuntless, double thermal,
+                            std::vector<RankedStart>& ranked) {
+  constexpr std::size_t most = 4;
+  ShuntSums shunt;
+  for (std::size_t k = 0; k < V.size(); ++k) {
+    const double Vd = V[k] - Rs * I[k];
+    shunt.v1 += Vd, shunt.vv += Vd * Vd;
+    shunt.i1 += I[k], shunt.vi += Vd * I[k], shunt.ii += I[k] * I[k];
+  }
+  for (std::size_t first = 0; first < as.size(); first += most) {
+    const std::size_t count = std::min(most, as.size() - first);
+    std::array<double, most> inverseA{};
+    for (std::size_t j = 0; j < count; ++j) inverseA[j] = 1 / as[first + j];
+    std::array<DiodeSums, most> diode{};
+    for (std::size_t k = 0; k < V.size(); ++k) {
+      const double Vd = V[k] - Rs * I[k];
+      for (std::size_t j = 0; j < count; ++j) {
+        const double d = growthOf(Vd * inverseA[j]).lessOne;
+        diode[j].dd += d * d, diode[j].d1 += d, diode[j].dv += d * Vd, diode[j].di += d * I[k];
+      }
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+      if (auto start = linearisedStart(V.size(), shunt, diode[j], Rs, as[first + j], shuntless)) {
+        start->x[kN] /= thermal;  // a → n
+        ranked.push_back(*start);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -153,6 +191,7 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
   const std::vector<double>& rankV = sample ? sample->V : V;
   const std::vector<double>& rankI = sample ? sample->I : I;
   std::vector<RankedStart> ranked;
+  std::vector<double> as;  // the values of a for one Rs
   // Rs near Roc leaves the diode a small share of the open-circuit slope, to which a is most
   // sensitive there: 0.95 spares curves of high Rs a long way down from 0.9.
   for (double share : {0.02, 0.3, 0.6, 0.9, 0.95}) {
@@ -163,13 +202,11 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
     if (!heldN && (!(diodeAtOpen > 0) || !(slope > 0))) continue;
     const double aFromSlopes =
         heldN ? *heldN * thermal : std::clamp(diodeAtOpen / slope, 1e-3 * thermal, 1e4 * thermal);
+    as.clear();
     for (double factor : {0.6, 1.0, 1.6}) {
-      if (heldN && factor != 1.0) continue;
-      if (auto start = linearisedStart(rankV, rankI, Rs, aFromSlopes * factor, shunt)) {
-        start->x[kN] /= thermal;  // a → n
-        ranked.push_back(*start);
-      }
+      if (!heldN || factor == 1.0) as.push_back(aFromSlopes * factor);
     }
+    appendLinearisedStarts(rankV, rankI, Rs, as, shunt, thermal, ranked);
   }
   // Where the slopes give few starts (few points, no reverse bias), or thorough, also a from
   // Voc as cells have it, Voc = a·ln(IL/Io) with ln(IL/Io) between 12 and 35.
@@ -177,12 +214,9 @@ std::vector<Unknowns> initialEstimates(const std::vector<double>& V, const std::
     for (double share : {0.02, 0.3}) {
       if (heldRs && share != 0.02) break;
       const double Rs = heldRs ? *heldRs : share * Roc;
-      for (double decades : {12.0, 18.0, 25.0, 35.0}) {
-        if (auto start = linearisedStart(rankV, rankI, Rs, Voc / decades, shunt)) {
-          start->x[kN] /= thermal;
-          ranked.push_back(*start);
-        }
-      }
+      as.clear();
+      for (double decades : {12.0, 18.0, 25.0, 35.0}) as.push_back(Voc / decades);
+      appendLinearisedStarts(rankV, rankI, Rs, as, shunt, thermal, ranked);
     }
   }
   std::stable_sort(ranked.begin(), ranked.end(),
@@ -234,10 +268,12 @@ std::vector<Unknowns> darkEstimates(const std::vector<double>& V, const std::vec
         Io = di / dd;
         Gsh = 1e-6 / resistance;
       }
-      if (!(Io > 0) || !std::isfinite(std::log(Io))) continue;
+      if (!(Io > 0)) continue;
+      const double logIo = std::log(Io);
+      if (!std::isfinite(logIo)) continue;
       const double misfit =
           ii - 2 * (Io * di + Gsh * vi) + Io * Io * dd + 2 * Io * Gsh * dv + Gsh * Gsh * vv;
-      ranked.push_back({{0, Rs, Gsh, std::log(Io), a / thermal}, std::max(0.0, misfit)});
+      ranked.push_back({{0, Rs, Gsh, logIo, a / thermal}, std::max(0.0, misfit)});
     }
   }
   std::stable_sort(ranked.begin(), ranked.end(),

@@ -59,6 +59,67 @@ Square normalMatrix(const Jacobian& J) {
   return normal;
 }
 
+/// @brief The Cholesky factor L (L·Lᵀ = A) of a 5×5 symmetric matrix and solves with it, in
+/// fixed loops: Eigen's LLT takes some 5 % of the fit's time for the same 5×5 through its
+/// general routines. Its sums are Eigen's, in Eigen's order, so that every step is Eigen's to
+/// the bit: the factor's in order, the forward substitution's as a tree, the backward
+/// substitution's in pairs of lanes.
+class SmallCholesky {
+ public:
+  /// False where A is not positive definite (a pivot ≤ 0), as Eigen::LLT reports it.
+  bool factorise(const Square& A) {
+    for (int j = 0; j < kUnknowns; ++j) {
+      double pivot = A(j, j);
+      if (j > 0) pivot -= rowProducts(j, j, j);
+      if (pivot <= 0) return false;
+      diagonal_[j] = std::sqrt(pivot);
+      for (int i = j + 1; i < kUnknowns; ++i) {
+        double entry = A(i, j);
+        if (j > 0) entry -= rowProducts(i, j, j);
+        lower_[i][j] = entry / diagonal_[j];
+      }
+    }
+    return true;
+  }
+
+  /// A⁻¹·b: L·y = b forwards, then Lᵀ·x = y backwards.
+  Vector solve(const Vector& b) const {
+    double y[kUnknowns], p[kUnknowns];
+    for (int i = 0; i < kUnknowns; ++i) {
+      for (int k = 0; k < i; ++k) p[k] = lower_[i][k] * y[k];
+      double sum = b[i];
+      if (i == 1) sum -= p[0];
+      if (i == 2) sum -= p[0] + p[1];
+      if (i == 3) sum -= p[0] + (p[1] + p[2]);
+      if (i == 4) sum -= (p[0] + p[1]) + (p[2] + p[3]);
+      y[i] = sum / diagonal_[i];
+    }
+    Vector x;
+    for (int i = kUnknowns - 1; i >= 0; --i) {
+      const int count = kUnknowns - 1 - i;
+      for (int k = 0; k < count; ++k) p[k] = lower_[i + 1 + k][i] * x[i + 1 + k];
+      double sum = y[i];
+      if (count == 1) sum -= p[0];
+      if (count == 2) sum -= p[0] + p[1];
+      if (count == 3) sum -= (p[0] + p[1]) + p[2];
+      if (count == 4) sum -= (p[0] + p[2]) + (p[1] + p[3]);
+      x[i] = sum / diagonal_[i];
+    }
+    return x;
+  }
+
+ private:
+  /// Σ_{k<count} L(i,k)·L(j,k), in order.
+  double rowProducts(int i, int j, int count) const {
+    double sum = lower_[i][0] * lower_[j][0];
+    for (int k = 1; k < count; ++k) sum += lower_[i][k] * lower_[j][k];
+    return sum;
+  }
+
+  double lower_[kUnknowns][kUnknowns] = {};  // below the diagonal
+  double diagonal_[kUnknowns] = {};
+};
+
 bool evaluate(const ResidualFunction& residuals, Point& point) {
   point.r.resize(Eigen::Index(residuals.size()));
   point.J.resize(Eigen::Index(residuals.size()), kUnknowns);
@@ -114,8 +175,7 @@ class NormalEquations {
       scaled(k, k) = 1;
     }
     held_ = held;
-    cholesky_.compute(scaled);
-    pivoted_ = cholesky_.info() != Eigen::Success;
+    pivoted_ = !cholesky_.factorise(scaled);
     if (pivoted_) ldlt_.compute(scaled);
   }
 
@@ -126,7 +186,7 @@ class NormalEquations {
       if (held_[k]) gradient[k] = 0;
     }
     return -inverseScale_.cwiseProduct(pivoted_ ? Vector(ldlt_.solve(gradient))
-                                                : Vector(cholesky_.solve(gradient)));
+                                                : cholesky_.solve(gradient));
   }
 
   const Vector& gradient() const { return gradient_; }
@@ -137,7 +197,7 @@ class NormalEquations {
   Square normal_;
   Vector gradient_, inverseScale_;
   std::array<bool, kUnknowns> held_{};
-  Eigen::LLT<Square> cholesky_;
+  SmallCholesky cholesky_;
   Eigen::LDLT<Square> ldlt_;
   bool pivoted_ = false;
 };
@@ -282,7 +342,10 @@ Minimum levenbergMarquardt(const ResidualFunction& residuals, const Unknowns& st
     } else {
       damping *= growth;
       growth *= 2;
-      if (damping > largestDamping) {
+      // A step that promised less than the tolerance and still raised the cost has met the
+      // cost's own rounding: more damping only repeats it, a doubling an evaluation.
+      const bool belowRounding = evaluated && !(promised > settings.tolerance * current.cost);
+      if (damping > largestDamping || belowRounding) {
         minimum.status = iteration - lastFailure <= recentFailures ? SolveStatus::stuck
                                                                    : SolveStatus::convergedOnStep;
         break;

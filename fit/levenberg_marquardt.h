@@ -47,7 +47,8 @@ struct SolveSettings {
 ///   convergedOnGradient  the step promises −gᵀδ − ½δᵀJᵀJδ ≤ ε/100·c, or ≤ ε·c once
 ///                        c ≤ settings.knownCost
 ///   convergedOnStep      |D·δ| ≤ 1e-12·(|D·x| + 1e-12), or μ beyond 1e20 with every step
-///                        evaluated and none lowering c: the optimum to the residuals' precision
+///                        evaluated and none lowering c, or a step that promised ≤ ε·c raised c:
+///                        the optimum to the residuals' precision
 ///   convergedOnCost      an accepted step lowered c by ≤ ε·c, or c ≤ settings.roundingCost
 ///   stuck                a step rule or the cost's fall met within 10 iterations of a step
 ///                        that could not be evaluated (a wall of failing evaluations, not an

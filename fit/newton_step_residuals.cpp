@@ -8,11 +8,15 @@ bool NewtonStepResiduals::evaluate(const double* x, double* residuals, double* j
   const model::DiodeTerms t = termsOf(x, T_);
   const double inverseA = 1 / t.a, inverseN = 1 / x[kN], Gsh = x[kGsh];
   double check = 0;
+  // The exponentials first, the residuals hold them meanwhile (growth.h).
+  for (std::size_t k = 0; k < voltages_.size(); ++k) {
+    residuals[k] = growthExponential((voltages_[k] - t.Rs * currents_[k]) * inverseA);
+  }
   for (std::size_t k = 0; k < voltages_.size(); ++k) {
     const double I = currents_[k];
     const double Vd = voltages_[k] - t.Rs * I;
     const double ex = Vd * inverseA;
-    const Growth growth = growthOf(ex);
+    const Growth growth = growthFrom(ex, residuals[k]);
     const double diodeLessIo = t.Io * growth.lessOne;
     const double diodeConductance = t.Io * growth.exp * inverseA;
     const double inverseDenominator = 1 / (1 + t.Rs * (diodeConductance + Gsh));

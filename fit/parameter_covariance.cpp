@@ -70,8 +70,9 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
   const Eigen::Map<const RowMajor> jacobian(J.data(), Eigen::Index(n), kUnknowns);
   Eigen::MatrixXd normal(m, m);
   for (Eigen::Index i = 0; i < m; ++i) {
-    for (Eigen::Index j = 0; j < m; ++j) {
-      normal(i, j) = jacobian.col(index[std::size_t(i)]).dot(jacobian.col(index[std::size_t(j)]));
+    for (Eigen::Index j = i; j < m; ++j) {  // symmetric: each product once
+      normal(i, j) = normal(j, i) =
+          jacobian.col(index[std::size_t(i)]).dot(jacobian.col(index[std::size_t(j)]));
     }
   }
   const SteepInverse steep = steepInverse(normal);

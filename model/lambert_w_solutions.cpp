@@ -3,11 +3,32 @@
 #include <boost/math/special_functions/lambert_w.hpp>
 #include <cmath>
 
+#include "double_exponential.h"
+
 namespace model {
 
-double lambertW0OfExp(double logArgument) {
-  // Up to 700, exp(L) is a finite double and Boost's W0 is accurate to a few ulps.
-  if (logArgument < 700) return boost::math::lambert_w0(std::exp(logArgument));
+namespace {
+
+/// Up to this, exp(L) is a finite double and Boost's W0 is accurate to a few ulps.
+constexpr double largestExponential = 700;
+
+/// Below this, W0's Taylor series to z⁷ is within 1e-19 of it (the next term is 52·z⁸), where
+/// Boost sums seventeen terms of it up to 0.05.
+constexpr double smallArgument = 1e-3;
+
+/// W0(z) for z ≥ 0.
+double lambertW0(double z) {
+  if (!(z < smallArgument)) return boost::math::lambert_w0(z);
+  // Σ (−k)^(k−1)/k!·z^k as z − z²·q, so that only the small correction z²·q carries q's
+  // rounding; q in pairs of terms (Estrin's scheme), which need not wait for each other.
+  const double z2 = z * z;
+  const double low = (1 - 1.5 * z) + z2 * (8.0 / 3 - (125.0 / 24) * z);
+  const double high = 10.8 - (117649.0 / 5040) * z;
+  return z - z2 * (low + z2 * z2 * high);
+}
+
+/// lambertW0OfExp beyond largestExponential.
+double lambertW0OfLargeExp(double logArgument) {
   double w = logArgument - std::log(logArgument);
   for (int iteration = 0; iteration < 8; ++iteration) {
     const double step = (w + std::log(w) - logArgument) / (1 + 1 / w);
@@ -15,6 +36,13 @@ double lambertW0OfExp(double logArgument) {
     if (std::fabs(step) <= 1e-17 * w) break;
   }
   return w;
+}
+
+}  // namespace
+
+double lambertW0OfExp(double logArgument) {
+  if (logArgument < largestExponential) return lambertW0(exponential(logArgument));
+  return lambertW0OfLargeExp(logArgument);
 }
 
 LambertCurrent::LambertCurrent(const DiodeTerms& terms) : t_(terms) {
@@ -31,9 +59,23 @@ LambertCurrent::LambertCurrent(const DiodeTerms& terms) : t_(terms) {
 double LambertCurrent::operator()(double V) const {
   if (t_.Io == 0) return (V - t_.IL * t_.Rsh) / (t_.Rsh + t_.Rs);
   if (t_.Rs == 0) return t_.Io * std::expm1(V / t_.a) - t_.IL + V / t_.Rsh;
-  const double logTheta = logFactor_ + (t_.Rs * (t_.IL + t_.Io) + V) * inverseExponentScale_;
-  const double w = lambertW0OfExp(logTheta);
-  return -((t_.IL + t_.Io - V / t_.Rsh) * inverseDenominator_ - aOverRs_ * w);
+  return fromW(V, lambertW0OfExp(logTheta(V)));
+}
+
+void LambertCurrent::currents(const double* V, std::size_t n, double* I, double* scratch) const {
+  if (t_.Io == 0 || t_.Rs == 0) {
+    for (std::size_t k = 0; k < n; ++k) I[k] = (*this)(V[k]);
+    return;
+  }
+  // I holds ln θ, scratch θ, then I the current.
+  for (std::size_t k = 0; k < n; ++k) {
+    I[k] = logTheta(V[k]);
+    scratch[k] = I[k] < largestExponential ? exponential(I[k]) : 0;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const double w = I[k] < largestExponential ? lambertW0(scratch[k]) : lambertW0OfLargeExp(I[k]);
+    I[k] = fromW(V[k], w);
+  }
 }
 
 double lambertCurrent(const DiodeTerms& terms, double V) { return LambertCurrent(terms)(V); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 /// @brief The explicit solutions of the single-diode model through Lambert's W, in double:
 /// the starts that SingleDiode refines, the chart's curve (drawingCurve) and the fit's residuals.
 ///
@@ -8,8 +10,9 @@
 /// Rsh·IL), and each of them finite wherever the true solution is.
 namespace model {
 
-/// W0(exp(L)) for any finite L, without forming exp(L): boost::math::lambert_w0 where exp(L) is
-/// a double, Newton's method on w + ln w = L beyond. Within a few ulps.
+/// W0(exp(L)) for any finite L, without forming exp(L) where it is no double: W0's series below
+/// exp(L) = 1e-3, boost::math::lambert_w0 up to L = 700, Newton's method on w + ln w = L beyond.
+/// Within a few ulps.
 ///   lambertW0OfExp(1) -> 1.0 (W(e) = 1)    lambertW0OfExp(1000) -> 993.1 (about L − ln L)
 double lambertW0OfExp(double logArgument);
 
@@ -28,6 +31,11 @@ class LambertCurrent {
  public:
   explicit LambertCurrent(const DiodeTerms& terms);
   double operator()(double V) const;
+  /// I[k] = operator()(V[k]) for k < n, the same values, in passes over the points (θ's
+  /// logarithm, its exponential, the W, the current) instead of one point after another: each
+  /// point's work is a chain of dependent operations, which the processor can then overlap for
+  /// several points. `scratch` holds n values meanwhile.
+  void currents(const double* V, std::size_t n, double* I, double* scratch) const;
 
  private:
   DiodeTerms t_;
@@ -35,6 +43,14 @@ class LambertCurrent {
   double inverseDenominator_ = 1;    ///< 1/(1 + Rs/Rsh)
   double inverseExponentScale_ = 0;  ///< 1/(a·(1 + Rs/Rsh))
   double aOverRs_ = 0;               ///< a/Rs
+
+  /// ln θ at V, and the current from W(θ): in the header, so that currents()' loops inline them.
+  double logTheta(double V) const {
+    return logFactor_ + (t_.Rs * (t_.IL + t_.Io) + V) * inverseExponentScale_;
+  }
+  double fromW(double V, double w) const {
+    return -((t_.IL + t_.Io - V / t_.Rsh) * inverseDenominator_ - aOverRs_ * w);
+  }
 };
 
 /// I(V) [A]:
