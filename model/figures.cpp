@@ -58,16 +58,18 @@ struct PowerConditionD {
 /// would leave the bracket (or h is no number), until a step is within 4 ulps.
 double maximumPowerStart(const DiodeTerms& t, double low, double high) {
   const double logIo = t.Io == 0 ? 0 : std::log(t.Io);
-  double Vd = low + (high - low) / 2;
+  // From the ideal diode's maximum, Voc − a·ln(1 + Voc/a), where it lies inside.
+  double Vd = high - t.a * std::log1p(high / t.a);
+  if (!(Vd > low && Vd < high)) Vd = low + (high - low) / 2;
   for (int step = 0; step < 200 && Vd > low && Vd < high; ++step) {
     const PowerConditionD at(t, logIo, Vd);
     if (at.value == 0) break;
     (at.value < 0 ? low : high) = Vd;
     const double newton = Vd - at.value / at.slope;
-    const bool inside = newton > low && newton < high;
-    const double next = inside ? newton : low + (high - low) / 2;
-    if (inside && std::fabs(next - Vd) <= 4 * DBL_EPSILON * std::fabs(next)) return next;
-    Vd = next;
+    // Converged before the bracket is asked: a step back onto the end just narrowed to Vd is
+    // no reason to bisect.
+    if (std::fabs(newton - Vd) <= 4 * DBL_EPSILON * std::fabs(newton)) return newton;
+    Vd = newton > low && newton < high ? newton : low + (high - low) / 2;
   }
   return Vd;
 }
