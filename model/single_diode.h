@@ -53,8 +53,8 @@ class SingleDiode {
   /// binary128's every digit.
   Junction nearJunction(Quad Vd) const;
   /// The junction at `to` from `at`, the one at `from`, without a new exponential: exp(t),
-  /// t = (to − from)/a, by its series to the cube, within t⁴/24 ≤ 5e-34 where canShift allows
-  /// the move; as accurate as `at` itself.
+  /// t = (to − from)/a, by its series to the cube. Each share is as accurate as `at`'s, plus
+  /// t⁴/24 ≤ 5e-34 of Io·exp(Vd/a) where canShift allows the move.
   Junction shiftedJunction(const Junction& at, Quad from, Quad to) const;
   /// Whether |to − from| ≤ 1e-8·a, so that shiftedJunction holds.
   bool canShift(Quad from, Quad to) const;
