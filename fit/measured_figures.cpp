@@ -79,10 +79,12 @@ std::vector<std::size_t> nearest(const std::vector<double>& key, double target, 
     }
     return order;
   }
+  std::vector<double> distances(key.size());
+  for (std::size_t k = 0; k < key.size(); ++k) distances[k] = distance(k);
   order.resize(key.size());
   std::iota(order.begin(), order.end(), 0);
   std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(few), order.end(),
-                    [&](auto a, auto b) { return distance(a) < distance(b); });
+                    [&](auto a, auto b) { return distances[a] < distances[b]; });
   order.resize(few);
   return order;
 }

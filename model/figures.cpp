@@ -137,11 +137,13 @@ CellFigures exactFigures(const CellParameters& cell) {
   };
   const Quad VdAtShortCircuit = -diode.Rs() * Isc;
   MaximumPower maximum = maximumPowerJunction(diode, VdAtShortCircuit, Voc, true);
-  if (!(largestTerm(maximum.at) < Quad(1e13) * -maximum.at.current)) {
+  Quad terms = largestTerm(maximum.at);
+  if (!(terms < Quad(1e13) * -maximum.at.current)) {
     maximum = maximumPowerJunction(diode, VdAtShortCircuit, Voc, false);
+    terms = largestTerm(maximum.at);
   }
   const Quad Imax = maximum.at.current;
-  if (!(largestTerm(maximum.at) < Quad(1e16) * -Imax)) {
+  if (!(terms < Quad(1e16) * -Imax)) {
     throw ModelError("最大電力点の電流が桁落ちで求まりません (Rsh が Rs に比べて小さすぎます)");
   }
   const Quad Vmax = maximum.Vd + diode.Rs() * Imax;
