@@ -44,10 +44,11 @@ std::optional<Polynomial<Columns>> fitPolynomialIn(const std::vector<double>& x,
   return fitted;
 }
 
-/// Up to this many points a fit's matrices live on the stack. Beyond it Eigen's QR takes other
-/// kernels for them than for heap matrices, which round differently; up to it both give the
-/// same bits.
-constexpr std::size_t stackRows = 8;
+/// Up to this many points a fit's matrices live on the stack: as many as Eigen's QR rounds
+/// the same on them as on heap matrices (for a line up to 64 at least, beyond two columns up to
+/// 8; beyond that it takes other kernels for them, which round differently).
+template <int Columns>
+constexpr std::size_t stackRows = Columns == 2 ? 64 : 8;
 
 /// x and y centred on x0: the polynomial is in (x − x0), which keeps the columns well scaled.
 template <int Columns>
@@ -55,9 +56,10 @@ std::optional<Polynomial<Columns>> fitPolynomial(const std::vector<double>& x,
                                                  const std::vector<double>& y,
                                                  const std::vector<std::size_t>& chosen,
                                                  double x0) {
-  using Small = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, stackRows, Columns>;
+  using Small =
+      Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, stackRows<Columns>, Columns>;
   if (chosen.size() < Columns) return std::nullopt;
-  if (chosen.size() <= stackRows) return fitPolynomialIn<Columns, Small>(x, y, chosen, x0);
+  if (chosen.size() <= stackRows<Columns>) return fitPolynomialIn<Columns, Small>(x, y, chosen, x0);
   return fitPolynomialIn<Columns, Eigen::MatrixXd>(x, y, chosen, x0);
 }
 
