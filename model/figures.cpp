@@ -86,10 +86,9 @@ struct MaximumPower {
   SingleDiode::Junction at;
 };
 MaximumPower maximumPowerJunction(const SingleDiode& diode, Quad low, Quad high, bool near) {
-  const auto evaluate = [&](Quad Vd) { return near ? diode.nearJunction(Vd) : diode.junction(Vd); };
   Quad Vd = maximumPowerStart(diode.terms(), double(low), double(high));
   if (!(Vd > low && Vd < high)) Vd = low + (high - low) / 2;
-  SingleDiode::Junction at = evaluate(Vd);
+  SingleDiode::Junction at = diode.evaluate(Vd, near);
   for (int step = 0; step < 4000; ++step) {
     const PowerCondition h(diode, Vd, at);
     if (h.value == 0) break;
@@ -103,7 +102,7 @@ MaximumPower maximumPowerJunction(const SingleDiode& diode, Quad low, Quad high,
       return {next, diode.shiftedJunction(at, Vd, next)};
     }
     Vd = next;
-    at = evaluate(Vd);
+    at = diode.evaluate(Vd, near);
     if (newton && !((change < 0 ? -change : change) > Quad(1e-19) * (Vd < 0 ? -Vd : Vd))) break;
   }
   return {Vd, at};

@@ -225,9 +225,8 @@ Quad SingleDiode::solveVoltage(Quad I, bool near, Junction* atSolution) const {
                                a_ * at.conductance +
                            roundingFloor * (magnitude(IL_) + magnitude(I)) * a_;
       if (!(error > allowed)) {
-        const Quad from = Vd;
-        Vd = next;
-        return found(atSolution ? landed(at, from, next, near) : at);
+        if (atSolution) *atSolution = landed(at, Vd, next, near);
+        return next + Rs_ * I;
       }
     }
     Vd = next;

@@ -52,6 +52,8 @@ class SingleDiode {
   /// zero (the maximum-power point), never for a current near 0, whose cancelling terms need
   /// binary128's every digit.
   Junction nearJunction(Quad Vd) const;
+  /// nearJunction where `near`, else junction.
+  Junction evaluate(Quad Vd, bool near) const { return near ? nearJunction(Vd) : junction(Vd); }
   /// The junction at `to` from `at`, the one at `from`, without a new exponential: exp(t),
   /// t = (to − from)/a, by its series to the cube. Each share is as accurate as `at`'s, plus
   /// t⁴/24 ≤ 5e-34 of Io·exp(Vd/a) where canShift allows the move.
@@ -82,7 +84,6 @@ class SingleDiode {
   /// is given, the junction at the solution goes there.
   Quad solveCurrent(Quad V, bool near, Junction* atSolution) const;
   Quad solveVoltage(Quad I, bool near, Junction* atSolution) const;
-  Junction evaluate(Quad Vd, bool near) const { return near ? nearJunction(Vd) : junction(Vd); }
   /// The junction at `to` from `at`, the one at `from`: shifted where it may be, else anew.
   Junction landed(const Junction& at, Quad from, Quad to, bool near) const;
 
