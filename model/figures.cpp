@@ -1,5 +1,6 @@
 #include "figures.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "model_error.h"
@@ -11,59 +12,100 @@ namespace {
 /// The maximum-power condition d(V·I)/dV = 0 along the curve, written in the junction voltage
 /// Vd, in which the curve is explicit (I = I(Vd), V = Vd + Rs·I, dI/dVd = g):
 ///     h(Vd) = I + g·(Vd + 2·Rs·I),
-///     h'(Vd) = 2·g·(1 + Rs·g) + g'·(Vd + 2·Rs·I),   g' = Io·exp(Vd/a)/a².
+///     h'(Vd) = 2·g·(1 + Rs·g) + g'·(Vd + 2·Rs·I),   g' = Io·exp(Vd/a)/a²,
+///     h''(Vd) = 3·g'·(1 + 2·Rs·g) + g''·(Vd + 2·Rs·I),   g'' = g'/a.
 /// h < 0 at short circuit and h > 0 at open circuit.
 struct PowerCondition {
   Quad value, slope;
+  double bend;  ///< h'', in double: only for the error a Newton step leaves
 
-  /// `near`: the junction's exponential to 1e-31 (SingleDiode::nearJunction).
-  PowerCondition(const SingleDiode& diode, Quad Vd, bool near) {
-    const SingleDiode::Junction at = near ? diode.nearJunction(Vd) : diode.junction(Vd);
+  PowerCondition(const SingleDiode& diode, Quad Vd, const SingleDiode::Junction& at) {
     const Quad lever = Vd + 2 * diode.Rs() * at.current;
-    const Quad gSlope = (at.conductance - 1 / diode.Rsh()) / diode.a();
+    const Quad gSlope = at.growth / (diode.a() * diode.a());
     value = at.current + at.conductance * lever;
     slope = 2 * at.conductance * (1 + diode.Rs() * at.conductance) + gSlope * lever;
+    const double g = double(at.conductance), gBend = double(gSlope / diode.a());
+    bend = 3 * double(gSlope) * (1 + 2 * diode.terms().Rs * g) + gBend * double(lever);
+  }
+
+  /// Whether the Newton step `change` from here leaves Vd within 1e-28·|I|/g of the root, so
+  /// that Vmax and Imax, which move by (1 + Rs·g) and g times the error (and at the maximum
+  /// |Vmax| = |Imax|·(1 + Rs·g)/g), are within 1e-28 of theirs: the step leaves about
+  /// (h''/2h')·δ², taken twice.
+  bool closeAfter(Quad change, const SingleDiode::Junction& at) const {
+    const double step = double(change);
+    return std::fabs(bend) * step * step * double(at.conductance) <=
+           1e-28 * std::fabs(double(at.current)) * std::fabs(double(slope));
   }
 };
 
-/// h in double, for the bisection that finds a start; the diode's term as exp(ln Io + Vd/a), so
-/// that it overflows only where it is beyond a double itself.
-double powerConditionD(const DiodeTerms& t, double Vd) {
-  const double diode = t.Io == 0 ? 0 : std::exp(std::log(t.Io) + Vd / t.a);
-  const double I =
-      (std::fabs(Vd) < t.a ? t.Io * std::expm1(Vd / t.a) : diode - t.Io) - t.IL + Vd / t.Rsh;
-  const double g = diode / t.a + 1 / t.Rsh;
-  return I + g * (Vd + 2 * t.Rs * I);
-}
+/// h and h' in double, for the Newton steps that find a start; the diode's term as
+/// exp(ln Io + Vd/a), so that it overflows only where it is beyond a double itself.
+struct PowerConditionD {
+  double value, slope;
 
-/// The junction voltage of the maximum-power point, between those of short circuit (low) and
-/// open circuit (high): a start by bisection in double, then in binary128 throughout (an
-/// exponential that overflows a double stays finite) Newton's method, bisecting wherever a
-/// step would leave the bracket, until a step is below 1e-19 of Vd. `near` as PowerCondition's.
-Quad maximumPowerJunctionVoltage(const SingleDiode& diode, Quad low, Quad high, bool near) {
-  double startLow = static_cast<double>(low), startHigh = static_cast<double>(high);
-  for (int step = 0; step < 200; ++step) {
-    const double middle = startLow + (startHigh - startLow) / 2;
-    if (middle <= startLow || middle >= startHigh) break;
-    (powerConditionD(diode.terms(), middle) < 0 ? startLow : startHigh) = middle;
+  PowerConditionD(const DiodeTerms& t, double logIo, double Vd) {
+    const double growth = t.Io == 0 ? 0 : std::exp(logIo + Vd / t.a);
+    const double I =
+        (std::fabs(Vd) < t.a ? t.Io * std::expm1(Vd / t.a) : growth - t.Io) - t.IL + Vd / t.Rsh;
+    const double g = growth / t.a + 1 / t.Rsh, lever = Vd + 2 * t.Rs * I;
+    value = I + g * lever;
+    slope = 2 * g * (1 + t.Rs * g) + growth / (t.a * t.a) * lever;
   }
-  Quad Vd = startLow + (startHigh - startLow) / 2;
+};
+
+/// The root of h in double between low and high: Newton's method, bisecting wherever a step
+/// would leave the bracket (or h is no number), until a step is within 4 ulps.
+double maximumPowerStart(const DiodeTerms& t, double low, double high) {
+  const double logIo = t.Io == 0 ? 0 : std::log(t.Io);
+  // From the ideal diode's maximum, Voc − a·ln(1 + Voc/a), where it lies inside.
+  double Vd = high - t.a * std::log1p(high / t.a);
   if (!(Vd > low && Vd < high)) Vd = low + (high - low) / 2;
-  for (int step = 0; step < 4000; ++step) {
-    const PowerCondition at(diode, Vd, near);
+  for (int step = 0; step < 200 && Vd > low && Vd < high; ++step) {
+    const PowerConditionD at(t, logIo, Vd);
     if (at.value == 0) break;
     (at.value < 0 ? low : high) = Vd;
-    Quad next = Vd - at.value / at.slope;
+    const double newton = Vd - at.value / at.slope;
+    // Converged before the bracket is asked: a step back onto the end just narrowed to Vd is
+    // no reason to bisect.
+    if (std::fabs(newton - Vd) <= 4 * DBL_EPSILON * std::fabs(newton)) return newton;
+    Vd = newton > low && newton < high ? newton : low + (high - low) / 2;
+  }
+  return Vd;
+}
+
+/// The maximum-power point's junction voltage, between those of short circuit (low) and open
+/// circuit (high), with the junction there: from the start in double, in binary128 throughout
+/// (an exponential that overflows a double stays finite) Newton's method, bisecting wherever a
+/// step would leave the bracket, until a step's error (closeAfter) or the step itself (below
+/// 1e-19 of Vd) is small enough. From a start to the double's accuracy that is one step, and
+/// the junction at its end is shifted from the one before it. `near`: the junction's
+/// exponential to 1e-31 (SingleDiode::nearJunction).
+struct MaximumPower {
+  Quad Vd;
+  SingleDiode::Junction at;
+};
+MaximumPower maximumPowerJunction(const SingleDiode& diode, Quad low, Quad high, bool near) {
+  Quad Vd = maximumPowerStart(diode.terms(), double(low), double(high));
+  if (!(Vd > low && Vd < high)) Vd = low + (high - low) / 2;
+  SingleDiode::Junction at = diode.evaluate(Vd, near);
+  for (int step = 0; step < 4000; ++step) {
+    const PowerCondition h(diode, Vd, at);
+    if (h.value == 0) break;
+    (h.value < 0 ? low : high) = Vd;
+    Quad next = Vd - h.value / h.slope;
     const bool newton = next > low && next < high;
     if (!newton) next = low + (high - low) / 2;
     const Quad change = next - Vd;
-    Vd = next;
-    if (change == 0 ||
-        (newton && !((change < 0 ? -change : change) > Quad(1e-19) * (Vd < 0 ? -Vd : Vd)))) {
-      break;
+    if (change == 0) break;
+    if (newton && diode.canShift(Vd, next) && h.closeAfter(change, at)) {
+      return {next, diode.shiftedJunction(at, Vd, next)};
     }
+    Vd = next;
+    at = diode.evaluate(Vd, near);
+    if (newton && !((change < 0 ? -change : change) > Quad(1e-19) * (Vd < 0 ? -Vd : Vd))) break;
   }
-  return Vd;
+  return {Vd, at};
 }
 
 }  // namespace
@@ -71,15 +113,20 @@ Quad maximumPowerJunctionVoltage(const SingleDiode& diode, Quad low, Quad high, 
 CellFigures exactFigures(const CellParameters& cell) {
   const SingleDiode diode(cell);
   CellFigures figures;
-  const Quad Isc = diode.currentQ(0);
-  const Quad VdAtShortCircuit = -diode.Rs() * Isc;
+  if (!(diode.IL() > 0)) {
+    const Quad Isc = diode.currentQ(0);
+    figures.Isc = toDouble(Isc, "Isc");
+    figures.Rsc =
+        toDouble(diode.Rs() + 1 / diode.nearJunction(-diode.Rs() * Isc).conductance, "Rsc");
+    return figures;
+  }
+  SingleDiode::Junction atShortCircuit, atOpenCircuit;
+  const Quad Isc = diode.shortCircuitCurrentQ(atShortCircuit);
   figures.Isc = toDouble(Isc, "Isc");
-  figures.Rsc = toDouble(diode.Rs() + 1 / diode.nearJunction(VdAtShortCircuit).conductance, "Rsc");
-  if (!(diode.IL() > 0)) return figures;
-
-  const Quad Voc = diode.voltageQ(0);
+  figures.Rsc = toDouble(diode.Rs() + 1 / atShortCircuit.conductance, "Rsc");
+  const Quad Voc = diode.openCircuitVoltageQ(atOpenCircuit);
   figures.Voc = toDouble(Voc, "Voc");
-  figures.Roc = toDouble(diode.Rs() + 1 / diode.nearJunction(Voc).conductance, "Roc");
+  figures.Roc = toDouble(diode.Rs() + 1 / atOpenCircuit.conductance, "Roc");
   // I(Vd) subtracts terms of about IL: where they cancel beyond the digits the exponential
   // has less the double's 17 (a shunt far below Rs: Imax ≈ −IL·Rsh/Rs), Imax has no double's
   // accuracy left. The maximum-power point is found with the double-double exponential (31
@@ -87,17 +134,18 @@ CellFigures exactFigures(const CellParameters& cell) {
   const auto largestTerm = [&](const SingleDiode::Junction& at) {
     return diode.IL() + (at.diode < 0 ? -at.diode : at.diode) + (at.line < 0 ? -at.line : at.line);
   };
-  Quad Vd = maximumPowerJunctionVoltage(diode, VdAtShortCircuit, Voc, true);
-  SingleDiode::Junction atMaximum = diode.nearJunction(Vd);
-  if (!(largestTerm(atMaximum) < Quad(1e13) * -atMaximum.current)) {
-    Vd = maximumPowerJunctionVoltage(diode, VdAtShortCircuit, Voc, false);
-    atMaximum = diode.junction(Vd);
+  const Quad VdAtShortCircuit = -diode.Rs() * Isc;
+  MaximumPower maximum = maximumPowerJunction(diode, VdAtShortCircuit, Voc, true);
+  Quad terms = largestTerm(maximum.at);
+  if (!(terms < Quad(1e13) * -maximum.at.current)) {
+    maximum = maximumPowerJunction(diode, VdAtShortCircuit, Voc, false);
+    terms = largestTerm(maximum.at);
   }
-  const Quad Imax = atMaximum.current;
-  if (!(largestTerm(atMaximum) < Quad(1e16) * -Imax)) {
+  const Quad Imax = maximum.at.current;
+  if (!(terms < Quad(1e16) * -Imax)) {
     throw ModelError("最大電力点の電流が桁落ちで求まりません (Rsh が Rs に比べて小さすぎます)");
   }
-  const Quad Vmax = Vd + diode.Rs() * Imax;
+  const Quad Vmax = maximum.Vd + diode.Rs() * Imax;
   const Quad Pmax = -Vmax * Imax;
   // The point lies on the curve between short and open circuit; anything else is no answer.
   if (!(Vmax >= 0 && Vmax <= Voc && Imax <= 0 && Imax >= Isc && Voc > 0)) {

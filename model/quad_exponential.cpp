@@ -1,7 +1,9 @@
 #include "quad_exponential.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace model {
 namespace {
@@ -36,8 +38,15 @@ Double2 multiply(Double2 a, Double2 b) {
   return fastTwoSum(product, error);
 }
 
-/// a·2^power, exact where neither part leaves the normal doubles.
-Double2 scaled(Double2 a, int power) { return {std::ldexp(a.hi, power), std::ldexp(a.lo, power)}; }
+/// 2^power for −1022 ≤ power ≤ 1023, from its bits: a multiplication by it is std::ldexp's
+/// result without the call.
+double powerOfTwo(int power) { return std::bit_cast<double>(std::uint64_t(1023 + power) << 52); }
+
+/// a·2^power (−1022 ≤ power ≤ 1023), exact where neither part leaves the normal doubles.
+Double2 scaled(Double2 a, int power) {
+  const double scale = powerOfTwo(power);
+  return {a.hi * scale, a.lo * scale};
+}
 
 Double2 fromQuad(Quad x) {
   const double hi = static_cast<double>(x);
@@ -94,8 +103,8 @@ QuadGrowth quadGrowth(Quad x) {
   for (int step = 0; step < doublings; ++step) e = multiply(e, add(e, {2, 0}));
   const int power = int(k);
   // 2ᵏ scales in binary128, where a double-double's low part near exp(−700) would be subnormal.
-  const Quad exp = toQuad(add({1, 0}, e)) * Quad(std::ldexp(1.0, power));
-  const Double2 lessOne = add(scaled(e, power), twoSum(std::ldexp(1.0, power), -1));
+  const Quad exp = toQuad(add({1, 0}, e)) * Quad(powerOfTwo(power));
+  const Double2 lessOne = add(scaled(e, power), twoSum(powerOfTwo(power), -1));
   return {exp, toQuad(lessOne)};
 }
 

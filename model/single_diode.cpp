@@ -46,7 +46,7 @@ SingleDiode::SingleDiode(const CellParameters& cell) {
 // Without a diode (Io = 0) the exponential is left out: it may overflow even binary128.
 SingleDiode::Junction SingleDiode::junction(Quad Vd) const {
   const Quad line = Vd / Rsh_;
-  if (Io_ == 0) return {line - IL_, 1 / Rsh_, 0, line};
+  if (Io_ == 0) return {line - IL_, inverseRsh_, 0, line, 0};
   // exp(x) − 1 and exp(x) from whichever of the two is accurate: for x ≥ −1 adding 1 to
   // expm1 costs at most an ulp of exp, below −1 subtracting 1 from exp costs at most one of
   // exp − 1.
@@ -59,16 +59,35 @@ SingleDiode::Junction SingleDiode::junction(Quad Vd) const {
     growth = expq(x);
     growthLessOne = growth - 1;
   }
-  const Quad diode = Io_ * growthLessOne;
-  return {diode - IL_ + line, Io_ * growth / a_ + 1 / Rsh_, diode, line};
+  const Quad diode = Io_ * growthLessOne, grown = Io_ * growth;
+  return {diode - IL_ + line, grown / a_ + inverseRsh_, diode, line, grown};
 }
 
 SingleDiode::Junction SingleDiode::nearJunction(Quad Vd) const {
   const Quad line = Vd / Rsh_;
-  if (Io_ == 0) return {line - IL_, 1 / Rsh_, 0, line};
+  if (Io_ == 0) return {line - IL_, inverseRsh_, 0, line, 0};
   const QuadGrowth growth = quadGrowth(Vd / a_);
-  const Quad diode = Io_ * growth.lessOne;
-  return {diode - IL_ + line, Io_ * growth.exp / a_ + 1 / Rsh_, diode, line};
+  const Quad diode = Io_ * growth.lessOne, grown = Io_ * growth.exp;
+  return {diode - IL_ + line, grown / a_ + inverseRsh_, diode, line, grown};
+}
+
+// exp(t) − 1 = t + t²/2 + t³/6 + …: Io·exp grows by Io·exp·(exp(t) − 1), and so does the diode's
+// share.
+SingleDiode::Junction SingleDiode::shiftedJunction(const Junction& at, Quad from, Quad to) const {
+  static const Quad sixth = Quad(1) / 6;
+  const Quad t = (to - from) / a_;
+  const Quad rise = at.growth * (t * (1 + t * (Quad(0.5) + t * sixth)));
+  const Quad line = to / Rsh_;
+  const Quad diode = at.diode + rise, grown = at.growth + rise;
+  return {diode - IL_ + line, grown / a_ + inverseRsh_, diode, line, grown};
+}
+
+bool SingleDiode::canShift(Quad from, Quad to) const {
+  return magnitude(to - from) <= Quad(1e-8) * a_;
+}
+
+SingleDiode::Junction SingleDiode::landed(const Junction& at, Quad from, Quad to, bool near) const {
+  return canShift(from, to) ? shiftedJunction(at, from, to) : evaluate(to, near);
 }
 
 namespace {
@@ -103,8 +122,20 @@ bool SingleDiode::startMayBeFar(double start, Quad V) const {
   return !std::isfinite(start) || !std::isnormal(terms_.Io) || magnitude(V) * Quad(1e-13) > a_;
 }
 
-Quad SingleDiode::currentQ(Quad V) const {
-  if (Rs_ == 0) return junction(V).current;
+Quad SingleDiode::currentQ(Quad V) const { return solveCurrent(V, false, nullptr); }
+
+Quad SingleDiode::shortCircuitCurrentQ(Junction& at) const { return solveCurrent(0, true, &at); }
+
+Quad SingleDiode::solveCurrent(Quad V, bool near, Junction* atSolution) const {
+  // The result with the junction at Vd, where asked.
+  const auto found = [&](Quad I, const Junction& there) {
+    if (atSolution) *atSolution = there;
+    return I;
+  };
+  if (Rs_ == 0) {
+    const Junction at = evaluate(V, near);
+    return found(at.current, at);
+  }
   Quad low = (V + Rs_ * IL_) * seriesShare_, high = (V + Rs_ * (IL_ + Io_)) * seriesShare_;
   if (low > 0) low = 0;
   const double start = lambertCurrent(terms_, static_cast<double>(V));
@@ -123,12 +154,12 @@ Quad SingleDiode::currentQ(Quad V) const {
     return Rs_ * there.conductance > 1 ? (V - at) / Rs_ : there.current;
   };
   for (int step = 0; step < maxSteps; ++step) {
-    const Junction at = junction(Vd);
+    const Junction at = evaluate(Vd, near);
     const RootStep root{Vd + Rs_ * at.current - V, 1 + Rs_ * at.conductance};
-    if (root.value == 0) return currentAt(Vd, at);
+    if (root.value == 0) return found(currentAt(Vd, at), at);
     bool newton = false;
     const Quad next = nextJunctionVoltage(Vd, root, low, high, newton);
-    if (next == Vd) return currentAt(Vd, at);
+    if (next == Vd) return found(currentAt(Vd, at), at);
     if (newton) {
       // The step leaves (G''/G')·δ² in Vd, and in I that times g, or 1/Rs where the series
       // resistance dominates; I(Vd) moves by g·δ.
@@ -143,19 +174,25 @@ Quad SingleDiode::currentQ(Quad V) const {
       // dividing (binary128's division is the costly operation here)
       const Quad error = sensitivity * Rs_ * (at.conductance - inverseRsh_) * change * change;
       if (!(error > (convergedStep * magnitude(I) + floor) * a_ * root.slope)) {
+        if (atSolution) *atSolution = landed(at, Vd, next, near);
         return I;
       }
     }
     Vd = next;
   }
-  return currentAt(Vd, junction(Vd));
+  const Junction at = evaluate(Vd, near);
+  return found(currentAt(Vd, at), at);
 }
 
 // For a terminal current I the root of
 //     H(Vd) = Io·(exp(Vd/a) − 1) + Vd/Rsh − (IL + I),   H' = g,   H''/H' = g'/g,
 // the nearly cancelling IL + I taken first, increasing and convex, lies in
 // [min(0, Rsh·(IL + I)), Rsh·(IL + I + Io)]; then V = Vd + Rs·I.
-Quad SingleDiode::voltageQ(Quad I) const {
+Quad SingleDiode::voltageQ(Quad I) const { return solveVoltage(I, false, nullptr); }
+
+Quad SingleDiode::openCircuitVoltageQ(Junction& at) const { return solveVoltage(0, true, &at); }
+
+Quad SingleDiode::solveVoltage(Quad I, bool near, Junction* atSolution) const {
   const Quad target = IL_ + I;
   Quad low = Rsh_ * target, high = Rsh_ * (target + Io_);
   if (low > 0) low = 0;
@@ -166,13 +203,18 @@ Quad SingleDiode::voltageQ(Quad I) const {
     if (diodeBound < high) high = diodeBound;
   }
   Quad Vd = clamped(std::isfinite(start) ? start - Rs_ * I : high, low, high);
+  // The result at Vd with the junction there, where asked.
+  const auto found = [&](const Junction& there) {
+    if (atSolution) *atSolution = there;
+    return Vd + Rs_ * I;
+  };
   for (int step = 0; step < maxSteps; ++step) {
-    const Junction at = junction(Vd);
+    const Junction at = evaluate(Vd, near);
     const RootStep root{(at.diode + at.line) - target, at.conductance};
-    if (root.value == 0) break;
+    if (root.value == 0) return found(at);
     bool newton = false;
     const Quad next = nextJunctionVoltage(Vd, root, low, high, newton);
-    if (next == Vd) break;
+    if (next == Vd) return found(at);
     if (newton) {
       const Quad change = next - Vd;
       // (H''/H')·δ² ≤ 1e-19·|V| + 1e-32·(|Vd| + Rs·|I| + (|IL| + |I|)/g),
@@ -183,13 +225,13 @@ Quad SingleDiode::voltageQ(Quad I) const {
                                a_ * at.conductance +
                            roundingFloor * (magnitude(IL_) + magnitude(I)) * a_;
       if (!(error > allowed)) {
-        Vd = next;
-        break;
+        if (atSolution) *atSolution = landed(at, Vd, next, near);
+        return next + Rs_ * I;
       }
     }
     Vd = next;
   }
-  return Vd + Rs_ * I;
+  return found(atSolution ? evaluate(Vd, near) : Junction{});
 }
 
 double SingleDiode::current(double V) const { return toDouble(currentQ(V), "電流"); }

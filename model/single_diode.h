@@ -43,6 +43,7 @@ class SingleDiode {
     Quad conductance;  ///< g = dI/dVd = Io·exp(Vd/a)/a + 1/Rsh [S]; dV/dI = Rs + 1/g
     Quad diode;        ///< the diode's share Io·(exp(Vd/a) − 1) [A]
     Quad line;         ///< the shunt's share Vd/Rsh [A]
+    Quad growth;       ///< Io·exp(Vd/a) [A]: the diode's share plus Io, a times its conductance
   };
   /// Both from one binary128 exponential, the costly part of every refinement step.
   Junction junction(Quad Vd) const;
@@ -51,6 +52,23 @@ class SingleDiode {
   /// zero (the maximum-power point), never for a current near 0, whose cancelling terms need
   /// binary128's every digit.
   Junction nearJunction(Quad Vd) const;
+  /// nearJunction where `near`, else junction.
+  Junction evaluate(Quad Vd, bool near) const { return near ? nearJunction(Vd) : junction(Vd); }
+  /// The junction at `to` from `at`, the one at `from`, without a new exponential: exp(t),
+  /// t = (to − from)/a, by its series to the cube. Each share is as accurate as `at`'s, plus
+  /// t⁴/24 ≤ 5e-34 of Io·exp(Vd/a) where canShift allows the move.
+  Junction shiftedJunction(const Junction& at, Quad from, Quad to) const;
+  /// Whether |to − from| ≤ 1e-8·a, so that shiftedJunction holds.
+  bool canShift(Quad from, Quad to) const;
+
+  /// I(0) and V(0) of a cell with IL > 0, as currentQ and voltageQ solve them, with nearJunction's
+  /// exponential, and the junction at each solution in `at` (dV/dI = Rs + 1/g there). Its
+  /// relative error ε ≈ 1e-31 is enough for both: their junction voltages are ≥ 0, where
+  /// the diode's share, and so the evaluation's error, is at most ε·Io·exp(Vd/a) = ε·a·(g − 1/Rsh),
+  /// which moves the root by at most ε·min(a, e·Vd) and I(0) = −Vd/Rs by a few ε relative; at V(0)
+  /// the root is the voltage itself.
+  Quad shortCircuitCurrentQ(Junction& at) const;
+  Quad openCircuitVoltageQ(Junction& at) const;
 
   const DiodeTerms& terms() const { return terms_; }
   Quad IL() const { return IL_; }
@@ -62,6 +80,12 @@ class SingleDiode {
  private:
   /// Whether the W start, in double, may lie far from the root for a solution near voltage V.
   bool startMayBeFar(double start, Quad V) const;
+  /// currentQ and voltageQ, with nearJunction's exponential where `near`; where `atSolution`
+  /// is given, the junction at the solution goes there.
+  Quad solveCurrent(Quad V, bool near, Junction* atSolution) const;
+  Quad solveVoltage(Quad I, bool near, Junction* atSolution) const;
+  /// The junction at `to` from `at`, the one at `from`: shifted where it may be, else anew.
+  Junction landed(const Junction& at, Quad from, Quad to, bool near) const;
 
   DiodeTerms terms_;  // in double, for the starting points
   Quad IL_, Io_, a_, Rs_, Rsh_;
