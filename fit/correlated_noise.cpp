@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "residual_function.h"
+#include "steep_inverse.h"
 #include "whitened_residuals.h"
 
 namespace fit {
@@ -100,30 +101,99 @@ std::size_t pointsRead(std::size_t points, const std::vector<std::size_t>& start
   return read;
 }
 
+/// The least squares of y_k on a·u_k + b·v_k with a, b ≥ 0; nothing when b = 0 (or the
+/// regressors are degenerate).
+std::optional<std::pair<double, double>> twoTermFit(const std::vector<double>& y,
+                                                    const std::vector<double>& u,
+                                                    const std::vector<double>& v) {
+  double uu = 0, uv = 0, vv = 0, uy = 0, vy = 0;
+  for (std::size_t k = 0; k < y.size(); ++k) {
+    uu += u[k] * u[k];
+    uv += u[k] * v[k];
+    vv += v[k] * v[k];
+    uy += u[k] * y[k];
+    vy += v[k] * y[k];
+  }
+  const double determinant = uu * vv - uv * uv;
+  if (!(determinant > 0)) return std::nullopt;
+  double a = (vv * uy - uv * vy) / determinant, b = (uu * vy - uv * uy) / determinant;
+  if (!(b > 0)) return std::nullopt;
+  if (a < 0) {
+    a = 0;
+    b = vy / vv;
+  }
+  return std::pair{a, b};
+}
+
+std::vector<double> squaresOf(const std::vector<double>& values) {
+  std::vector<double> out(values.size());
+  for (std::size_t k = 0; k < values.size(); ++k) out[k] = values[k] * values[k];
+  return out;
+}
+
 /// The least squares of r_k² on (1, s_k²) with a, b ≥ 0: the variances a + b·s_k² of
 /// independent residuals whose voltage noise makes them grow with the curve's steepness.
 /// Nothing without sensitivities, or when the residuals show no voltage part (b = 0).
 std::optional<std::pair<double, double>> varianceLine(const std::vector<double>& r,
                                                       const std::vector<double>& s) {
-  const std::size_t n = r.size();
-  if (s.size() != n || n < 3) return std::nullopt;
-  double sq = 0, sqq = 0, sr = 0, sqr = 0;
+  if (s.size() != r.size() || r.size() < 3) return std::nullopt;
+  return twoTermFit(squaresOf(r), std::vector<double>(r.size(), 1), squaresOf(s));
+}
+
+/// The variances a + b·s_k² of independent noise from the residuals of a least-squares fit,
+/// allowing for what the fit takes out of each: with H = J·(JᵀJ)⁺·Jᵀ over the free columns,
+///     E r_k² = a·(1 − h_kk) + b·(s_k²·(1 − 2·h_kk) + Σ_j H_kj²·s_j²),
+///     Σ_j H_kj²·s_j² = J_k·A·B·A·J_kᵀ,   A = (JᵀJ)⁺,   B = Σ_j s_j²·J_j·J_jᵀ,
+/// and r_k² regressed on those two terms. The steep points, where s_k² is large, are few and
+/// have most of the leverage: the fit takes out much of their noise, and a regression on
+/// (1, s_k²) found about 0.6 of b on a low-Rsh cell's curves (b = 0 on one in five), its
+/// intervals of Jph, Rs and Rsh holding the truth in 89 % of fits.
+std::optional<std::pair<double, double>> leveragedVarianceLine(const ResidualsAtOptimum& at) {
+  using Row = Eigen::Matrix<double, kUnknowns, 1>;
+  using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
+  const std::size_t n = at.residuals.size();
+  if (at.sensitivity.size() != n || n < 3) return std::nullopt;
+  std::vector<int> columns;
+  for (int j = 0; j < kUnknowns; ++j) {
+    if (at.free[std::size_t(j)]) columns.push_back(j);
+  }
+  const Eigen::Index m = Eigen::Index(columns.size());
+  Square all = Square::Zero();
   for (std::size_t k = 0; k < n; ++k) {
-    const double q = s[k] * s[k], r2 = r[k] * r[k];
-    sq += q;
-    sqq += q * q;
-    sr += r2;
-    sqr += q * r2;
+    const Row row = Eigen::Map<const Row>(&at.jacobian[k * kUnknowns]);
+    all.selfadjointView<Eigen::Lower>().rankUpdate(row);
   }
-  const double determinant = double(n) * sqq - sq * sq;
-  if (!(determinant > 0)) return std::nullopt;
-  double a = (sqq * sr - sq * sqr) / determinant, b = (double(n) * sqr - sq * sr) / determinant;
-  if (!(b > 0)) return std::nullopt;
-  if (a < 0) {
-    a = 0;
-    b = sqr / sqq;
+  all = all.selfadjointView<Eigen::Lower>();
+  Eigen::MatrixXd normal(m, m);
+  for (Eigen::Index i = 0; i < m; ++i) {
+    for (Eigen::Index j = 0; j < m; ++j)
+      normal(i, j) = all(columns[std::size_t(i)], columns[std::size_t(j)]);
   }
-  return std::pair{a, b};
+  const SteepInverse steep = steepInverse(normal);
+  if (!steep.valid) return std::nullopt;
+  // A = (JᵀJ)⁺ over the free unknowns, 0 in the others' rows and columns.
+  Square A = Square::Zero();
+  for (Eigen::Index i = 0; i < m; ++i) {
+    for (Eigen::Index j = 0; j < m; ++j) {
+      A(columns[std::size_t(i)], columns[std::size_t(j)]) =
+          steep.inverse(i, j) / (steep.scale[i] * steep.scale[j]);
+    }
+  }
+  Square B = Square::Zero();
+  for (std::size_t k = 0; k < n; ++k) {
+    const Row row = Eigen::Map<const Row>(&at.jacobian[k * kUnknowns]);
+    B.selfadjointView<Eigen::Lower>().rankUpdate(row, at.sensitivity[k] * at.sensitivity[k]);
+  }
+  B = B.selfadjointView<Eigen::Lower>();
+  const Square sandwich = A * B * A;
+  std::vector<double> u(n), v(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const Row row = Eigen::Map<const Row>(&at.jacobian[k * kUnknowns]);
+    const double leverage = row.dot(A * row), q = at.sensitivity[k] * at.sensitivity[k];
+    u[k] = 1 - leverage;
+    v[k] = q * (1 - 2 * leverage) + row.dot(sandwich * row);
+  }
+  return twoTermFit(squaresOf(at.residuals), u, v);
 }
 
 /// −2·ℓ_R of the noise model for the (scaled) free Jacobian columns and the residuals.
@@ -376,16 +446,15 @@ std::optional<NoiseModel> independentNoise(const ResidualsAtOptimum& at) {
   std::size_t p = 0;
   for (bool f : at.free) p += f;
   if (n <= p + 2) return std::nullopt;
-  const std::optional<std::pair<double, double>> line = varianceLine(at.residuals, at.sensitivity);
+  const std::optional<std::pair<double, double>> line = leveragedVarianceLine(at);
   if (!line) return std::nullopt;
   const auto [a, b] = *line;
   double sr = 0;
   for (double residual : at.residuals) sr += residual * residual;
-  const double share = double(n) / double(n - p);
   NoiseModel noise;
   // σ² at least a millionth of the mean square, so that voltage = b/σ² stays finite.
-  noise.variance = std::max(a, 1e-6 * sr / double(n)) * share;
-  noise.voltage = b * share / noise.variance;
+  noise.variance = std::max(a, 1e-6 * sr / double(n));
+  noise.voltage = b / noise.variance;
   return noise;
 }
 

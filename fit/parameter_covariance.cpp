@@ -106,6 +106,8 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
         }
       }
       covariance = inverse * middle * inverse;
+      // The products' rounding leaves it off symmetric by a few ulps of the largest entries.
+      covariance = 0.5 * (covariance + covariance.transpose()).eval();
       out.noise = noise;
       if (noise->rho > 0) factors = noiseUncertaintyFactors(at, *noise);
     }
@@ -130,6 +132,44 @@ void widen(UnknownsCovariance& covariance, const std::array<double, kUnknowns>& 
       covariance.matrix[a * kUnknowns + b] *= factors[a] * factors[b];
     }
   }
+}
+
+namespace {
+
+constexpr double z95 = 1.959963984540054;  // the normal distribution's two-sided 95 % quantile
+
+/// The half-width w over σ that holds a normal estimate off by t = `offset` (over σ) in 95 %:
+/// Φ(w − t) − Φ(−w − t) = 0.95, by Newton's method from t + 1.96, above the root: the left side
+/// is increasing and concave for w > t, and the root lies beyond t + 1.645, so the steps approach
+/// it from above.
+double biasedHalfWidth(double offset) {
+  if (!(offset > 1e-6)) return z95;
+  const double root2 = std::sqrt(2.0);
+  double w = offset + z95;
+  for (int i = 0; i < 20; ++i) {
+    const double held = 0.5 * (std::erfc(-(w - offset) / root2) - std::erfc((w + offset) / root2));
+    const double slope = (std::exp(-0.5 * (w - offset) * (w - offset)) +
+                          std::exp(-0.5 * (w + offset) * (w + offset))) /
+                         std::sqrt(2 * M_PI);
+    const double step = (held - 0.95) / slope;
+    w -= step;
+    if (std::fabs(step) < 1e-10 * w) break;
+  }
+  return w;
+}
+
+}  // namespace
+
+void allowForBias(UnknownsCovariance& covariance, const std::array<double, kUnknowns>& bias) {
+  std::array<double, kUnknowns> factors;
+  factors.fill(1);
+  for (std::size_t j = 0; j < kUnknowns; ++j) {
+    const double sigma = std::sqrt(covariance.matrix[j * kUnknowns + j]);
+    if (!covariance.estimated[j] || !(sigma > 0) || !std::isfinite(sigma)) continue;
+    const double offset = std::fabs(bias[j]) / sigma;
+    if (std::isfinite(offset)) factors[j] = biasedHalfWidth(offset) / z95;
+  }
+  widen(covariance, factors);
 }
 
 const std::optional<double>& StandardErrors::operator[](int parameter) const {
