@@ -101,35 +101,30 @@ std::size_t pointsRead(std::size_t points, const std::vector<std::size_t>& start
   return read;
 }
 
-/// The least squares of y_k on a·u_k + b·v_k with a, b ≥ 0; nothing when b = 0 (or the
-/// regressors are degenerate).
-std::optional<std::pair<double, double>> twoTermFit(const std::vector<double>& y,
-                                                    const std::vector<double>& u,
-                                                    const std::vector<double>& v) {
+/// The least squares of y_k on a·u_k + b·v_k with a, b ≥ 0, from its sums of products.
+struct TwoTermFit {
   double uu = 0, uv = 0, vv = 0, uy = 0, vy = 0;
-  for (std::size_t k = 0; k < y.size(); ++k) {
-    uu += u[k] * u[k];
-    uv += u[k] * v[k];
-    vv += v[k] * v[k];
-    uy += u[k] * y[k];
-    vy += v[k] * y[k];
-  }
-  const double determinant = uu * vv - uv * uv;
-  if (!(determinant > 0)) return std::nullopt;
-  double a = (vv * uy - uv * vy) / determinant, b = (uu * vy - uv * uy) / determinant;
-  if (!(b > 0)) return std::nullopt;
-  if (a < 0) {
-    a = 0;
-    b = vy / vv;
-  }
-  return std::pair{a, b};
-}
 
-std::vector<double> squaresOf(const std::vector<double>& values) {
-  std::vector<double> out(values.size());
-  for (std::size_t k = 0; k < values.size(); ++k) out[k] = values[k] * values[k];
-  return out;
-}
+  void add(double u, double v, double y) {
+    uu += u * u;
+    uv += u * v;
+    vv += v * v;
+    uy += u * y;
+    vy += v * y;
+  }
+  /// (a, b); nothing when b = 0 (or the regressors are degenerate).
+  std::optional<std::pair<double, double>> solve() const {
+    const double determinant = uu * vv - uv * uv;
+    if (!(determinant > 0)) return std::nullopt;
+    double a = (vv * uy - uv * vy) / determinant, b = (uu * vy - uv * uy) / determinant;
+    if (!(b > 0)) return std::nullopt;
+    if (a < 0) {
+      a = 0;
+      b = vy / vv;
+    }
+    return std::pair{a, b};
+  }
+};
 
 /// The least squares of r_k² on (1, s_k²) with a, b ≥ 0: the variances a + b·s_k² of
 /// independent residuals whose voltage noise makes them grow with the curve's steepness.
@@ -137,41 +132,33 @@ std::vector<double> squaresOf(const std::vector<double>& values) {
 std::optional<std::pair<double, double>> varianceLine(const std::vector<double>& r,
                                                       const std::vector<double>& s) {
   if (s.size() != r.size() || r.size() < 3) return std::nullopt;
-  return twoTermFit(squaresOf(r), std::vector<double>(r.size(), 1), squaresOf(s));
+  TwoTermFit line;
+  for (std::size_t k = 0; k < r.size(); ++k) line.add(1, s[k] * s[k], r[k] * r[k]);
+  return line.solve();
 }
 
-/// The variances a + b·s_k² of independent noise from the residuals of a least-squares fit,
-/// allowing for what the fit takes out of each: with H = J·(JᵀJ)⁺·Jᵀ over the free columns,
-///     E r_k² = a·(1 − h_kk) + b·(s_k²·(1 − 2·h_kk) + Σ_j H_kj²·s_j²),
-///     Σ_j H_kj²·s_j² = J_k·A·B·A·J_kᵀ,   A = (JᵀJ)⁺,   B = Σ_j s_j²·J_j·J_jᵀ,
-/// and r_k² regressed on those two terms. The steep points, where s_k² is large, are few and
-/// have most of the leverage: the fit takes out much of their noise, and a regression on
-/// (1, s_k²) found about 0.6 of b on a low-Rsh cell's curves (b = 0 on one in five), its
-/// intervals of Jph, Rs and Rsh holding the truth in 89 % of fits.
-std::optional<std::pair<double, double>> leveragedVarianceLine(const ResidualsAtOptimum& at) {
-  using Row = Eigen::Matrix<double, kUnknowns, 1>;
-  using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
-  const std::size_t n = at.residuals.size();
-  if (at.sensitivity.size() != n || n < 3) return std::nullopt;
+using Row = Eigen::Matrix<double, kUnknowns, 1>;
+using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
+
+/// (JᵀJ)⁺ over the free unknowns, 0 in the others' rows and columns (and in flat ones').
+std::optional<Square> normalInverse(const ResidualsAtOptimum& at) {
   std::vector<int> columns;
   for (int j = 0; j < kUnknowns; ++j) {
     if (at.free[std::size_t(j)]) columns.push_back(j);
   }
   const Eigen::Index m = Eigen::Index(columns.size());
-  Square all = Square::Zero();
-  for (std::size_t k = 0; k < n; ++k) {
-    const Row row = Eigen::Map<const Row>(&at.jacobian[k * kUnknowns]);
-    all.selfadjointView<Eigen::Lower>().rankUpdate(row);
+  Eigen::MatrixXd normal = Eigen::MatrixXd::Zero(m, m);
+  for (std::size_t k = 0; k < at.residuals.size(); ++k) {
+    for (Eigen::Index i = 0; i < m; ++i) {
+      for (Eigen::Index j = 0; j <= i; ++j) {
+        normal(i, j) += at.jacobian[k * kUnknowns + std::size_t(columns[std::size_t(i)])] *
+                        at.jacobian[k * kUnknowns + std::size_t(columns[std::size_t(j)])];
+      }
+    }
   }
-  all = all.selfadjointView<Eigen::Lower>();
-  Eigen::MatrixXd normal(m, m);
-  for (Eigen::Index i = 0; i < m; ++i) {
-    for (Eigen::Index j = 0; j < m; ++j)
-      normal(i, j) = all(columns[std::size_t(i)], columns[std::size_t(j)]);
-  }
+  normal = normal.selfadjointView<Eigen::Lower>();
   const SteepInverse steep = steepInverse(normal);
   if (!steep.valid) return std::nullopt;
-  // A = (JᵀJ)⁺ over the free unknowns, 0 in the others' rows and columns.
   Square A = Square::Zero();
   for (Eigen::Index i = 0; i < m; ++i) {
     for (Eigen::Index j = 0; j < m; ++j) {
@@ -179,21 +166,36 @@ std::optional<std::pair<double, double>> leveragedVarianceLine(const ResidualsAt
           steep.inverse(i, j) / (steep.scale[i] * steep.scale[j]);
     }
   }
+  return A;
+}
+
+/// The variances a + b·s_k² of independent noise from the residuals of a least-squares fit,
+/// allowing for what the fit takes out of each: with H = J·A·Jᵀ, A = (JᵀJ)⁺ over the free columns,
+///     E r_k² = a·(1 − h_kk) + b·(s_k²·(1 − 2·h_kk) + Σ_j H_kj²·s_j²),
+///     Σ_j H_kj²·s_j² = J_k·A·B·A·J_kᵀ,   B = Σ_j s_j²·J_j·J_jᵀ,
+/// and r_k² regressed on those two terms. The steep points, where s_k² is large, are few and
+/// have most of the leverage: the fit takes out much of their noise, and a regression on
+/// (1, s_k²) found about 0.6 of b on a low-Rsh cell's curves (b = 0 on one in five), its
+/// intervals of Jph, Rs and Rsh holding the truth in 89 % of fits.
+std::optional<std::pair<double, double>> leveragedVarianceLine(const ResidualsAtOptimum& at,
+                                                               const Square& A) {
+  const std::size_t n = at.residuals.size();
+  if (at.sensitivity.size() != n || n < 3) return std::nullopt;
   Square B = Square::Zero();
   for (std::size_t k = 0; k < n; ++k) {
-    const Row row = Eigen::Map<const Row>(&at.jacobian[k * kUnknowns]);
-    B.selfadjointView<Eigen::Lower>().rankUpdate(row, at.sensitivity[k] * at.sensitivity[k]);
+    B.selfadjointView<Eigen::Lower>().rankUpdate(Eigen::Map<const Row>(&at.jacobian[k * kUnknowns]),
+                                                 at.sensitivity[k] * at.sensitivity[k]);
   }
   B = B.selfadjointView<Eigen::Lower>();
   const Square sandwich = A * B * A;
-  std::vector<double> u(n), v(n);
+  TwoTermFit line;
   for (std::size_t k = 0; k < n; ++k) {
-    const Row row = Eigen::Map<const Row>(&at.jacobian[k * kUnknowns]);
+    const Eigen::Map<const Row> row(&at.jacobian[k * kUnknowns]);
     const double leverage = row.dot(A * row), q = at.sensitivity[k] * at.sensitivity[k];
-    u[k] = 1 - leverage;
-    v[k] = q * (1 - 2 * leverage) + row.dot(sandwich * row);
+    line.add(1 - leverage, q * (1 - 2 * leverage) + row.dot(sandwich * row),
+             at.residuals[k] * at.residuals[k]);
   }
-  return twoTermFit(squaresOf(at.residuals), u, v);
+  return line.solve();
 }
 
 /// −2·ℓ_R of the noise model for the (scaled) free Jacobian columns and the residuals.
@@ -318,6 +320,42 @@ bool quietSignsAgree(const std::vector<double>& r, const std::vector<std::size_t
   return pairs >= 10 && agreement / double(pairs) > std::max(3 / std::sqrt(double(pairs)), 0.1);
 }
 
+/// The summed test's lags and its threshold in standard deviations √(lags/n).
+constexpr int summedLags = 3;
+constexpr double summedShare = 2.6;
+
+/// Σ_{l=1…summedLags} of the lag-l autocorrelation of `values` within each curve (Σ v_k·v_{k−l}
+/// over Σ v²), or with `signs` of their signs (Σ sgn(v_k·v_{k−l}) over the pairs).
+double summedAutocorrelation(const std::vector<double>& values,
+                             const std::vector<std::size_t>& starts, bool signs) {
+  double squares = 0;
+  for (double v : values) squares += v * v;
+  if (!(squares > 0)) return 0;
+  // The first point of the curve each point belongs to.
+  std::vector<std::size_t> first(values.size(), 0);
+  for (std::size_t k = 0, c = 0; k < values.size(); ++k) {
+    while (c + 1 < starts.size() && starts[c + 1] <= k) ++c;
+    first[k] = starts.empty() ? 0 : starts[c];
+  }
+  double sum = 0;
+  for (std::size_t lag = 1; lag <= std::size_t(summedLags); ++lag) {
+    double lagged = 0;
+    std::size_t pairs = 0;
+    for (std::size_t k = lag; k < values.size(); ++k) {
+      if (k - lag < first[k]) continue;
+      const double product = values[k] * values[k - lag];
+      lagged += signs ? (product > 0 ? 1 : product < 0 ? -1 : 0) : product;
+      ++pairs;
+    }
+    if (signs) {
+      sum += pairs ? lagged / double(pairs) : 0;
+    } else {
+      sum += lagged / squares;
+    }
+  }
+  return sum;
+}
+
 }  // namespace
 
 double lagOneAutocorrelation(const std::vector<double>& r, const std::vector<std::size_t>& starts) {
@@ -350,13 +388,17 @@ bool residualsCorrelated(const std::vector<double>& r, const std::vector<std::si
   }
   if (quietSignsAgree(r, starts, sensitivity)) return true;
   const std::optional<std::pair<double, double>> line = varianceLine(r, sensitivity);
-  if (!line) return false;
-  std::vector<double> standardised(r.size());
-  for (std::size_t k = 0; k < r.size(); ++k) {
-    const double variance = line->first + line->second * sensitivity[k] * sensitivity[k];
-    standardised[k] = variance > 0 ? r[k] / std::sqrt(variance) : 0;
+  std::vector<double> standardised = r;
+  if (line) {
+    for (std::size_t k = 0; k < r.size(); ++k) {
+      const double variance = line->first + line->second * sensitivity[k] * sensitivity[k];
+      standardised[k] = variance > 0 ? r[k] / std::sqrt(variance) : 0;
+    }
+    if (lagOneAutocorrelation(standardised, starts) > threshold) return true;
   }
-  return lagOneAutocorrelation(standardised, starts) > threshold;
+  const double summedThreshold = summedShare * std::sqrt(double(summedLags) / double(r.size()));
+  return summedAutocorrelation(standardised, starts, false) > summedThreshold ||
+         summedAutocorrelation(r, starts, true) > summedThreshold;
 }
 
 std::optional<NoiseModel> estimateNoise(const ResidualsAtOptimum& at) {
@@ -441,12 +483,21 @@ std::array<double, kUnknowns> noiseUncertaintyFactors(const ResidualsAtOptimum& 
   return factors;
 }
 
-std::optional<NoiseModel> independentNoise(const ResidualsAtOptimum& at) {
+std::optional<NoiseModel> independentNoise(
+    const ResidualsAtOptimum& at, const std::array<double, kUnknowns * kUnknowns>* inverse) {
   const std::size_t n = at.residuals.size();
   std::size_t p = 0;
   for (bool f : at.free) p += f;
-  if (n <= p + 2) return std::nullopt;
-  const std::optional<std::pair<double, double>> line = leveragedVarianceLine(at);
+  if (n <= p + 2 || at.sensitivity.size() != n) return std::nullopt;
+  std::optional<Square> A;
+  if (inverse) {
+    A = Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(
+        inverse->data());
+  } else {
+    A = normalInverse(at);
+  }
+  if (!A) return std::nullopt;
+  const std::optional<std::pair<double, double>> line = leveragedVarianceLine(at, *A);
   if (!line) return std::nullopt;
   const auto [a, b] = *line;
   double sr = 0;

@@ -92,9 +92,21 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
   if (variance > precisionShare * varianceFloor) {
     const std::vector<double> s = sensitivity ? sensitivity(x) : std::vector<double>{};
     const ResidualsAtOptimum at{r, J, free, curveStarts, s.size() == n ? s : std::vector<double>{}};
-    const std::optional<NoiseModel> noise = residualsCorrelated(r, curveStarts, at.sensitivity)
-                                                ? estimateNoise(at)
-                                                : independentNoise(at);
+    std::optional<NoiseModel> noise;
+    if (residualsCorrelated(r, curveStarts, at.sensitivity)) {
+      noise = estimateNoise(at);
+    } else if (!at.sensitivity.empty()) {
+      // (JᵀJ)⁺ unscaled, over all the unknowns, for the residuals' leverage.
+      std::array<double, kUnknowns * kUnknowns> unscaled{};
+      for (Eigen::Index i = 0; i < m; ++i) {
+        for (Eigen::Index j = 0; j < m; ++j) {
+          unscaled[std::size_t(index[std::size_t(i)]) * kUnknowns +
+                   std::size_t(index[std::size_t(j)])] =
+              inverse(i, j) * inverseScale[i] * inverseScale[j];
+        }
+      }
+      noise = independentNoise(at, &unscaled);
+    }
     if (noise) {
       const std::array<double, std::size_t(kUnknowns)* kUnknowns> full = noiseMiddle(at, *noise);
       Eigen::MatrixXd middle(m, m);
