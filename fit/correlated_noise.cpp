@@ -104,6 +104,7 @@ std::size_t pointsRead(std::size_t points, const std::vector<std::size_t>& start
 /// The least squares of y_k on a·u_k + b·v_k with a, b ≥ 0, from its sums of products.
 struct TwoTermFit {
   double uu = 0, uv = 0, vv = 0, uy = 0, vy = 0;
+  double u4 = 0, u3v = 0, u2v2 = 0, uv3 = 0, v4 = 0;  // for the estimate's covariance
 
   void add(double u, double v, double y) {
     uu += u * u;
@@ -111,6 +112,11 @@ struct TwoTermFit {
     vv += v * v;
     uy += u * y;
     vy += v * y;
+    u4 += u * u * u * u;
+    u3v += u * u * u * v;
+    u2v2 += u * u * v * v;
+    uv3 += u * v * v * v;
+    v4 += v * v * v * v;
   }
   /// (a, b); nothing when b = 0 (or the regressors are degenerate).
   std::optional<std::pair<double, double>> solve() const {
@@ -123,6 +129,22 @@ struct TwoTermFit {
       b = vy / vv;
     }
     return std::pair{a, b};
+  }
+  /// Var a, Cov(a, b), Var b of the solution (a, b) where each y_k is a square of a normal
+  /// residual, Var y_k = 2·m_k², m_k = a·u_k + b·v_k: (XᵀX)⁻¹·Σ 2·m_k²·x_k·x_kᵀ·(XᵀX)⁻¹. With a
+  /// on its bound 0, b alone varies.
+  std::array<double, 3> covariance(double a, double b) const {
+    const double mu = 2 * (a * a * u4 + 2 * a * b * u3v + b * b * u2v2),
+                 muv = 2 * (a * a * u3v + 2 * a * b * u2v2 + b * b * uv3),
+                 mv = 2 * (a * a * u2v2 + 2 * a * b * uv3 + b * b * v4);
+    if (!(a > 0)) return {0, 0, mv / (vv * vv)};
+    const double determinant = uu * vv - uv * uv;
+    // (XᵀX)⁻¹ = [vv, −uv; −uv, uu]/determinant.
+    const double p = vv / determinant, q = -uv / determinant, r = uu / determinant;
+    const double aa = p * (p * mu + q * muv) + q * (p * muv + q * mv);
+    const double ab = p * (q * mu + r * muv) + q * (q * muv + r * mv);
+    const double bb = q * (q * mu + r * muv) + r * (q * muv + r * mv);
+    return {aa, ab, bb};
   }
 };
 
@@ -177,8 +199,7 @@ std::optional<Square> normalInverse(const ResidualsAtOptimum& at) {
 /// have most of the leverage: the fit takes out much of their noise, and a regression on
 /// (1, s_k²) found about 0.6 of b on a low-Rsh cell's curves (b = 0 on one in five), its
 /// intervals of Jph, Rs and Rsh holding the truth in 89 % of fits.
-std::optional<std::pair<double, double>> leveragedVarianceLine(const ResidualsAtOptimum& at,
-                                                               const Square& A) {
+std::optional<TwoTermFit> leveragedVarianceLine(const ResidualsAtOptimum& at, const Square& A) {
   const std::size_t n = at.residuals.size();
   if (at.sensitivity.size() != n || n < 3) return std::nullopt;
   Square B = Square::Zero();
@@ -195,7 +216,7 @@ std::optional<std::pair<double, double>> leveragedVarianceLine(const ResidualsAt
     line.add(1 - leverage, q * (1 - 2 * leverage) + row.dot(sandwich * row),
              at.residuals[k] * at.residuals[k]);
   }
-  return line.solve();
+  return line;
 }
 
 /// −2·ℓ_R of the noise model for the (scaled) free Jacobian columns and the residuals.
@@ -483,8 +504,9 @@ std::array<double, kUnknowns> noiseUncertaintyFactors(const ResidualsAtOptimum& 
   return factors;
 }
 
-std::optional<NoiseModel> independentNoise(
-    const ResidualsAtOptimum& at, const std::array<double, kUnknowns * kUnknowns>* inverse) {
+std::optional<NoiseModel> independentNoise(const ResidualsAtOptimum& at,
+                                           const std::array<double, kUnknowns * kUnknowns>* inverse,
+                                           std::array<double, 3>* lineCovariance) {
   const std::size_t n = at.residuals.size();
   std::size_t p = 0;
   for (bool f : at.free) p += f;
@@ -497,9 +519,12 @@ std::optional<NoiseModel> independentNoise(
     A = normalInverse(at);
   }
   if (!A) return std::nullopt;
-  const std::optional<std::pair<double, double>> line = leveragedVarianceLine(at, *A);
+  const std::optional<TwoTermFit> fitted = leveragedVarianceLine(at, *A);
+  if (!fitted) return std::nullopt;
+  const std::optional<std::pair<double, double>> line = fitted->solve();
   if (!line) return std::nullopt;
   const auto [a, b] = *line;
+  if (lineCovariance) *lineCovariance = fitted->covariance(a, b);
   double sr = 0;
   for (double residual : at.residuals) sr += residual * residual;
   NoiseModel noise;

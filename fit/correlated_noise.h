@@ -110,10 +110,13 @@ std::array<double, kUnknowns> noiseUncertaintyFactors(const ResidualsAtOptimum& 
 /// averages away, and the fit takes out most of those points' noise. As a NoiseModel: ρ = 0,
 /// σ² = a, voltage = b/a (white 0). Nothing without sensitivities, or when the fit shows no
 /// voltage part (b = 0). `inverse`, when given, is (JᵀJ)⁺ row by row over the free unknowns (0
-/// in the others' rows and columns), which is then not computed again.
+/// in the others' rows and columns), which is then not computed again. `lineCovariance`, when
+/// given, receives Var a, Cov(a, b) and Var b of the estimate (each r_k² taken as the square of
+/// a normal residual of variance a + b·s_k²): the few steep points that carry b leave it
+/// uncertain, which the ± allows for (optimumCovariance).
 std::optional<NoiseModel> independentNoise(
-    const ResidualsAtOptimum& at,
-    const std::array<double, kUnknowns* kUnknowns>* inverse = nullptr);
+    const ResidualsAtOptimum& at, const std::array<double, kUnknowns* kUnknowns>* inverse = nullptr,
+    std::array<double, 3>* lineCovariance = nullptr);
 
 /// The noise model of the residuals of `residuals` at x when they are correlated
 /// (residualsCorrelated), by estimateNoise; nothing when they are not, or cannot be evaluated.

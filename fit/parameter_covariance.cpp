@@ -17,6 +17,17 @@ constexpr double precisionShare = 1e6;
 
 using RowMajor = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 
+constexpr double z95 = 1.959963984540054;  // the normal distribution's two-sided 95 % quantile
+
+/// Student's t two-sided 95 % quantile at ν degrees of freedom (at least 2), by the Cornish–
+/// Fisher expansion in 1/ν (within 3 % at ν = 2, 0.1 % from ν = 5).
+double studentQuantile(double nu) {
+  nu = std::max(nu, 2.0);
+  const double z = z95, z2 = z * z;
+  return z + z * (z2 + 1) / (4 * nu) + z * ((5 * z2 + 16) * z2 + 3) / (96 * nu * nu) +
+         z * (((3 * z2 + 19) * z2 + 17) * z2 - 15) / (384 * nu * nu * nu);
+}
+
 }  // namespace
 
 SteepInverse steepInverse(const Eigen::MatrixXd& normal) {
@@ -93,6 +104,8 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
     const std::vector<double> s = sensitivity ? sensitivity(x) : std::vector<double>{};
     const ResidualsAtOptimum at{r, J, free, curveStarts, s.size() == n ? s : std::vector<double>{}};
     std::optional<NoiseModel> noise;
+    std::array<double, 3> lineCovariance{};
+    bool independent = false;
     if (residualsCorrelated(r, curveStarts, at.sensitivity)) {
       noise = estimateNoise(at);
     } else if (!at.sensitivity.empty()) {
@@ -105,7 +118,8 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
               inverse(i, j) * inverseScale[i] * inverseScale[j];
         }
       }
-      noise = independentNoise(at, &unscaled);
+      noise = independentNoise(at, &unscaled, &lineCovariance);
+      independent = bool(noise);
     }
     if (noise) {
       const std::array<double, std::size_t(kUnknowns)* kUnknowns> full = noiseMiddle(at, *noise);
@@ -122,6 +136,22 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
       covariance = 0.5 * (covariance + covariance.transpose()).eval();
       out.noise = noise;
       if (noise->rho > 0) factors = noiseUncertaintyFactors(at, *noise);
+      if (independent) {
+        // The variance a + b·s_k² is estimated, b from the few steep points: each variance
+        // C_jj = a·α_j + b·β_j is widened to Student's quantile at its degrees of freedom
+        // ν_j = 2·C_jj²/Var C_jj (Satterthwaite).
+        const double a = noise->variance, b = noise->variance * noise->voltage;
+        for (Eigen::Index i = 0; i < m; ++i) {
+          const double alpha = inverse(i, i), c = covariance(i, i);
+          const double beta = b > 0 ? (c - a * alpha) / b : 0;
+          const double spread = alpha * alpha * lineCovariance[0] +
+                                2 * alpha * beta * lineCovariance[1] +
+                                beta * beta * lineCovariance[2];
+          if (spread > 0 && c > 0) {
+            factors[std::size_t(index[std::size_t(i)])] = studentQuantile(2 * c * c / spread) / z95;
+          }
+        }
+      }
     }
   }
   for (Eigen::Index i = 0; i < m; ++i) {
@@ -147,8 +177,6 @@ void widen(UnknownsCovariance& covariance, const std::array<double, kUnknowns>& 
 }
 
 namespace {
-
-constexpr double z95 = 1.959963984540054;  // the normal distribution's two-sided 95 % quantile
 
 /// The half-width w over σ that holds a normal estimate off by t = `offset` (over σ) in 95 %:
 /// Φ(w − t) − Φ(−w − t) = 0.95, by Newton's method from t + 1.96, above the root: the left side

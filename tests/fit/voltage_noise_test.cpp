@@ -9,11 +9,13 @@
 #include "fit/correlated_noise.h"
 #include "fit/current_residuals.h"
 #include "fit/parameter_covariance.h"
+#include "fit/parameter_interval.h"
 #include "fit/voltage_noise_bias.h"
 #include "fit/voltage_sensitivity.h"
 #include "fit/whitened_residuals.h"
 #include "model/figures.h"
 #include "model/single_diode.h"
+#include "support/wandering_curve.h"
 
 // A voltage noise on a fit's points: the variances it gives the residuals, the bias it gives
 // the estimate, and the ± that allows for a bias.
@@ -70,6 +72,31 @@ TEST(IndependentNoise, FindsTheVoltagePartThatTheFitTakesOut) {
   }
   EXPECT_NEAR(sumA / series / a, 1, 0.1);
   EXPECT_NEAR(sumB / series / b, 1, 0.1);
+}
+
+TEST(IndependentNoise, GivesIntervalsThatHoldTheTruthIn95Percent) {
+  // 1500 seeded curves of the low shunt with independent noise, 0.1 % of Isc on the currents
+  // and 0.05 % on the voltages: with the variance line regressed on (1, s²) the intervals of Jph,
+  // Rs and Rsh held the truth in 89 %, with the leverage allowed for in 91 %, and with the line's
+  // own uncertainty (Student's quantile at its degrees of freedom) in 95 %.
+  std::mt19937_64 random(20261220);
+  constexpr int curves = 1500;
+  std::array<int, fit::fitted::count> covered{};
+  for (int c = 0; c < curves; ++c) {
+    const fit::FitResult r =
+        fit::fitCurves({wanderingCurve(lowShunt, 0, random)}, lowShunt.S, lowShunt.T, {});
+    const auto intervals = fit::intervals95(r.cell, r.standardErrors);
+    for (int p = 0; p < fit::fitted::count; ++p) {
+      const double truth = lowShunt.*fit::fittedParameter(p).value;
+      const std::optional<fit::Interval>& interval = intervals[std::size_t(p)];
+      covered[std::size_t(p)] +=
+          interval && interval->low <= truth && (!interval->high || truth <= *interval->high);
+    }
+  }
+  for (int p = 0; p < fit::fitted::count; ++p) {
+    EXPECT_GE(covered[std::size_t(p)], 0.93 * curves) << p;
+    EXPECT_LE(covered[std::size_t(p)], 0.975 * curves) << p;
+  }
 }
 
 TEST(NoiseFilter, InverseDiagonalIsThatOfTheNoiseCovariance) {
