@@ -202,19 +202,37 @@ std::optional<Square> normalInverse(const ResidualsAtOptimum& at) {
 std::optional<TwoTermFit> leveragedVarianceLine(const ResidualsAtOptimum& at, const Square& A) {
   const std::size_t n = at.residuals.size();
   if (at.sensitivity.size() != n || n < 3) return std::nullopt;
-  Square B = Square::Zero();
+  // Plain loops over the 5 × 5 products: Eigen's fixed-size rank updates cost several times as
+  // much here.
+  constexpr int m = kUnknowns;
+  double B[m][m] = {};
   for (std::size_t k = 0; k < n; ++k) {
-    B.selfadjointView<Eigen::Lower>().rankUpdate(Eigen::Map<const Row>(&at.jacobian[k * kUnknowns]),
-                                                 at.sensitivity[k] * at.sensitivity[k]);
+    const double* row = &at.jacobian[k * kUnknowns];
+    const double q = at.sensitivity[k] * at.sensitivity[k];
+    for (int i = 0; i < m; ++i) {
+      for (int j = 0; j <= i; ++j) B[i][j] += q * row[i] * row[j];
+    }
   }
-  B = B.selfadjointView<Eigen::Lower>();
-  const Square sandwich = A * B * A;
+  Square full;
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j <= i; ++j) full(i, j) = full(j, i) = B[i][j];
+  }
+  const Square sandwich = A * full * A;
   TwoTermFit line;
   for (std::size_t k = 0; k < n; ++k) {
-    const Eigen::Map<const Row> row(&at.jacobian[k * kUnknowns]);
-    const double leverage = row.dot(A * row), q = at.sensitivity[k] * at.sensitivity[k];
-    line.add(1 - leverage, q * (1 - 2 * leverage) + row.dot(sandwich * row),
-             at.residuals[k] * at.residuals[k]);
+    const double* row = &at.jacobian[k * kUnknowns];
+    double leverage = 0, spread = 0;
+    for (int i = 0; i < m; ++i) {
+      double a = 0, c = 0;
+      for (int j = 0; j < m; ++j) {
+        a += A(i, j) * row[j];
+        c += sandwich(i, j) * row[j];
+      }
+      leverage += row[i] * a;
+      spread += row[i] * c;
+    }
+    const double q = at.sensitivity[k] * at.sensitivity[k];
+    line.add(1 - leverage, q * (1 - 2 * leverage) + spread, at.residuals[k] * at.residuals[k]);
   }
   return line;
 }
@@ -342,39 +360,33 @@ bool quietSignsAgree(const std::vector<double>& r, const std::vector<std::size_t
 }
 
 /// The summed test's lags and its threshold in standard deviations √(lags/n).
-constexpr int summedLags = 3;
+constexpr std::size_t summedLags = 3;
 constexpr double summedShare = 2.6;
 
 /// Σ_{l=1…summedLags} of the lag-l autocorrelation of `values` within each curve (Σ v_k·v_{k−l}
-/// over Σ v²), or with `signs` of their signs (Σ sgn(v_k·v_{k−l}) over the pairs).
-double summedAutocorrelation(const std::vector<double>& values,
-                             const std::vector<std::size_t>& starts, bool signs) {
-  double squares = 0;
-  for (double v : values) squares += v * v;
-  if (!(squares > 0)) return 0;
-  // The first point of the curve each point belongs to.
-  std::vector<std::size_t> first(values.size(), 0);
-  for (std::size_t k = 0, c = 0; k < values.size(); ++k) {
-    while (c + 1 < starts.size() && starts[c + 1] <= k) ++c;
-    first[k] = starts.empty() ? 0 : starts[c];
-  }
-  double sum = 0;
-  for (std::size_t lag = 1; lag <= std::size_t(summedLags); ++lag) {
-    double lagged = 0;
-    std::size_t pairs = 0;
-    for (std::size_t k = lag; k < values.size(); ++k) {
-      if (k - lag < first[k]) continue;
+/// over Σ v²), and of their signs (Σ sgn(v_k·v_{k−l}) over the pairs), in one pass.
+std::pair<double, double> summedAutocorrelations(const std::vector<double>& values,
+                                                 const std::vector<std::size_t>& starts) {
+  double squares = 0, lagged[summedLags] = {}, agreeing[summedLags] = {};
+  std::size_t pairs[summedLags] = {};
+  std::size_t curve = 0, first = 0;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    while (curve < starts.size() && starts[curve] <= k) first = starts[curve++];
+    squares += values[k] * values[k];
+    for (std::size_t lag = 1; lag <= summedLags && k >= first + lag; ++lag) {
       const double product = values[k] * values[k - lag];
-      lagged += signs ? (product > 0 ? 1 : product < 0 ? -1 : 0) : product;
-      ++pairs;
-    }
-    if (signs) {
-      sum += pairs ? lagged / double(pairs) : 0;
-    } else {
-      sum += lagged / squares;
+      lagged[lag - 1] += product;
+      agreeing[lag - 1] += product > 0 ? 1 : product < 0 ? -1 : 0;
+      ++pairs[lag - 1];
     }
   }
-  return sum;
+  if (!(squares > 0)) return {0, 0};
+  double sum = 0, signs = 0;
+  for (std::size_t lag = 0; lag < summedLags; ++lag) {
+    sum += lagged[lag] / squares;
+    if (pairs[lag]) signs += agreeing[lag] / double(pairs[lag]);
+  }
+  return {sum, signs};
 }
 
 }  // namespace
@@ -418,8 +430,9 @@ bool residualsCorrelated(const std::vector<double>& r, const std::vector<std::si
     if (lagOneAutocorrelation(standardised, starts) > threshold) return true;
   }
   const double summedThreshold = summedShare * std::sqrt(double(summedLags) / double(r.size()));
-  return summedAutocorrelation(standardised, starts, false) > summedThreshold ||
-         summedAutocorrelation(r, starts, true) > summedThreshold;
+  // The standardised residuals' signs are the residuals' own.
+  const auto [summed, summedSigns] = summedAutocorrelations(standardised, starts);
+  return summed > summedThreshold || summedSigns > summedThreshold;
 }
 
 std::optional<NoiseModel> estimateNoise(const ResidualsAtOptimum& at) {
