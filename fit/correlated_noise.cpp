@@ -162,7 +162,7 @@ std::optional<std::pair<double, double>> varianceLine(const std::vector<double>&
 using Row = Eigen::Matrix<double, kUnknowns, 1>;
 using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
 
-/// (JᵀJ)⁺ over the free unknowns, 0 in the others' rows and columns (and in flat ones').
+/// (JᵀJ)⁺ over the free unknowns, 0 in the others' rows and columns.
 std::optional<Square> normalInverse(const ResidualsAtOptimum& at) {
   std::vector<int> columns;
   for (int j = 0; j < kUnknowns; ++j) {
@@ -181,14 +181,8 @@ std::optional<Square> normalInverse(const ResidualsAtOptimum& at) {
   normal = normal.selfadjointView<Eigen::Lower>();
   const SteepInverse steep = steepInverse(normal);
   if (!steep.valid) return std::nullopt;
-  Square A = Square::Zero();
-  for (Eigen::Index i = 0; i < m; ++i) {
-    for (Eigen::Index j = 0; j < m; ++j) {
-      A(columns[std::size_t(i)], columns[std::size_t(j)]) =
-          steep.inverse(i, j) / (steep.scale[i] * steep.scale[j]);
-    }
-  }
-  return A;
+  const std::array<double, kUnknowns* kUnknowns> A = unscaledInverse(steep, columns);
+  return Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(A.data());
 }
 
 /// The variances a + b·s_k² of independent noise from the residuals of a least-squares fit,

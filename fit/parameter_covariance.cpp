@@ -59,6 +59,20 @@ SteepInverse steepInverse(const Eigen::MatrixXd& normal) {
   return out;
 }
 
+std::array<double, kUnknowns * kUnknowns> unscaledInverse(const SteepInverse& steep,
+                                                          const std::vector<int>& columns) {
+  std::array<double, kUnknowns * kUnknowns> out{};
+  if (!steep.valid) return out;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+      out[std::size_t(columns[i]) * kUnknowns + std::size_t(columns[j])] =
+          steep.inverse(Eigen::Index(i), Eigen::Index(j)) /
+          (steep.scale[Eigen::Index(i)] * steep.scale[Eigen::Index(j)]);
+    }
+  }
+  return out;
+}
+
 UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Unknowns& x,
                                      const std::array<bool, kUnknowns>& free,
                                      const std::vector<std::size_t>& curveStarts,
@@ -109,15 +123,8 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
     if (residualsCorrelated(r, curveStarts, at.sensitivity)) {
       noise = estimateNoise(at);
     } else if (!at.sensitivity.empty()) {
-      // (JᵀJ)⁺ unscaled, over all the unknowns, for the residuals' leverage.
-      std::array<double, kUnknowns * kUnknowns> unscaled{};
-      for (Eigen::Index i = 0; i < m; ++i) {
-        for (Eigen::Index j = 0; j < m; ++j) {
-          unscaled[std::size_t(index[std::size_t(i)]) * kUnknowns +
-                   std::size_t(index[std::size_t(j)])] =
-              inverse(i, j) * inverseScale[i] * inverseScale[j];
-        }
-      }
+      // (JᵀJ)⁺ for the residuals' leverage.
+      const std::array<double, kUnknowns* kUnknowns> unscaled = unscaledInverse(steep, index);
       noise = independentNoise(at, &unscaled, &lineCovariance);
       independent = bool(noise);
     }

@@ -70,14 +70,9 @@ std::optional<std::array<double, kUnknowns>> voltageNoiseBias(
   }
   const SteepInverse steep = steepInverse(freeNormal);
   if (!steep.valid) return std::nullopt;
-  Square A = Square::Zero();  // (J̃ᵀJ̃)⁺, 0 in the rows and columns of unknowns not free or flat
-  for (Eigen::Index i = 0; i < m; ++i) {
-    for (Eigen::Index j = 0; j < m; ++j) {
-      if (steep.flat[std::size_t(i)] || steep.flat[std::size_t(j)]) continue;
-      A(columns[std::size_t(i)], columns[std::size_t(j)]) =
-          steep.inverse(i, j) / (steep.scale[i] * steep.scale[j]);
-    }
-  }
+  const std::array<double, kUnknowns* kUnknowns> inverse = unscaledInverse(steep, columns);
+  const Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>> A(
+      inverse.data());  // (J̃ᵀJ̃)⁺
   if (!filter) {
     for (std::size_t k = 0; k < n; ++k) {
       const Row row = Eigen::Map<const Row>(&J0[k * kUnknowns]), spread = A * row;
