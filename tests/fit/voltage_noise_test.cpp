@@ -39,9 +39,9 @@ std::vector<double> sweep(const model::CellParameters& cell) {
 
 TEST(IndependentNoise, FindsTheVoltagePartThatTheFitTakesOut) {
   // The residuals of the linearised least-squares fit, r = (I − H)·e, e_k ~ N(0, a + b·s_k²),
-  // at the low shunt's Jacobian: the steep points' noise is mostly taken out by the fit, and a
-  // regression of r² on (1, s²) found 0.6 of b. Averaged over 400 seeded series, the estimate
-  // of a and b within 10 %.
+  // at the low shunt's Jacobian: the steep points' noise is mostly taken out by the fit (on
+  // fitted curves of this cell a regression of r² on (1, s²) found 0.6 of b). Averaged over 400
+  // seeded series, the estimate of a and b within 10 %.
   const std::vector<double> V = sweep(lowShunt), zeros(V.size(), 0);
   const fit::Unknowns x = unknownsOf(lowShunt);
   std::vector<double> model(V.size()), J(V.size() * fit::kUnknowns);
@@ -66,7 +66,7 @@ TEST(IndependentNoise, FindsTheVoltagePartThatTheFitTakesOut) {
     const Eigen::VectorXd fitted = e - hat * e;
     const std::vector<double> r(fitted.data(), fitted.data() + n);
     const std::optional<fit::NoiseModel> noise = fit::independentNoise({r, J, allFree, {0}, s});
-    if (!noise) continue;  // no voltage part found: b counted as 0
+    if (!noise) continue;  // no voltage part found: counted as a = b = 0
     sumA += noise->variance;
     sumB += noise->variance * noise->voltage;
   }
