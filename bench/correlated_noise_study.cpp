@@ -16,6 +16,9 @@
 //   ± only    the coverage of Rsh's and Jo's symmetric intervals, value ± 1.96·σ
 //   with ±    the share of fits that give one (the others mark the parameter undetermined:
 //             its relative error beyond 100 %, or for Jo a decade)
+//   all fits  the coverage over all the fits, an undetermined parameter's interval taken as
+//             unbounded (it holds the truth): with ± and coverage together, without hiding a
+//             shortfall of the fits that do give one
 // Run: build/bench/solariv_correlated_noise_study [sets (4)] [ρ …]  (e.g. 20 0 0.98)
 #include <algorithm>
 #include <cmath>
@@ -94,6 +97,10 @@ struct Tally {
     for (int p = 0; p < fit::fitted::count; ++p) {
       std::printf(" %3.0f", fits ? 100.0 * given[p] / fits : NAN);
     }
+    std::printf(" |");
+    for (int p = 0; p < fit::fitted::count; ++p) {
+      std::printf(" %3.0f", fits ? 100.0 * (covered[p] + fits - given[p]) / fits : NAN);
+    }
     std::printf(" | %3d |", failed);
   }
 };
@@ -138,8 +145,8 @@ int main(int argc, char** argv) {
   std::printf("%d sets of %d curves of %d points a cell\n", sets, curvesPerSet, pointsPerCurve);
   std::printf(
       "| cell            | rho  | est.   | single: error | coverage %% Jph Rs Rsh Jo n "
-      "| ± only Rsh Jo | with ± %% | failed "
-      "| joint: error | coverage %% | ± only | with ± %% | failed |\n");
+      "| ± only Rsh Jo | with ± %% | all fits %% | failed "
+      "| joint: error | coverage %% | ± only | with ± %% | all fits %% | failed |\n");
   for (double rho : rhos) {
     for (const Cell& cell : cells) study(cell, rho, sets);
   }

@@ -15,6 +15,7 @@
 #include "newton_step_residuals.h"
 #include "point_sample.h"
 #include "region_estimate.h"
+#include "voltage_noise_bias.h"
 #include "voltage_sensitivity.h"
 #include "whitened_residuals.h"
 
@@ -378,6 +379,18 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
       const std::vector<double> s = sensitivity(x);
       widen(covariance, noiseUncertaintyFactors(
                             {r, J, freeUnknowns(x, bounds), points.curveStarts, s}, whitenedNoise));
+    }
+  }
+  // Least squares, plain or generalised, under a voltage noise is biased, by as much on many
+  // curves as on one: the ± allows for it. On one curve of 100 points the bias is below a tenth
+  // of the spread (the ± a few thousandths wider) and would cost a tenth of the fit, so it is
+  // reckoned only on more than 400 points.
+  const std::optional<NoiseModel> noise = whitened ? whitenedNoise : covariance.noise;
+  if (!region && V.size() > 400 && noise && noise->voltage > 0) {
+    if (const auto bias =
+            voltageNoiseBias(V, T, weights, x, freeUnknowns(x, bounds),
+                             noise->variance * noise->voltage, whitened ? &*filter : nullptr)) {
+      allowForBias(covariance, *bias);
     }
   }
   AssessedParameters assessed = assessParameters(x, covariance, S, bounds);

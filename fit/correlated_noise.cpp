@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "residual_function.h"
+#include "steep_inverse.h"
 #include "whitened_residuals.h"
 
 namespace fit {
@@ -100,30 +101,134 @@ std::size_t pointsRead(std::size_t points, const std::vector<std::size_t>& start
   return read;
 }
 
+/// The least squares of y_k on a·u_k + b·v_k with a, b ≥ 0, from its sums of products.
+struct TwoTermFit {
+  double uu = 0, uv = 0, vv = 0, uy = 0, vy = 0;
+  double u4 = 0, u3v = 0, u2v2 = 0, uv3 = 0, v4 = 0;  // for the estimate's covariance
+
+  void add(double u, double v, double y) {
+    uu += u * u;
+    uv += u * v;
+    vv += v * v;
+    uy += u * y;
+    vy += v * y;
+    u4 += u * u * u * u;
+    u3v += u * u * u * v;
+    u2v2 += u * u * v * v;
+    uv3 += u * v * v * v;
+    v4 += v * v * v * v;
+  }
+  /// (a, b); nothing when b = 0 (or the regressors are degenerate).
+  std::optional<std::pair<double, double>> solve() const {
+    const double determinant = uu * vv - uv * uv;
+    if (!(determinant > 0)) return std::nullopt;
+    double a = (vv * uy - uv * vy) / determinant, b = (uu * vy - uv * uy) / determinant;
+    if (!(b > 0)) return std::nullopt;
+    if (a < 0) {
+      a = 0;
+      b = vy / vv;
+    }
+    return std::pair{a, b};
+  }
+  /// Var a, Cov(a, b), Var b of the solution (a, b) where each y_k is a square of a normal
+  /// residual, Var y_k = 2·m_k², m_k = a·u_k + b·v_k: (XᵀX)⁻¹·Σ 2·m_k²·x_k·x_kᵀ·(XᵀX)⁻¹. With a
+  /// on its bound 0, b alone varies.
+  std::array<double, 3> covariance(double a, double b) const {
+    const double mu = 2 * (a * a * u4 + 2 * a * b * u3v + b * b * u2v2),
+                 muv = 2 * (a * a * u3v + 2 * a * b * u2v2 + b * b * uv3),
+                 mv = 2 * (a * a * u2v2 + 2 * a * b * uv3 + b * b * v4);
+    if (!(a > 0)) return {0, 0, mv / (vv * vv)};
+    const double determinant = uu * vv - uv * uv;
+    // (XᵀX)⁻¹ = [vv, −uv; −uv, uu]/determinant.
+    const double p = vv / determinant, q = -uv / determinant, r = uu / determinant;
+    const double aa = p * (p * mu + q * muv) + q * (p * muv + q * mv);
+    const double ab = p * (q * mu + r * muv) + q * (q * muv + r * mv);
+    const double bb = q * (q * mu + r * muv) + r * (q * muv + r * mv);
+    return {aa, ab, bb};
+  }
+};
+
 /// The least squares of r_k² on (1, s_k²) with a, b ≥ 0: the variances a + b·s_k² of
 /// independent residuals whose voltage noise makes them grow with the curve's steepness.
 /// Nothing without sensitivities, or when the residuals show no voltage part (b = 0).
 std::optional<std::pair<double, double>> varianceLine(const std::vector<double>& r,
                                                       const std::vector<double>& s) {
-  const std::size_t n = r.size();
-  if (s.size() != n || n < 3) return std::nullopt;
-  double sq = 0, sqq = 0, sr = 0, sqr = 0;
+  if (s.size() != r.size() || r.size() < 3) return std::nullopt;
+  TwoTermFit line;
+  for (std::size_t k = 0; k < r.size(); ++k) line.add(1, s[k] * s[k], r[k] * r[k]);
+  return line.solve();
+}
+
+using Row = Eigen::Matrix<double, kUnknowns, 1>;
+using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
+
+/// (JᵀJ)⁺ over the free unknowns, 0 in the others' rows and columns.
+std::optional<Square> normalInverse(const ResidualsAtOptimum& at) {
+  std::vector<int> columns;
+  for (int j = 0; j < kUnknowns; ++j) {
+    if (at.free[std::size_t(j)]) columns.push_back(j);
+  }
+  const Eigen::Index m = Eigen::Index(columns.size());
+  Eigen::MatrixXd normal = Eigen::MatrixXd::Zero(m, m);
+  for (std::size_t k = 0; k < at.residuals.size(); ++k) {
+    for (Eigen::Index i = 0; i < m; ++i) {
+      for (Eigen::Index j = 0; j <= i; ++j) {
+        normal(i, j) += at.jacobian[k * kUnknowns + std::size_t(columns[std::size_t(i)])] *
+                        at.jacobian[k * kUnknowns + std::size_t(columns[std::size_t(j)])];
+      }
+    }
+  }
+  normal = normal.selfadjointView<Eigen::Lower>();
+  const SteepInverse steep = steepInverse(normal);
+  if (!steep.valid) return std::nullopt;
+  const std::array<double, kUnknowns* kUnknowns> A = unscaledInverse(steep, columns);
+  return Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(A.data());
+}
+
+/// The variances a + b·s_k² of independent noise from the residuals of a least-squares fit,
+/// allowing for what the fit takes out of each: with H = J·A·Jᵀ, A = (JᵀJ)⁺ over the free columns,
+///     E r_k² = a·(1 − h_kk) + b·(s_k²·(1 − 2·h_kk) + Σ_j H_kj²·s_j²),
+///     Σ_j H_kj²·s_j² = J_k·A·B·A·J_kᵀ,   B = Σ_j s_j²·J_j·J_jᵀ,
+/// and r_k² regressed on those two terms. The steep points, where s_k² is large, are few and
+/// have most of the leverage: the fit takes out much of their noise, and a regression on
+/// (1, s_k²) found about 0.6 of b on a low-Rsh cell's curves (b = 0 on one in five), its
+/// intervals of Jph, Rs and Rsh holding the truth in 89 % of fits.
+std::optional<TwoTermFit> leveragedVarianceLine(const ResidualsAtOptimum& at, const Square& A) {
+  const std::size_t n = at.residuals.size();
+  if (at.sensitivity.size() != n || n < 3) return std::nullopt;
+  // Plain loops over the 5 × 5 products: Eigen's fixed-size rank updates cost several times as
+  // much here.
+  constexpr int m = kUnknowns;
+  double B[m][m] = {};
   for (std::size_t k = 0; k < n; ++k) {
-    const double q = s[k] * s[k], r2 = r[k] * r[k];
-    sq += q;
-    sqq += q * q;
-    sr += r2;
-    sqr += q * r2;
+    const double* row = &at.jacobian[k * kUnknowns];
+    const double q = at.sensitivity[k] * at.sensitivity[k];
+    for (int i = 0; i < m; ++i) {
+      for (int j = 0; j <= i; ++j) B[i][j] += q * row[i] * row[j];
+    }
   }
-  const double determinant = double(n) * sqq - sq * sq;
-  if (!(determinant > 0)) return std::nullopt;
-  double a = (sqq * sr - sq * sqr) / determinant, b = (double(n) * sqr - sq * sr) / determinant;
-  if (!(b > 0)) return std::nullopt;
-  if (a < 0) {
-    a = 0;
-    b = sqr / sqq;
+  Square full;
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j <= i; ++j) full(i, j) = full(j, i) = B[i][j];
   }
-  return std::pair{a, b};
+  const Square sandwich = A * full * A;
+  TwoTermFit line;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double* row = &at.jacobian[k * kUnknowns];
+    double leverage = 0, spread = 0;
+    for (int i = 0; i < m; ++i) {
+      double a = 0, c = 0;
+      for (int j = 0; j < m; ++j) {
+        a += A(i, j) * row[j];
+        c += sandwich(i, j) * row[j];
+      }
+      leverage += row[i] * a;
+      spread += row[i] * c;
+    }
+    const double q = at.sensitivity[k] * at.sensitivity[k];
+    line.add(1 - leverage, q * (1 - 2 * leverage) + spread, at.residuals[k] * at.residuals[k]);
+  }
+  return line;
 }
 
 /// −2·ℓ_R of the noise model for the (scaled) free Jacobian columns and the residuals.
@@ -248,6 +353,36 @@ bool quietSignsAgree(const std::vector<double>& r, const std::vector<std::size_t
   return pairs >= 10 && agreement / double(pairs) > std::max(3 / std::sqrt(double(pairs)), 0.1);
 }
 
+/// The summed test's lags and its threshold in standard deviations √(lags/n).
+constexpr std::size_t summedLags = 3;
+constexpr double summedShare = 2.6;
+
+/// Σ_{l=1…summedLags} of the lag-l autocorrelation of `values` within each curve (Σ v_k·v_{k−l}
+/// over Σ v²), and of their signs (Σ sgn(v_k·v_{k−l}) over the pairs), in one pass.
+std::pair<double, double> summedAutocorrelations(const std::vector<double>& values,
+                                                 const std::vector<std::size_t>& starts) {
+  double squares = 0, lagged[summedLags] = {}, agreeing[summedLags] = {};
+  std::size_t pairs[summedLags] = {};
+  std::size_t curve = 0, first = 0;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    while (curve < starts.size() && starts[curve] <= k) first = starts[curve++];
+    squares += values[k] * values[k];
+    for (std::size_t lag = 1; lag <= summedLags && k >= first + lag; ++lag) {
+      const double product = values[k] * values[k - lag];
+      lagged[lag - 1] += product;
+      agreeing[lag - 1] += product > 0 ? 1 : product < 0 ? -1 : 0;
+      ++pairs[lag - 1];
+    }
+  }
+  if (!(squares > 0)) return {0, 0};
+  double sum = 0, signs = 0;
+  for (std::size_t lag = 0; lag < summedLags; ++lag) {
+    sum += lagged[lag] / squares;
+    if (pairs[lag]) signs += agreeing[lag] / double(pairs[lag]);
+  }
+  return {sum, signs};
+}
+
 }  // namespace
 
 double lagOneAutocorrelation(const std::vector<double>& r, const std::vector<std::size_t>& starts) {
@@ -280,13 +415,18 @@ bool residualsCorrelated(const std::vector<double>& r, const std::vector<std::si
   }
   if (quietSignsAgree(r, starts, sensitivity)) return true;
   const std::optional<std::pair<double, double>> line = varianceLine(r, sensitivity);
-  if (!line) return false;
-  std::vector<double> standardised(r.size());
-  for (std::size_t k = 0; k < r.size(); ++k) {
-    const double variance = line->first + line->second * sensitivity[k] * sensitivity[k];
-    standardised[k] = variance > 0 ? r[k] / std::sqrt(variance) : 0;
+  std::vector<double> standardised = r;
+  if (line) {
+    for (std::size_t k = 0; k < r.size(); ++k) {
+      const double variance = line->first + line->second * sensitivity[k] * sensitivity[k];
+      standardised[k] = variance > 0 ? r[k] / std::sqrt(variance) : 0;
+    }
+    if (lagOneAutocorrelation(standardised, starts) > threshold) return true;
   }
-  return lagOneAutocorrelation(standardised, starts) > threshold;
+  const double summedThreshold = summedShare * std::sqrt(double(summedLags) / double(r.size()));
+  // The standardised residuals' signs are the residuals' own.
+  const auto [summed, summedSigns] = summedAutocorrelations(standardised, starts);
+  return summed > summedThreshold || summedSigns > summedThreshold;
 }
 
 std::optional<NoiseModel> estimateNoise(const ResidualsAtOptimum& at) {
@@ -371,21 +511,33 @@ std::array<double, kUnknowns> noiseUncertaintyFactors(const ResidualsAtOptimum& 
   return factors;
 }
 
-std::optional<NoiseModel> independentNoise(const ResidualsAtOptimum& at) {
+std::optional<NoiseModel> independentNoise(const ResidualsAtOptimum& at,
+                                           const std::array<double, kUnknowns * kUnknowns>* inverse,
+                                           std::array<double, 3>* lineCovariance) {
   const std::size_t n = at.residuals.size();
   std::size_t p = 0;
   for (bool f : at.free) p += f;
-  if (n <= p + 2) return std::nullopt;
-  const std::optional<std::pair<double, double>> line = varianceLine(at.residuals, at.sensitivity);
+  if (n <= p + 2 || at.sensitivity.size() != n) return std::nullopt;
+  std::optional<Square> A;
+  if (inverse) {
+    A = Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(
+        inverse->data());
+  } else {
+    A = normalInverse(at);
+  }
+  if (!A) return std::nullopt;
+  const std::optional<TwoTermFit> fitted = leveragedVarianceLine(at, *A);
+  if (!fitted) return std::nullopt;
+  const std::optional<std::pair<double, double>> line = fitted->solve();
   if (!line) return std::nullopt;
   const auto [a, b] = *line;
+  if (lineCovariance) *lineCovariance = fitted->covariance(a, b);
   double sr = 0;
   for (double residual : at.residuals) sr += residual * residual;
-  const double share = double(n) / double(n - p);
   NoiseModel noise;
   // σ² at least a millionth of the mean square, so that voltage = b/σ² stays finite.
-  noise.variance = std::max(a, 1e-6 * sr / double(n)) * share;
-  noise.voltage = b * share / noise.variance;
+  noise.variance = std::max(a, 1e-6 * sr / double(n));
+  noise.voltage = b / noise.variance;
   return noise;
 }
 

@@ -54,7 +54,7 @@ double signAutocorrelation(const std::vector<double>& residuals,
 
 /// The rule for a correlation-aware covariance: the residuals are correlated when
 ///     ρ̂ > max(3/√n, 0.1)   or   ρ̂_s > max(3/√n, 0.1)   or   ρ̂_w > max(3/√n, 0.1)
-///     or   ρ̂_q > max(3/√m, 0.1)
+///     or   ρ̂_q > max(3/√m, 0.1)   or   Σ₃ > 2.6·√(3/n)   or   Σ₃ˢ > 2.6·√(3/n)
 /// (n the points), ρ̂_q the sign autocorrelation over the m pairs of neighbours whose s_k² both
 /// lie below their median (where the curve is flattest, a voltage noise is smallest), ρ̂_w the
 /// lag-one autocorrelation of the residuals over their standard deviations √(a + b·s_k²) fitted as
@@ -63,9 +63,12 @@ double signAutocorrelation(const std::vector<double>& residuals,
 /// the plain covariance understates the standard errors by at most about 10 % (the factor √((1 +
 /// ρ)/(1 − ρ)) of the AR(1) mean; ρ̂_s = 0.1 is ρ = 0.16). ρ̂_w is there for curves whose voltage
 /// noise is as large as the current's over much of the curve (a high Rs): its independent residuals
-/// hide the others' correlation from ρ̂ and ρ̂_s.
-///   residualsCorrelated(white noise, 100 points)        -> false (ρ̂, ρ̂_s, ρ̂_w ≈ 0 ± 0.1)
-///   residualsCorrelated(AR(1) ρ = 0.98 at 0.1 % of Isc) -> true  (ρ̂_s ≈ 0.5 … 0.9)
+/// hide the others' correlation from ρ̂ and ρ̂_s. Σ₃ and Σ₃ˢ, the sums of the autocorrelations at
+/// lags 1, 2 and 3 of those standardised residuals and of the residuals' signs, catch a wander
+/// that shows a little at each lag: about N(−0.13, 3/n) under independent noise on 100 points (the
+/// fit pulls them down), so 2.6·√(3/n) is passed by about one fit in 500; they caught 84 of the 195
+/// of 3000 high-Rs curves at ρ 0.98 that the others missed, whose intervals held the truth in
+/// 23–55 %.
 bool residualsCorrelated(const std::vector<double>& residuals,
                          const std::vector<std::size_t>& curveStarts,
                          const std::vector<double>& sensitivity = {});
@@ -101,11 +104,19 @@ std::array<double, kUnknowns> noiseUncertaintyFactors(const ResidualsAtOptimum& 
                                                       const NoiseModel& estimate);
 
 /// The noise model of independent residuals, Var r_k = a + b·s_k² (a, b ≥ 0), by least squares
-/// of r_k² on (1, s_k²) scaled by n/(n − p) for what the fit takes out: a voltage noise makes
-/// the residuals large where the curve is steep, which the plain s² averages away. As a
-/// NoiseModel: ρ = 0, σ² = a, voltage = b/a (white 0). Nothing without sensitivities, or when
-/// the fit shows no voltage part (b = 0).
-std::optional<NoiseModel> independentNoise(const ResidualsAtOptimum& at);
+/// of r_k² on what a least-squares fit leaves of each term (leverage h_kk of H = J·(JᵀJ)⁺·Jᵀ):
+///     E r_k² = a·(1 − h_kk) + b·(s_k²·(1 − 2·h_kk) + Σ_j H_kj²·s_j²).
+/// A voltage noise makes the residuals large where the curve is steep, which the plain s²
+/// averages away, and the fit takes out most of those points' noise. As a NoiseModel: ρ = 0,
+/// σ² = a, voltage = b/a (white 0). Nothing without sensitivities, or when the fit shows no
+/// voltage part (b = 0). `inverse`, when given, is (JᵀJ)⁺ row by row over the free unknowns (0
+/// in the others' rows and columns), which is then not computed again. `lineCovariance`, when
+/// given, receives Var a, Cov(a, b) and Var b of the estimate (each r_k² taken as the square of
+/// a normal residual of variance a + b·s_k²): the few steep points that carry b leave it
+/// uncertain, which the ± allows for (optimumCovariance).
+std::optional<NoiseModel> independentNoise(
+    const ResidualsAtOptimum& at, const std::array<double, kUnknowns* kUnknowns>* inverse = nullptr,
+    std::array<double, 3>* lineCovariance = nullptr);
 
 /// The noise model of the residuals of `residuals` at x when they are correlated
 /// (residualsCorrelated), by estimateNoise; nothing when they are not, or cannot be evaluated.

@@ -17,6 +17,17 @@ constexpr double precisionShare = 1e6;
 
 using RowMajor = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 
+constexpr double z95 = 1.959963984540054;  // the normal distribution's two-sided 95 % quantile
+
+/// Student's t two-sided 95 % quantile at ν degrees of freedom (at least 2), by the Cornish–
+/// Fisher expansion in 1/ν (within 3 % at ν = 2, 0.1 % from ν = 5).
+double studentQuantile(double nu) {
+  nu = std::max(nu, 2.0);
+  const double z = z95, z2 = z * z;
+  return z + z * (z2 + 1) / (4 * nu) + z * ((5 * z2 + 16) * z2 + 3) / (96 * nu * nu) +
+         z * (((3 * z2 + 19) * z2 + 17) * z2 - 15) / (384 * nu * nu * nu);
+}
+
 }  // namespace
 
 SteepInverse steepInverse(const Eigen::MatrixXd& normal) {
@@ -45,6 +56,20 @@ SteepInverse steepInverse(const Eigen::MatrixXd& normal) {
     }
   }
   out.valid = true;
+  return out;
+}
+
+std::array<double, kUnknowns * kUnknowns> unscaledInverse(const SteepInverse& steep,
+                                                          const std::vector<int>& columns) {
+  std::array<double, kUnknowns * kUnknowns> out{};
+  if (!steep.valid) return out;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+      out[std::size_t(columns[i]) * kUnknowns + std::size_t(columns[j])] =
+          steep.inverse(Eigen::Index(i), Eigen::Index(j)) /
+          (steep.scale[Eigen::Index(i)] * steep.scale[Eigen::Index(j)]);
+    }
+  }
   return out;
 }
 
@@ -93,9 +118,17 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
   if (variance > precisionShare * varianceFloor) {
     const std::vector<double> s = sensitivity ? sensitivity(x) : std::vector<double>{};
     const ResidualsAtOptimum at{r, J, free, curveStarts, s.size() == n ? s : std::vector<double>{}};
-    const std::optional<NoiseModel> noise = residualsCorrelated(r, curveStarts, at.sensitivity)
-                                                ? estimateNoise(at)
-                                                : independentNoise(at);
+    std::optional<NoiseModel> noise;
+    std::array<double, 3> lineCovariance{};
+    bool independent = false;
+    if (residualsCorrelated(r, curveStarts, at.sensitivity)) {
+      noise = estimateNoise(at);
+    } else if (!at.sensitivity.empty()) {
+      // (JᵀJ)⁺ for the residuals' leverage.
+      const std::array<double, kUnknowns* kUnknowns> unscaled = unscaledInverse(steep, index);
+      noise = independentNoise(at, &unscaled, &lineCovariance);
+      independent = bool(noise);
+    }
     if (noise) {
       const std::array<double, std::size_t(kUnknowns)* kUnknowns> full = noiseMiddle(at, *noise);
       Eigen::MatrixXd middle(m, m);
@@ -107,8 +140,26 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
         }
       }
       covariance = inverse * middle * inverse;
+      // The products' rounding leaves it off symmetric by a few ulps of the largest entries.
+      covariance = 0.5 * (covariance + covariance.transpose()).eval();
       out.noise = noise;
       if (noise->rho > 0) factors = noiseUncertaintyFactors(at, *noise);
+      if (independent) {
+        // The variance a + b·s_k² is estimated, b from the few steep points: each variance
+        // C_jj = a·α_j + b·β_j is widened to Student's quantile at its degrees of freedom
+        // ν_j = 2·C_jj²/Var C_jj (Satterthwaite).
+        const double a = noise->variance, b = noise->variance * noise->voltage;
+        for (Eigen::Index i = 0; i < m; ++i) {
+          const double alpha = inverse(i, i), c = covariance(i, i);
+          const double beta = b > 0 ? (c - a * alpha) / b : 0;
+          const double spread = alpha * alpha * lineCovariance[0] +
+                                2 * alpha * beta * lineCovariance[1] +
+                                beta * beta * lineCovariance[2];
+          if (spread > 0 && c > 0) {
+            factors[std::size_t(index[std::size_t(i)])] = studentQuantile(2 * c * c / spread) / z95;
+          }
+        }
+      }
     }
   }
   for (Eigen::Index i = 0; i < m; ++i) {
@@ -131,6 +182,42 @@ void widen(UnknownsCovariance& covariance, const std::array<double, kUnknowns>& 
       covariance.matrix[a * kUnknowns + b] *= factors[a] * factors[b];
     }
   }
+}
+
+namespace {
+
+/// The half-width w over σ that holds a normal estimate off by t = `offset` (over σ) in 95 %:
+/// Φ(w − t) − Φ(−w − t) = 0.95, by Newton's method from t + 1.96, above the root: the left side
+/// is increasing and concave for w > t, and the root lies beyond t + 1.645, so the steps approach
+/// it from above.
+double biasedHalfWidth(double offset) {
+  if (!(offset > 1e-6)) return z95;
+  const double root2 = std::sqrt(2.0);
+  double w = offset + z95;
+  for (int i = 0; i < 20; ++i) {
+    const double held = 0.5 * (std::erfc(-(w - offset) / root2) - std::erfc((w + offset) / root2));
+    const double slope = (std::exp(-0.5 * (w - offset) * (w - offset)) +
+                          std::exp(-0.5 * (w + offset) * (w + offset))) /
+                         std::sqrt(2 * M_PI);
+    const double step = (held - 0.95) / slope;
+    w -= step;
+    if (std::fabs(step) < 1e-10 * w) break;
+  }
+  return w;
+}
+
+}  // namespace
+
+void allowForBias(UnknownsCovariance& covariance, const std::array<double, kUnknowns>& bias) {
+  std::array<double, kUnknowns> factors;
+  factors.fill(1);
+  for (std::size_t j = 0; j < kUnknowns; ++j) {
+    const double sigma = std::sqrt(covariance.matrix[j * kUnknowns + j]);
+    if (!covariance.estimated[j] || !(sigma > 0) || !std::isfinite(sigma)) continue;
+    const double offset = std::fabs(bias[j]) / sigma;
+    if (std::isfinite(offset)) factors[j] = biasedHalfWidth(offset) / z95;
+  }
+  widen(covariance, factors);
 }
 
 const std::optional<double>& StandardErrors::operator[](int parameter) const {

@@ -77,6 +77,15 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
 /// An infinite factor marks the unknown `wandering`.
 void widen(UnknownsCovariance& covariance, const std::array<double, kUnknowns>& factors);
 
+/// Widens each estimated unknown's standard error σ_j to σ'_j = w_j/1.96, w_j the half-width
+/// that holds an estimate off by bias_j with spread σ_j in 95 % of fits:
+///     Φ((w − |b|)/σ) − Φ((−w − |b|)/σ) = 0.95,
+/// σ' = σ for b = 0 and about |b| + 1.645·σ for |b| ≫ σ; rows and columns scaled as widen does.
+/// The bias b·bᵀ added to the covariance instead holds the truth in 95 % for a small bias but
+/// in all fits for a large one (1.96·|b| against an error of about |b|).
+///   allowForBias(c, b) with b_j = σ_j   -> σ'_j ≈ 1.31·σ_j (w = 2.58·σ_j)
+void allowForBias(UnknownsCovariance& covariance, const std::array<double, kUnknowns>& bias);
+
 /// The standard errors of Jph, Rs, Rsh, Jo, n from the covariance of the unknowns x by the
 /// chain rule (S the area [cm²]):
 ///     σ_Jph = σ_IL/S,   σ_Rs = σ_Rs,   σ_Rsh = σ_Gsh/Gsh²,   σ_Jo = Jo·σ_lnIo,   σ_n = σ_n;

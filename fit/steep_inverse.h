@@ -1,7 +1,10 @@
 #pragma once
 
 #include <Eigen/Dense>
+#include <array>
 #include <vector>
+
+#include "unknowns.h"
 
 namespace fit {
 
@@ -19,5 +22,11 @@ struct SteepInverse {
 /// 0.1 along one is flat.
 ///   steepInverse(J.transpose() * J) for J = [[1, 1], [1, 1]] -> both flat, inverse 0
 SteepInverse steepInverse(const Eigen::MatrixXd& normal);
+
+/// (JᵀJ)⁺ unscaled, D⁻¹·inverse·D⁻¹, over all the unknowns (row by row): `steep` is that of the
+/// normal matrix of the unknowns `columns` (ascending), whose rows and columns it fills; the
+/// others' are 0.
+std::array<double, kUnknowns * kUnknowns> unscaledInverse(const SteepInverse& steep,
+                                                          const std::vector<int>& columns);
 
 }  // namespace fit

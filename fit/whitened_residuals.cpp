@@ -38,6 +38,18 @@ void NoiseFilter::whiten(double* y, std::size_t stride) const {
   }
 }
 
+std::vector<double> NoiseFilter::inverseDiagonal() const {
+  std::vector<double> diagonal(points());
+  double N = 0;
+  for (std::size_t k = points(); k-- > 0;) {
+    if (k + 1 == points() || starts_[k + 1]) N = 0;
+    const double g = gains_[k], inverse = 1 / variances_[k];
+    diagonal[k] = inverse + rho_ * rho_ * g * g * N;
+    N = inverse + rho_ * rho_ * (1 - g) * (1 - g) * N;
+  }
+  return diagonal;
+}
+
 bool WhitenedResiduals::evaluate(const double* x, double* residuals, double* jacobian) const {
   if (!inner_.evaluate(x, residuals, jacobian)) return false;
   filter_.whiten(residuals, 1);

@@ -28,6 +28,11 @@ class NoiseFilter {
   std::size_t points() const { return variances_.size(); }
   /// log|Σ|.
   double logDeterminant() const { return logDeterminant_; }
+  /// The diagonal of Σ⁻¹, by the disturbance smoother's backward pass over each curve
+  /// (N = 0 after its last point; g_k the gain K_k above, F the variances σ²·F_k):
+  ///     W_kk = 1/F_k + ρ²·g_k²·N_k,   N_{k−1} = 1/F_k + ρ²·(1 − g_k)²·N_k.
+  /// With white = voltage = 0: (1 + ρ²)/(σ²·(1 − ρ²)) inside a curve, 1/(σ²·(1 − ρ²)) at its ends.
+  std::vector<double> inverseDiagonal() const;
 
  private:
   double rho_;

@@ -7,7 +7,9 @@
 
 #include "fit/cell_fit.h"
 #include "fit/correlated_noise.h"
+#include "fit/current_residuals.h"
 #include "fit/parameter_covariance.h"
+#include "fit/voltage_sensitivity.h"
 #include "fit/whitened_residuals.h"
 #include "support/wandering_curve.h"
 
@@ -127,6 +129,35 @@ TEST(CorrelationRule, TellsCorrelatedResidualsFromIndependentOnes) {
   // The rule looks within curves only: two curves, each of alternating signs but a pair of
   // the same sign across their boundary, are not correlated.
   EXPECT_EQ(fit::signAutocorrelation({1, -1, 1, -1, -1, 1, -1, 1}, {0, 4}), -1);
+}
+
+TEST(CorrelationRule, FindsTheWanderOfMostHighRsCurves) {
+  // The residuals of least-squares fits of 1000 seeded high-Rs curves: at ρ 0.98 the voltage
+  // noise, as large as the current's over most of the curve, hid the wander from the lag-one
+  // tests on 65 (their intervals held the truth in a quarter to a half of fits); the sums over
+  // lags 1–3 find about half of those. At ρ 0 the rule passes about one curve in 300.
+  const model::CellParameters highRs{0.5, 0.01, 60, 50000, 1e-13, 1, 300};
+  fit::FitOptions options;
+  options.estimator = fit::Estimator::leastSquares;
+  const auto passedAsIndependent = [&](double rho) {
+    std::mt19937_64 random(20261219);
+    int independent = 0;
+    for (int c = 0; c < 1000; ++c) {
+      const fit::MeasuredCurve curve = wanderingCurve(highRs, rho, random);
+      const fit::FitResult r = fit::fitCurves({curve}, highRs.S, highRs.T, options);
+      const fit::Unknowns x{r.cell.Jph * r.cell.S, r.cell.Rs, 1 / r.cell.Rsh,
+                            std::log(r.cell.Jo * r.cell.S), r.cell.n};
+      std::vector<double> residuals(curve.voltages.size());
+      fit::CurrentResiduals(curve.voltages, curve.currents, highRs.T)
+          .evaluate(x.data(), residuals.data(), nullptr);
+      const std::vector<double> s =
+          fit::voltageSensitivity(curve.voltages, curve.currents, highRs.T, nullptr, x);
+      independent += !fit::residualsCorrelated(residuals, {0}, s);
+    }
+    return independent;
+  };
+  EXPECT_LE(passedAsIndependent(0.98), 50);
+  EXPECT_GE(passedAsIndependent(0), 990);
 }
 
 TEST(OptimumCovariance, IsThePlainOneForIndependentNoise) {
