@@ -344,9 +344,9 @@ MeasuredCurve measuredCurve(const std::string& name, std::vector<double> voltage
   if (options.unit == CurrentUnit::milliampere) {
     for (double& current : curve.currents) current /= 1000;
   }
-  bool allZero = true;
-  for (double current : curve.currents) allZero = allZero && current == 0;
-  if (allZero) throw FitError(name + ": 電流がすべて 0 です");
+  if (std::ranges::all_of(curve.currents, [](double current) { return current == 0; })) {
+    throw FitError(name + ": 電流がすべて 0 です");
+  }
 
   curve.sign = options.sign;
   if (curve.sign == SignConvention::automatic) {
