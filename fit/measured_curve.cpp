@@ -198,17 +198,39 @@ bool readPlainPoint(std::string_view line, const ColumnIndexes& columns, double&
   return columns.chosen ? count >= needed : count == 2;
 }
 
-/// How often `c` occurs in `text`, counted into a byte for each block of 255 bytes: a loop
-/// the compiler turns into vector compares, where std::count goes byte by byte (a tenth of the
-/// whole reading of a listing-like file).
+/// A plain two-field line "V I" at `p` read to its end in one pass, without first finding the
+/// end: blanks, a number plainNumberPrefix reads with a decimal point, blanks, another, blanks,
+/// then the line's end (`lineEnd`, CR LF where lines end in LF, or the text's end). Returns
+/// where the next line starts, or null where the line is anything else; the general loop then
+/// reads it, to the same point wherever this gives one.
+const char* plainPointLine(const char* p, const char* const end, char lineEnd, double& voltage,
+                           double& current) {
+  while (p != end && isBlank(*p)) ++p;
+  p = plainNumberPrefix(p, end, '.', voltage);
+  if (!p || p == end || !isBlank(*p)) return nullptr;
+  while (p != end && isBlank(*p)) ++p;
+  p = plainNumberPrefix(p, end, '.', current);
+  if (!p) return nullptr;
+  while (p != end && isBlank(*p)) ++p;
+  if (p == end) return p;
+  if (*p == lineEnd) return p + 1;
+  if (*p == '\r' && lineEnd == '\n' && end - p > 1 && p[1] == '\n') return p + 2;
+  return nullptr;
+}
+
+/// How often `c` occurs in `text`, counted into a byte for each block of 192 bytes (a multiple
+/// of every vector width, so that no block ends in a loop byte by byte; a byte holds up to 255):
+/// a loop the compiler turns into vector compares, where std::count goes byte by byte (a tenth
+/// of the whole reading of a listing-like file).
 std::size_t occurrences(std::string_view text, char c) {
-  std::size_t total = 0;
-  for (std::size_t start = 0; start < text.size(); start += 255) {
-    const std::size_t end = std::min(text.size(), start + 255);
-    std::uint8_t block = 0;
-    for (std::size_t k = start; k < end; ++k) block += std::uint8_t(text[k] == c);
-    total += block;
+  constexpr std::size_t block = 192;
+  std::size_t total = 0, start = 0;
+  for (; start + block <= text.size(); start += block) {
+    std::uint8_t count = 0;
+    for (std::size_t k = start; k < start + block; ++k) count += std::uint8_t(text[k] == c);
+    total += count;
   }
+  for (; start < text.size(); ++start) total += text[start] == c;
   return total;
 }
 
@@ -247,7 +269,19 @@ MeasuredCurve parseCurve(std::string_view bytes, const std::string& name,
   std::optional<ColumnIndexes> columns;
   LineFields line;
   int lineNumber = 0;
+  const char* const textEnd = text.data() + text.size();
   for (std::size_t start = 0; start < text.size();) {
+    // Once the columns are the plain two, most lines are read here in one pass.
+    if (double voltage = 0, current = 0; columns && !columns->chosen) {
+      if (const char* next =
+              plainPointLine(text.data() + start, textEnd, lineEnd, voltage, current)) {
+        voltages.push_back(voltage);
+        currents.push_back(current);
+        ++lineNumber;
+        start = std::size_t(next - text.data());
+        continue;
+      }
+    }
     std::size_t end = text.find(lineEnd, start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view content = text.substr(start, end - start);
@@ -310,9 +344,9 @@ MeasuredCurve measuredCurve(const std::string& name, std::vector<double> voltage
   if (options.unit == CurrentUnit::milliampere) {
     for (double& current : curve.currents) current /= 1000;
   }
-  bool allZero = true;
-  for (double current : curve.currents) allZero = allZero && current == 0;
-  if (allZero) throw FitError(name + ": 電流がすべて 0 です");
+  if (std::ranges::all_of(curve.currents, [](double current) { return current == 0; })) {
+    throw FitError(name + ": 電流がすべて 0 です");
+  }
 
   curve.sign = options.sign;
   if (curve.sign == SignConvention::automatic) {

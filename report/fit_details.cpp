@@ -46,8 +46,14 @@ void appendFitDetailsJson(std::string& out, const fit::FitResult* r) {
     appendJsonString(out, fit::parameterStatusName(r->status[k]));
   }
   out += "}, \"correlation\": ";
-  out += r->correlation ? jsonMatrix(*r->correlation) : "null";
-  out += ", \"warnings\": " + jsonStringArray(r->warnings) + ", \"solver_status\": ";
+  if (r->correlation) {
+    appendJsonMatrix(out, *r->correlation);
+  } else {
+    out += "null";
+  }
+  out += ", \"warnings\": ";
+  appendJsonStringArray(out, r->warnings);
+  out += ", \"solver_status\": ";
   appendJsonString(out, fit::solveStatusName(r->solverStatus));
   out += ", \"held\": {";
   for (int k = 0; k < fit::fitted::count; ++k) {

@@ -22,7 +22,9 @@ std::string fitJson(const std::vector<std::string>& files, const fit::FitResult*
   // One string grown in place: a batch writes hundreds of these, each of some 2 kB.
   std::string out;
   out.reserve(4096);
-  out += "{\"files\": " + jsonStringArray(files) + ", ";
+  out += "{\"files\": ";
+  appendJsonStringArray(out, files);
+  out += ", ";
   if (!r) {
     out +=
         "\"points\": null, \"skipped_lines\": null, \"sign\": null, \"parameters\": null, "
@@ -34,9 +36,13 @@ std::string fitJson(const std::vector<std::string>& files, const fit::FitResult*
     out += '}';
     return out;
   }
-  out += "\"points\": " + std::to_string(r->points) +
-         ", \"skipped_lines\": " + std::to_string(r->skippedLines) + ", \"sign\": \"" +
-         signName(r->sign) + "\", \"parameters\": {";
+  out += "\"points\": ";
+  appendJsonInteger(out, r->points);
+  out += ", \"skipped_lines\": ";
+  appendJsonInteger(out, r->skippedLines);
+  out += ", \"sign\": \"";
+  out += signName(r->sign);
+  out += "\", \"parameters\": {";
   for (const model::ParameterEntry& parameter : model::parameterTable) {
     appendJsonKey(out, parameter.name, &parameter == model::parameterTable.data());
     appendJsonNumber(out, r->cell.*parameter.value);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "shortest_number.h"
+
 namespace report {
 namespace {
 
@@ -36,6 +38,13 @@ std::size_t utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+/// Whether `c` stands for itself in a JSON string: printable ASCII other than a quote or a
+/// backslash.
+bool plainJsonByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+}
+
 }  // namespace
 
 std::string jsonString(std::string_view text) {
@@ -47,6 +56,14 @@ std::string jsonString(std::string_view text) {
 void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t k = 0; k < text.size(); ++k) {
+    // A run of bytes that stand for themselves (a name, a file's path) goes in at once.
+    std::size_t plainEnd = k;
+    while (plainEnd < text.size() && plainJsonByte(text[plainEnd])) ++plainEnd;
+    if (plainEnd > k) {
+      out.append(text.data() + k, plainEnd - k);
+      k = plainEnd;
+      if (k == text.size()) break;
+    }
     const char c = text[k];
     if (static_cast<unsigned char>(c) >= 0x80) {
       // JSON is UTF-8: a byte that is not part of a well-formed sequence becomes U+FFFD.
@@ -75,26 +92,29 @@ void appendJsonString(std::string& out, std::string_view text) {
       case '\t':
         out += "\\t";
         break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out += c;
-        }
+      default: {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+        out += escaped;
+      }
     }
   }
   out += '"';
 }
 
 std::string jsonStringArray(std::span<const std::string> texts) {
-  std::string out = "[";
-  for (const std::string& text : texts) {
-    if (out.size() > 1) out += ", ";
-    appendJsonString(out, text);
+  std::string out;
+  appendJsonStringArray(out, texts);
+  return out;
+}
+
+void appendJsonStringArray(std::string& out, std::span<const std::string> texts) {
+  out += '[';
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    if (k) out += ", ";
+    appendJsonString(out, texts[k]);
   }
-  return out + "]";
+  out += ']';
 }
 
 std::string jsonNumber(std::optional<double> value) {
@@ -108,10 +128,12 @@ void appendJsonNumber(std::string& out, std::optional<double> value) {
     out += "null";
     return;
   }
-  // calc::formatShortest's text with its "." separator, which is to_chars's own.
-  char digits[32];
-  const auto written = std::to_chars(digits, digits + sizeof digits, *value);
-  out.append(digits, written.ptr);
+  // calc::formatShortest's text with its "." separator, which is to_chars's own, written
+  // straight into the string's end; the longest ("-2.2250738585072014e-308") is 24 bytes.
+  const std::size_t used = out.size();
+  out.resize(used + 24);
+  const char* const end = writeShortest(out.data() + used, *value);
+  out.resize(std::size_t(end - out.data()));
 }
 
 void appendJsonKey(std::string& out, std::string_view name, bool first) {
@@ -120,13 +142,26 @@ void appendJsonKey(std::string& out, std::string_view name, bool first) {
   out += ": ";
 }
 
+void appendJsonInteger(std::string& out, long long value) {
+  const std::size_t used = out.size();
+  out.resize(used + 20);  // the longest: "-9223372036854775808"
+  const auto written = std::to_chars(out.data() + used, out.data() + out.size(), value);
+  out.resize(std::size_t(written.ptr - out.data()));
+}
+
 std::string jsonNumberArray(std::span<const double> values) {
-  std::string out = "[";
+  std::string out;
+  appendJsonNumberArray(out, values);
+  return out;
+}
+
+void appendJsonNumberArray(std::string& out, std::span<const double> values) {
+  out += '[';
   for (std::size_t k = 0; k < values.size(); ++k) {
     if (k) out += ", ";
     appendJsonNumber(out, values[k]);
   }
-  return out + "]";
+  out += ']';
 }
 
 }  // namespace report

@@ -28,15 +28,7 @@ std::string jsonNumberArray(std::span<const double> values);
 /// Rows of numbers (each a range of doubles: a std::array, a std::vector) as a JSON array of
 /// arrays, or "null" for no rows: [[1, -0.25], [-0.25, 1]].
 template <class Rows>
-std::string jsonMatrix(const Rows& rows) {
-  if (std::empty(rows)) return "null";
-  std::string out = "[";
-  for (const auto& row : rows) {
-    if (out.size() > 1) out += ", ";
-    out += jsonNumberArray(row);
-  }
-  return out + "]";
-}
+std::string jsonMatrix(const Rows& rows);
 
 /// jsonString and jsonNumber appended to `out` in place, for the writers that build a long
 /// answer (a fit's holds some sixty numbers) without a string of their own for each piece.
@@ -44,5 +36,30 @@ void appendJsonString(std::string& out, std::string_view text);
 void appendJsonNumber(std::string& out, std::optional<double> value);
 /// An object member's name and colon, `"name": `, after ", " unless it is the first member.
 void appendJsonKey(std::string& out, std::string_view name, bool first);
+/// jsonStringArray, jsonNumberArray and jsonMatrix appended to `out`.
+void appendJsonStringArray(std::string& out, std::span<const std::string> texts);
+void appendJsonNumberArray(std::string& out, std::span<const double> values);
+template <class Rows>
+void appendJsonMatrix(std::string& out, const Rows& rows) {
+  if (std::empty(rows)) {
+    out += "null";
+    return;
+  }
+  out += '[';
+  for (auto row = std::begin(rows); row != std::end(rows); ++row) {
+    if (row != std::begin(rows)) out += ", ";
+    appendJsonNumberArray(out, *row);
+  }
+  out += ']';
+}
+/// An integer as JSON: 100, -3.
+void appendJsonInteger(std::string& out, long long value);
+
+template <class Rows>
+std::string jsonMatrix(const Rows& rows) {
+  std::string out;
+  appendJsonMatrix(out, rows);
+  return out;
+}
 
 }  // namespace report

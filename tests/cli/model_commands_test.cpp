@@ -106,6 +106,32 @@ TEST(SolarivExact, JsonStaysValidUtf8) {
       << run.out;
 }
 
+// Runs of bytes that stand for themselves go in whole; the escapes between them, at either
+// end, and after what the answer holds already, are those of each byte alone.
+TEST(JsonText, StringsEscapeBetweenPlainRuns) {
+  const struct {
+    std::string text, json;
+  } rows[] = {
+      {"", "\"\""},
+      {"/tmp/curve 1.txt", "\"/tmp/curve 1.txt\""},
+      {"\"", "\"\\\"\""},
+      {"a\"b\\c\nd\re\tf", "\"a\\\"b\\\\c\\nd\\re\\tf\""},
+      {"\\\\", "\"\\\\\\\\\""},
+      {std::string("\x01x\x1f\0", 4), "\"\\u0001x\\u001f\\u0000\""},
+      {"~\x7f ", "\"~\x7f \""},
+      {"a\xff"
+       "b\xE9\x9B\xBB\"",
+       "\"a\xEF\xBF\xBD"
+       "b\xE9\x9B\xBB\\\"\""},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(report::jsonString(row.text), row.json) << row.text;
+    std::string out = "[1, ";
+    report::appendJsonString(out, row.text);
+    EXPECT_EQ(out, "[1, " + row.json) << row.text;
+  }
+}
+
 // The JSON writers print numbers as the plain output's shortest form does, for every double.
 TEST(JsonText, NumbersAsTheShortestFormWritesThem) {
   std::mt19937_64 random(61);

@@ -371,6 +371,10 @@ TEST(MeasuredCurve, LaterLinesReadAsTheFirstPointLine) {
       {"0.1\v5", false},
       {"0.1 -4.9 a,b", false},
       {"1e99999999999999999999 1", false},
+      {"0.1 -4.9 \r", true},
+      {"0.1 -4.9\r\r", false},
+      {"0.1\r-4.9", false},
+      {"0.1 -4.9\r ", false},
   };
   const ReadOptions load(fit::CurrentUnit::milliampere, SignConvention::load);
   for (const Line& line : twoColumns) {
@@ -378,6 +382,15 @@ TEST(MeasuredCurve, LaterLinesReadAsTheFirstPointLine) {
     const std::string first = pointOrError(text + "\n0 1\n", 0, 1, load);
     EXPECT_EQ(pointOrError("0 1\n" + text + "\n", 1, 2, load), first) << text;
     EXPECT_EQ(first.find("f.txt") == std::string::npos, line.accepted) << text << ": " << first;
+    // With either line end, as the last line with or without its end, after a plain line
+    // and lines passed over (which count: the line is the fifth).
+    if (text.find('\r') != std::string::npos) continue;
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+      const std::string before = "0 1" + end + "2 3" + end + "# c" + end + end;
+      EXPECT_EQ(pointOrError(before + text + end, 2, 5, load), first) << text;
+      EXPECT_EQ(pointOrError(before + text, 2, 5, load), first) << text;
+      EXPECT_EQ(pointOrError(before + text + end + "1 2" + end, 2, 5, load), first) << text;
+    }
   }
   const Line chosenColumns[] = {
       {"1 0.1 -4.9", true}, {"7 0.1 -4.9 x", true}, {"1 0.1 -4.9 a,b", true},
