@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "shortest_number.h"
-
 namespace report {
 namespace {
 
@@ -132,8 +130,8 @@ void appendJsonNumber(std::string& out, std::optional<double> value) {
   // straight into the string's end; the longest ("-2.2250738585072014e-308") is 24 bytes.
   const std::size_t used = out.size();
   out.resize(used + 24);
-  const char* const end = writeShortest(out.data() + used, *value);
-  out.resize(std::size_t(end - out.data()));
+  const auto written = std::to_chars(out.data() + used, out.data() + out.size(), *value);
+  out.resize(std::size_t(written.ptr - out.data()));
 }
 
 void appendJsonKey(std::string& out, std::string_view name, bool first) {

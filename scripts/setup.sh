@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   libboost-dev libeigen3-dev qt6-svg-dev
-  libfast-float-dev libfmt-dev
+  libfast-float-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   qt6-translations-l10n
   xvfb xauth x11-utils xdotool imagemagick openbox
