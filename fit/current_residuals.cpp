@@ -17,7 +17,7 @@ struct PointCurrent {
 class PointModel {
  public:
   PointModel(const double* x, double T)
-      : t_(termsOf(x, T)), lambertCurrent_(t_), inverseA_(1 / t_.a), Gsh_(x[kGsh]) {}
+      : t_(termsOf(x, T)), lambertCurrent_(t_, x[kLogIo]), inverseA_(1 / t_.a), Gsh_(x[kGsh]) {}
 
   /// For n points, in passes over them: the starts I from the Lambert W form, then the
   /// junction's exponential at each start, which refined() takes (growthExponential). Each

@@ -45,12 +45,19 @@ double lambertW0OfExp(double logArgument) {
   return lambertW0OfLargeExp(logArgument);
 }
 
-LambertCurrent::LambertCurrent(const DiodeTerms& terms) : t_(terms) {
+LambertCurrent::LambertCurrent(const DiodeTerms& terms)
+    : LambertCurrent(terms, std::log(terms.Io)) {}
+
+LambertCurrent::LambertCurrent(const DiodeTerms& terms, double logIo) : t_(terms) {
   if (t_.Io == 0 || t_.Rs == 0) return;
   const double denominator = 1 + t_.Rs / t_.Rsh;
-  // ln of θ's factor as a sum of logarithms, so that a tiny Io or a huge Rs cannot underflow or
-  // overflow.
-  logFactor_ = std::log(t_.Rs) + std::log(t_.Io) - std::log(t_.a) - std::log(denominator);
+  // ln of θ's factor as ln Io plus ln(Rs/(a·(1 + Rs/Rsh))), so that a tiny Io cannot underflow;
+  // the quotient is at most Rs/a and Rsh/a, a normal double but for absurd terms, where the
+  // sum of three logarithms takes over.
+  const double ratio = t_.Rs / (t_.a * denominator);
+  logFactor_ =
+      logIo + (std::isnormal(ratio) ? std::log(ratio)
+                                    : std::log(t_.Rs) - std::log(t_.a) - std::log(denominator));
   inverseDenominator_ = 1 / denominator;
   inverseExponentScale_ = 1 / (t_.a * denominator);
   aOverRs_ = t_.a / t_.Rs;

@@ -30,6 +30,9 @@ struct DiodeTerms {
 class LambertCurrent {
  public:
   explicit LambertCurrent(const DiodeTerms& terms);
+  /// The same with ln Io given, where the caller has it (the fit's unknowns hold ln Io): the
+  /// constructor then takes one logarithm instead of four.
+  LambertCurrent(const DiodeTerms& terms, double logIo);
   double operator()(double V) const;
   /// I[k] = operator()(V[k]) for k < n, the same values, in passes over the points (θ's
   /// logarithm, its exponential, the W, the current) instead of one point after another: each
