@@ -66,22 +66,22 @@ LambertCurrent::LambertCurrent(const DiodeTerms& terms, double logIo) : t_(terms
 double LambertCurrent::operator()(double V) const {
   if (t_.Io == 0) return (V - t_.IL * t_.Rsh) / (t_.Rsh + t_.Rs);
   if (t_.Rs == 0) return t_.Io * std::expm1(V / t_.a) - t_.IL + V / t_.Rsh;
-  return fromW(V, lambertW0OfExp(logTheta(V)));
+  return fromW(V, w(V));
 }
 
 void LambertCurrent::currents(const double* V, std::size_t n, double* I, double* scratch) const {
-  if (t_.Io == 0 || t_.Rs == 0) {
+  if (!viaW()) {
     for (std::size_t k = 0; k < n; ++k) I[k] = (*this)(V[k]);
     return;
   }
-  // I holds ln θ, scratch θ, then I the current.
+  // I holds ln θ, scratch θ, then scratch W(θ) and I the current.
   for (std::size_t k = 0; k < n; ++k) {
     I[k] = logTheta(V[k]);
     scratch[k] = I[k] < largestExponential ? exponential(I[k]) : 0;
   }
   for (std::size_t k = 0; k < n; ++k) {
-    const double w = I[k] < largestExponential ? lambertW0(scratch[k]) : lambertW0OfLargeExp(I[k]);
-    I[k] = fromW(V[k], w);
+    scratch[k] = I[k] < largestExponential ? lambertW0(scratch[k]) : lambertW0OfLargeExp(I[k]);
+    I[k] = fromW(V[k], scratch[k]);
   }
 }
 
