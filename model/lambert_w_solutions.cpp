@@ -45,12 +45,19 @@ double lambertW0OfExp(double logArgument) {
   return lambertW0OfLargeExp(logArgument);
 }
 
-LambertCurrent::LambertCurrent(const DiodeTerms& terms) : t_(terms) {
+LambertCurrent::LambertCurrent(const DiodeTerms& terms)
+    : LambertCurrent(terms, std::log(terms.Io)) {}
+
+LambertCurrent::LambertCurrent(const DiodeTerms& terms, double logIo) : t_(terms) {
   if (t_.Io == 0 || t_.Rs == 0) return;
   const double denominator = 1 + t_.Rs / t_.Rsh;
-  // ln of θ's factor as a sum of logarithms, so that a tiny Io or a huge Rs cannot underflow or
-  // overflow.
-  logFactor_ = std::log(t_.Rs) + std::log(t_.Io) - std::log(t_.a) - std::log(denominator);
+  // ln of θ's factor as ln Io plus ln(Rs/(a·(1 + Rs/Rsh))), so that a tiny Io cannot underflow;
+  // the quotient is at most Rs/a and Rsh/a, a normal double but for absurd terms, where the
+  // sum of three logarithms takes over.
+  const double ratio = t_.Rs / (t_.a * denominator);
+  logFactor_ =
+      logIo + (std::isnormal(ratio) ? std::log(ratio)
+                                    : std::log(t_.Rs) - std::log(t_.a) - std::log(denominator));
   inverseDenominator_ = 1 / denominator;
   inverseExponentScale_ = 1 / (t_.a * denominator);
   aOverRs_ = t_.a / t_.Rs;
@@ -59,22 +66,22 @@ LambertCurrent::LambertCurrent(const DiodeTerms& terms) : t_(terms) {
 double LambertCurrent::operator()(double V) const {
   if (t_.Io == 0) return (V - t_.IL * t_.Rsh) / (t_.Rsh + t_.Rs);
   if (t_.Rs == 0) return t_.Io * std::expm1(V / t_.a) - t_.IL + V / t_.Rsh;
-  return fromW(V, lambertW0OfExp(logTheta(V)));
+  return fromW(V, w(V));
 }
 
 void LambertCurrent::currents(const double* V, std::size_t n, double* I, double* scratch) const {
-  if (t_.Io == 0 || t_.Rs == 0) {
+  if (!viaW()) {
     for (std::size_t k = 0; k < n; ++k) I[k] = (*this)(V[k]);
     return;
   }
-  // I holds ln θ, scratch θ, then I the current.
+  // I holds ln θ, scratch θ, then scratch W(θ) and I the current.
   for (std::size_t k = 0; k < n; ++k) {
     I[k] = logTheta(V[k]);
     scratch[k] = I[k] < largestExponential ? exponential(I[k]) : 0;
   }
   for (std::size_t k = 0; k < n; ++k) {
-    const double w = I[k] < largestExponential ? lambertW0(scratch[k]) : lambertW0OfLargeExp(I[k]);
-    I[k] = fromW(V[k], w);
+    scratch[k] = I[k] < largestExponential ? lambertW0(scratch[k]) : lambertW0OfLargeExp(I[k]);
+    I[k] = fromW(V[k], scratch[k]);
   }
 }
 

@@ -30,12 +30,25 @@ struct DiodeTerms {
 class LambertCurrent {
  public:
   explicit LambertCurrent(const DiodeTerms& terms);
+  /// The same with ln Io given, where the caller has it (the fit's unknowns hold ln Io): the
+  /// constructor then takes one logarithm instead of four.
+  LambertCurrent(const DiodeTerms& terms, double logIo);
   double operator()(double V) const;
   /// I[k] = operator()(V[k]) for k < n, the same values, in passes over the points (θ's
   /// logarithm, its exponential, the W, the current) instead of one point after another: each
   /// point's work is a chain of dependent operations, which the processor can then overlap for
   /// several points. `scratch` holds n values meanwhile.
+  /// `scratch` then holds W(θ) at each point where viaW().
   void currents(const double* V, std::size_t n, double* I, double* scratch) const;
+
+  /// True where the current comes from W(θ): Io > 0 and Rs > 0.
+  bool viaW() const { return t_.Io != 0 && t_.Rs != 0; }
+  /// W(θ) at V, where viaW(): operator()(V) is fromW(V, w(V)).
+  double w(double V) const { return lambertW0OfExp(logTheta(V)); }
+  /// The current from W(θ) at V: in the header, so that currents()' loops inline it.
+  double fromW(double V, double w) const {
+    return -((t_.IL + t_.Io - V / t_.Rsh) * inverseDenominator_ - aOverRs_ * w);
+  }
 
  private:
   DiodeTerms t_;
@@ -44,12 +57,9 @@ class LambertCurrent {
   double inverseExponentScale_ = 0;  ///< 1/(a·(1 + Rs/Rsh))
   double aOverRs_ = 0;               ///< a/Rs
 
-  /// ln θ at V, and the current from W(θ): in the header, so that currents()' loops inline them.
+  /// ln θ at V: in the header, so that currents()' loops inline it.
   double logTheta(double V) const {
     return logFactor_ + (t_.Rs * (t_.IL + t_.Io) + V) * inverseExponentScale_;
-  }
-  double fromW(double V, double w) const {
-    return -((t_.IL + t_.Io - V / t_.Rsh) * inverseDenominator_ - aOverRs_ * w);
   }
 };
 

@@ -44,7 +44,7 @@ array([-0.004999  , -0.00499296, -0.00305044])
 >>> V = np.linspace(0, 0.65, 30)
 >>> r = solariv.fit(V, solariv.current(V, cell), area=0.5)
 >>> r.parameters["Rs"], r.rmse                    # ohm, A
-(10.000000000000014, 2.0635135584992563e-17)
+(9.999999999999522, 1.9712821064634104e-17)
 )";
   python::addExceptions(module);
   python::addModelFunctions(module);

@@ -7,6 +7,7 @@
 #include "fit/current_residuals.h"
 #include "fit/newton_step_residuals.h"
 #include "fit/voltage_sensitivity.h"
+#include "model/figures.h"
 #include "model/single_diode.h"
 
 namespace {
@@ -85,6 +86,35 @@ TEST(Residuals, NewtonStepAgreesWithTheResidualToFirstOrder) {
     EXPECT_LE(std::fabs(e[k] - r[k]), 0.02 * std::fabs(r[k]) + 1e-18) << k;
   }
   EXPECT_GT(largestResidual, 1e-6);  // the fixture's residuals are not trivially zero
+}
+
+// At a cell's own unknowns, the residuals' model current (W form, junction current from W,
+// one Newton step) is the exact current within a few ulps of IL over a measured curve's range:
+// it subtracts numbers of IL's size near Voc, so IL's ulp is the scale. Cells, a module, and
+// Rs = 0, where the current does not come from W.
+TEST(Residuals, ModelCurrentIsTheExactCurrentWithinAFewUlpsOfIL) {
+  const model::CellParameters cells[] = {{0.5, 0.01, 10, 50000, 1e-13, 1, 300},
+                                         {243.36, 0.0365, 0.35, 320, 2e-12, 73, 298.15},
+                                         {1, 0.04, 0.01, 200, 1e-12, 1.3, 300},
+                                         {1, 0.04, 2, 1e4, 1e-9, 2, 320},
+                                         {1, 0.04, 0, 200, 1e-12, 1.3, 300}};
+  for (const model::CellParameters& cell : cells) {
+    const model::SingleDiode diode(cell);
+    const double Voc = *model::exactFigures(cell).Voc;
+    std::vector<double> V, zero;
+    for (int k = 0; k < 200; ++k) {
+      V.push_back(Voc * (-0.1 + 1.12 * k / 199));
+      zero.push_back(0);
+    }
+    const double IL = cell.Jph * cell.S;
+    const fit::Unknowns x{IL, cell.Rs, 1 / cell.Rsh, std::log(cell.Jo * cell.S), cell.n};
+    std::vector<double> I(V.size());
+    ASSERT_TRUE(fit::CurrentResiduals(V, zero, cell.T).evaluate(x.data(), I.data(), nullptr));
+    for (std::size_t k = 0; k < V.size(); ++k) {
+      EXPECT_LE(std::fabs(I[k] - diode.current(V[k])), 64 * 0x1p-52 * IL)
+          << "Rs " << cell.Rs << ", n " << cell.n << ", V " << V[k];
+    }
+  }
 }
 
 TEST(Residuals, NonFiniteModelIsReported) {
