@@ -181,7 +181,7 @@ std::optional<Square> normalInverse(const ResidualsAtOptimum& at) {
   normal = normal.selfadjointView<Eigen::Lower>();
   const SteepInverse steep = steepInverse(normal);
   if (!steep.valid) return std::nullopt;
-  const std::array<double, kUnknowns* kUnknowns> A = unscaledInverse(steep, columns);
+  const UnknownsMatrix A = unscaledInverse(steep, columns);
   return Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(A.data());
 }
 
@@ -512,7 +512,7 @@ std::array<double, kUnknowns> noiseUncertaintyFactors(const ResidualsAtOptimum& 
 }
 
 std::optional<NoiseModel> independentNoise(const ResidualsAtOptimum& at,
-                                           const std::array<double, kUnknowns * kUnknowns>* inverse,
+                                           const UnknownsMatrix* inverse,
                                            std::array<double, 3>* lineCovariance) {
   const std::size_t n = at.residuals.size();
   std::size_t p = 0;

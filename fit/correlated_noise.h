@@ -114,9 +114,9 @@ std::array<double, kUnknowns> noiseUncertaintyFactors(const ResidualsAtOptimum& 
 /// given, receives Var a, Cov(a, b) and Var b of the estimate (each r_k² taken as the square of
 /// a normal residual of variance a + b·s_k²): the few steep points that carry b leave it
 /// uncertain, which the ± allows for (optimumCovariance).
-std::optional<NoiseModel> independentNoise(
-    const ResidualsAtOptimum& at, const std::array<double, kUnknowns* kUnknowns>* inverse = nullptr,
-    std::array<double, 3>* lineCovariance = nullptr);
+std::optional<NoiseModel> independentNoise(const ResidualsAtOptimum& at,
+                                           const UnknownsMatrix* inverse = nullptr,
+                                           std::array<double, 3>* lineCovariance = nullptr);
 
 /// The noise model of the residuals of `residuals` at x when they are correlated
 /// (residualsCorrelated), by estimateNoise; nothing when they are not, or cannot be evaluated.

@@ -59,9 +59,8 @@ SteepInverse steepInverse(const Eigen::MatrixXd& normal) {
   return out;
 }
 
-std::array<double, kUnknowns * kUnknowns> unscaledInverse(const SteepInverse& steep,
-                                                          const std::vector<int>& columns) {
-  std::array<double, kUnknowns * kUnknowns> out{};
+UnknownsMatrix unscaledInverse(const SteepInverse& steep, const std::vector<int>& columns) {
+  UnknownsMatrix out{};
   if (!steep.valid) return out;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     for (std::size_t j = 0; j < columns.size(); ++j) {
@@ -125,7 +124,7 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
       noise = estimateNoise(at);
     } else if (!at.sensitivity.empty()) {
       // (JᵀJ)⁺ for the residuals' leverage.
-      const std::array<double, kUnknowns* kUnknowns> unscaled = unscaledInverse(steep, index);
+      const UnknownsMatrix unscaled = unscaledInverse(steep, index);
       noise = independentNoise(at, &unscaled, &lineCovariance);
       independent = bool(noise);
     }

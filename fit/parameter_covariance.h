@@ -24,7 +24,7 @@ struct StandardErrors {
 /// @brief The covariance of an optimum's unknowns, and what it could not tell.
 struct UnknownsCovariance {
   /// Row by row, in the unknowns' order; 0 in the rows and columns of unknowns not estimated.
-  std::array<double, kUnknowns * kUnknowns> matrix{};
+  UnknownsMatrix matrix{};
   /// The free unknowns that have a variance: not along a flat direction, and more points than
   /// free unknowns.
   std::array<bool, kUnknowns> estimated{};

@@ -26,7 +26,6 @@ SteepInverse steepInverse(const Eigen::MatrixXd& normal);
 /// (JᵀJ)⁺ unscaled, D⁻¹·inverse·D⁻¹, over all the unknowns (row by row): `steep` is that of the
 /// normal matrix of the unknowns `columns` (ascending), whose rows and columns it fills; the
 /// others' are 0.
-std::array<double, kUnknowns * kUnknowns> unscaledInverse(const SteepInverse& steep,
-                                                          const std::vector<int>& columns);
+UnknownsMatrix unscaledInverse(const SteepInverse& steep, const std::vector<int>& columns);
 
 }  // namespace fit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "model/lambert_w_solutions.h"
 
@@ -11,6 +12,8 @@ namespace fit {
 /// which keeps the problem well scaled.
 enum Unknown { kIL, kRs, kGsh, kLogIo, kN, kUnknowns };
 using Unknowns = std::array<double, kUnknowns>;
+/// A matrix over the unknowns, row by row.
+using UnknownsMatrix = std::array<double, std::size_t{kUnknowns} * kUnknowns>;
 
 /// The model's terms for the unknowns `x` at temperature `T` [K].
 model::DiodeTerms termsOf(const double* x, double T);

@@ -70,7 +70,7 @@ std::optional<std::array<double, kUnknowns>> voltageNoiseBias(
   }
   const SteepInverse steep = steepInverse(freeNormal);
   if (!steep.valid) return std::nullopt;
-  const std::array<double, kUnknowns* kUnknowns> inverse = unscaledInverse(steep, columns);
+  const UnknownsMatrix inverse = unscaledInverse(steep, columns);
   const Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>> A(
       inverse.data());  // (J̃ᵀJ̃)⁺
   if (!filter) {

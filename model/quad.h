@@ -17,6 +17,7 @@ extern "C" {
 __float128 expm1q(__float128) noexcept;
 __float128 expq(__float128) noexcept;
 __float128 log1pq(__float128) noexcept;
+__float128 logq(__float128) noexcept;
 __float128 fabsq(__float128) noexcept;
 }
 #endif

@@ -31,14 +31,14 @@ CommandRun run(Command command, const std::vector<std::string>& arguments) {
 CommandRun fitAcrossConditions(const std::vector<std::string>& law) {
   std::vector<std::string> arguments = {"--conditions", "--alpha-sc", "0.0045"};
   arguments.insert(arguments.end(), law.begin(), law.end());
-  arguments.push_back("nonexistent.txt");
+  arguments.emplace_back("nonexistent.txt");
   return run(cli::runFitCommand, arguments);
 }
 
 CommandRun translate(const std::vector<std::string>& law) {
   std::vector<std::string> arguments = {"--alpha-sc", "0.0045", "--G", "800", "--T", "45"};
   arguments.insert(arguments.end(), law.begin(), law.end());
-  arguments.push_back("nonexistent.txt");
+  arguments.emplace_back("nonexistent.txt");
   return run(cli::runTranslateCommand, arguments);
 }
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "fit/fit_error.h"
 #include "fit/measured_curve.h"
@@ -385,11 +386,16 @@ TEST(MeasuredCurve, LaterLinesReadAsTheFirstPointLine) {
     // With either line end, as the last line with or without its end, after a plain line
     // and lines passed over (which count: the line is the fifth).
     if (text.find('\r') != std::string::npos) continue;
-    for (const std::string end : {"\n", "\r\n", "\r"}) {
-      const std::string before = "0 1" + end + "2 3" + end + "# c" + end + end;
-      EXPECT_EQ(pointOrError(before + text + end, 2, 5, load), first) << text;
+    for (const std::string_view end : {"\n", "\r\n", "\r"}) {
+      const auto joined = [](std::initializer_list<std::string_view> parts) {
+        std::string out;
+        for (const std::string_view part : parts) out.append(part);
+        return out;
+      };
+      const std::string before = joined({"0 1", end, "2 3", end, "# c", end, end});
+      EXPECT_EQ(pointOrError(joined({before, text, end}), 2, 5, load), first) << text;
       EXPECT_EQ(pointOrError(before + text, 2, 5, load), first) << text;
-      EXPECT_EQ(pointOrError(before + text + end + "1 2" + end, 2, 5, load), first) << text;
+      EXPECT_EQ(pointOrError(joined({before, text, end, "1 2", end}), 2, 5, load), first) << text;
     }
   }
   const Line chosenColumns[] = {

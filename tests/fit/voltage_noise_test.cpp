@@ -33,6 +33,7 @@ fit::Unknowns unknownsOf(const model::CellParameters& c) {
 std::vector<double> sweep(const model::CellParameters& cell) {
   const double Voc = *model::exactFigures(cell).Voc;
   std::vector<double> V;
+  V.reserve(100);
   for (int k = 0; k < 100; ++k) V.push_back(Voc * (-0.1 + 1.12 * k / 99));
   return V;
 }
@@ -159,6 +160,7 @@ TEST(VoltageNoiseBias, IsTheMeanOfTheGaussNewtonStepFromTheTruth) {
   ASSERT_TRUE(bias);
   const model::SingleDiode diode(lowShunt);
   std::vector<double> I;
+  I.reserve(V.size());
   for (double v : V) I.push_back(diode.current(v));
   std::mt19937_64 random(20261218);
   std::normal_distribution<double> unit(0, 1);
