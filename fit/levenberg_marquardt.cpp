@@ -84,7 +84,7 @@ class SmallCholesky {
 
   /// A⁻¹·b: L·y = b forwards, then Lᵀ·x = y backwards.
   Vector solve(const Vector& b) const {
-    double y[kUnknowns], p[kUnknowns];
+    double y[kUnknowns]{}, p[kUnknowns]{};
     for (int i = 0; i < kUnknowns; ++i) {
       for (int k = 0; k < i; ++k) p[k] = lower_[i][k] * y[k];
       double sum = b[i];

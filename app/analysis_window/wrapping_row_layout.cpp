@@ -6,9 +6,8 @@
 
 namespace app {
 
-WrappingRowLayout::~WrappingRowLayout() {
-  while (QLayoutItem* item = takeAt(0)) delete item;
-}
+// The layout owns its items (a widget's item, not the widget; a child layout whole).
+WrappingRowLayout::~WrappingRowLayout() { qDeleteAll(items_); }
 
 void WrappingRowLayout::addLayout(QLayout* layout) {
   addChildLayout(layout);
