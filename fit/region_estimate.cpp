@@ -54,6 +54,45 @@ std::optional<std::array<double, 3>> polynomial(const std::vector<double>& x,
   return out;
 }
 
+/// The open-circuit voltage of the unknowns x (a the diode's thermal voltage times n): the root
+/// of IL − Io·(exp(V/a) − 1) − V·Gsh, by Newton's method from a·ln(IL/Io + 1), where the
+/// function, concave and falling, is negative, so the steps approach the root from above.
+double openCircuitVoltage(const Unknowns& x, double a) {
+  const double Io = std::exp(x[kLogIo]);
+  double V = a * std::log1p(x[kIL] / Io);
+  for (int step = 0; step < 50; ++step) {
+    const double f = x[kIL] - Io * std::expm1(V / a) - V * x[kGsh];
+    const double slope = -Io / a * std::exp(V / a) - x[kGsh];
+    const double next = V - f / slope;
+    if (!(std::fabs(next - V) > 1e-12 * V)) return next;
+    V = next;
+  }
+  return V;
+}
+
+/// Io is tied to n by the open-circuit point: at fixed IL, Gsh and Voc, ln Io = ln(IL − Voc·Gsh)
+/// − Voc/(n·Vt), so an n off by δ moves ln Io by (Voc/Vt)·(1/n − 1/(n + δ)), more for an n too
+/// high than for one too low. The replicates of a cell whose n is too high spread less in ln Io
+/// than the true cell's would, and ln Io's ± from them alone missed the truth on one in eight
+/// of the low-Rsh curves that got one. So it is widened to hold at least the image of n's
+/// interval's lower end, n − 1.96·σ_n (floored at n/10: an interval that reaches n = 0 leaves Io
+/// unbounded, and its ± of decades then marks Jo undetermined).
+void widenLogIoForN(RegionFit& fit, double T) {
+  auto& C = fit.covariance.matrix;
+  const double varianceN = C[kN * kUnknowns + kN], varianceLogIo = C[kLogIo * kUnknowns + kLogIo];
+  if (!(varianceN > 0) || !(varianceLogIo > 0) || !std::isfinite(varianceN)) return;
+  const double n = fit.x[kN], thermal = model::boltzmannConstant * T / model::elementaryCharge;
+  const double Voc = openCircuitVoltage(fit.x, n * thermal);
+  if (!(Voc > 0) || !std::isfinite(Voc)) return;
+  const double nLow = std::max(n - 1.96 * std::sqrt(varianceN), 0.1 * n);
+  const double sigma = Voc / thermal * (1 / nLow - 1 / n) / 1.96;
+  if (sigma * sigma <= varianceLogIo) return;
+  std::array<double, kUnknowns> factors;
+  factors.fill(1);
+  factors[kLogIo] = sigma / std::sqrt(varianceLogIo);
+  widen(fit.covariance, factors);
+}
+
 }  // namespace
 
 std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::vector<double>& I,
@@ -203,6 +242,7 @@ std::optional<RegionFit> regionFit(const std::vector<double>& V, const std::vect
   fit.covariance.estimated = all;
   fit.covariance.noise = noise;
   if (noise->rho > 0) widen(fit.covariance, noiseUncertaintyFactors(at, *noise));
+  widenLogIoForN(fit, T);
   return fit;
 }
 

@@ -36,7 +36,9 @@ std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::
 /// the estimated cell at the same voltages, seeded alike for the same points, and the
 /// covariance of their region estimates, plus b·bᵀ for the estimator's bias b under that noise
 /// (their mean less the estimate), is the estimate's: the spread shrinks with more curves, the
-/// bias does not. Nothing where regionEstimate gives nothing.
+/// bias does not. ln Io's ± then holds at least the image of n's interval's lower end through
+/// the open-circuit point, ln Io = ln(IL − Voc·Gsh) − Voc/(n·Vt): an n too high makes replicates
+/// whose ln Io spreads too little. Nothing where regionEstimate gives nothing.
 struct RegionFit {
   Unknowns x;
   UnknownsCovariance covariance;

@@ -95,4 +95,30 @@ TEST(RegionFit, ItsJointIntervalsAllowForItsBias) {
   for (int p = 0; p < 3; ++p) EXPECT_GE(covered[p], 9) << unknowns[p];
 }
 
+TEST(RegionFit, ItsJoIntervalsOnALowShuntCellRarelyMiss) {
+  // On the low-Rsh cell the exponential region shows over few e-folds, n is skewed high (an Rsh
+  // read too high leaves more of the shunt's current in the diode's) and ln Io follows it,
+  // 24·(1/n_true − 1/n). The replicates of a cell with n too high spread less in ln Io, so its ±
+  // from them alone was smallest where it was most wrong: of single curves at ρ 0.98 about one
+  // in thirteen (11 of these 150) got a ln Io ± within a decade that missed the truth. Held to the
+  // image of n's interval, such curves mostly get no ± (undetermined) rather than a wrong one: 4 of
+  // 150 miss.
+  const CellParameters truth{0.5, 0.01, 10, 150, 1e-13, 1, 300};
+  const double logIo = std::log(truth.Jo * truth.S);
+  constexpr int curves = 150;
+  std::mt19937_64 random(20261218);
+  int wrong = 0;
+  for (int c = 0; c < curves; ++c) {
+    const fit::MeasuredCurve curve = wanderingCurve(truth, 0.98, random);
+    const std::optional<fit::RegionFit> region =
+        fit::regionFit(curve.voltages, curve.currents, truth.T, {0});
+    ASSERT_TRUE(region) << c;
+    const std::size_t u = fit::kLogIo;
+    const double error = std::sqrt(region->covariance.matrix[u * fit::kUnknowns + u]);
+    const bool given = region->covariance.estimated[u] && error <= std::log(10.0);
+    wrong += given && std::fabs(region->x[u] - logIo) > 1.96 * error;
+  }
+  EXPECT_LE(wrong, curves * 4 / 100) << wrong;
+}
+
 }  // namespace
