@@ -1,8 +1,53 @@
 #include "parameter_status.h"
 
+#include <Eigen/Dense>
 #include <cmath>
 
 namespace fit {
+namespace {
+
+/// The scaled JᵀJ holds about 16 digits, and the covariance marks a direction flat below 1e-16
+/// of its largest eigenvalue; a direction within a million of that edge is still pinned by
+/// nothing but the residuals' last bits (a line's Jph, Rs and Rsh, two numbers for three), and
+/// a last-bit change in the residuals moves it across. The correlation of the estimates has
+/// about the inverse's condition, so an eigenvalue of it below this share of its largest marks
+/// such a direction.
+constexpr double roundingEigenvalue = 1e-10;
+constexpr double roundingComponent = 0.1;
+
+/// Marks undetermined the parameters ok in `status` with a component beyond 0.1 along a
+/// direction in which the correlation of their estimates (from `covariance`) is singular to
+/// within rounding.
+void markRoundingDirections(PerParameter<ParameterStatus>& status,
+                            const UnknownsCovariance& covariance) {
+  std::vector<int> ok;
+  for (int k = 0; k < kUnknowns; ++k) {
+    if (status[k] == ParameterStatus::ok) ok.push_back(k);
+  }
+  const Eigen::Index m = Eigen::Index(ok.size());
+  if (m < 2) return;
+  const auto entry = [&](int a, int b) {
+    return covariance.matrix[std::size_t(a) * kUnknowns + std::size_t(b)];
+  };
+  Eigen::MatrixXd correlation(m, m);
+  for (Eigen::Index i = 0; i < m; ++i) {
+    for (Eigen::Index j = 0; j < m; ++j) {
+      const int a = ok[std::size_t(i)], b = ok[std::size_t(j)];
+      correlation(i, j) = entry(a, b) / std::sqrt(entry(a, a) * entry(b, b));
+    }
+  }
+  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(correlation);
+  const Eigen::VectorXd& values = eigen.eigenvalues();  // ascending
+  for (Eigen::Index e = 0; e < m && values[e] <= roundingEigenvalue * values[m - 1]; ++e) {
+    for (Eigen::Index i = 0; i < m; ++i) {
+      if (std::fabs(eigen.eigenvectors()(i, e)) > roundingComponent) {
+        status[ok[std::size_t(i)]] = ParameterStatus::undetermined;
+      }
+    }
+  }
+}
+
+}  // namespace
 
 const char* parameterStatusName(ParameterStatus status) {
   switch (status) {
@@ -65,7 +110,6 @@ AssessedParameters assessParameters(const Unknowns& x, const UnknownsCovariance&
   const StandardErrors errors = standardErrorsOf(x, covariance, S);
   const double values[kUnknowns] = {x[kIL] / S, x[kRs], 1 / x[kGsh], std::exp(x[kLogIo]) / S,
                                     x[kN]};
-  bool any = false;
   for (int k = 0; k < kUnknowns; ++k) {
     if (bounds.lower[k] == bounds.upper[k]) {
       out.status[k] = ParameterStatus::held;
@@ -74,6 +118,10 @@ AssessedParameters assessParameters(const Unknowns& x, const UnknownsCovariance&
     } else {
       out.status[k] = freeParameterStatus(values[k], errorOf(errors, k), k == kLogIo);
     }
+  }
+  markRoundingDirections(out.status, covariance);
+  bool any = false;
+  for (int k = 0; k < kUnknowns; ++k) {
     if (out.status[k] != ParameterStatus::ok) continue;
     errorOf(out.standardErrors, k) = errorOf(errors, k);
     any = true;
