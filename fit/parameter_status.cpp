@@ -8,16 +8,16 @@ namespace {
 
 /// The scaled JᵀJ holds about 16 digits, and the covariance marks a direction flat below 1e-16
 /// of its largest eigenvalue; a direction within a million of that edge is still pinned by
-/// nothing but the residuals' last bits (a line's Jph, Rs and Rsh, two numbers for three), and
-/// a last-bit change in the residuals moves it across. The correlation of the estimates has
-/// about the inverse's condition, so an eigenvalue of it below this share of its largest marks
-/// such a direction.
+/// nothing but the residuals' last bits (a line's Jph, Rs and Rsh, two numbers for three), and a
+/// last-bit change in the residuals moves it across. In the correlation of the estimates such a
+/// direction is one whose eigenvalue exceeds the smallest by more than 1/roundingEigenvalue:
+/// its variance dwarfs that of the best pinned combination as the flat test's eigenvalue is
+/// dwarfed by the largest.
 constexpr double roundingEigenvalue = 1e-10;
 constexpr double roundingComponent = 0.1;
 
-/// Marks undetermined the parameters ok in `status` with a component beyond 0.1 along a
-/// direction in which the correlation of their estimates (from `covariance`) is singular to
-/// within rounding.
+/// Marks undetermined the parameters ok in `status` with a component beyond 0.1 along such a
+/// direction of the correlation of their estimates (from `covariance`).
 void markRoundingDirections(PerParameter<ParameterStatus>& status,
                             const UnknownsCovariance& covariance) {
   std::vector<int> ok;
@@ -38,7 +38,7 @@ void markRoundingDirections(PerParameter<ParameterStatus>& status,
   }
   const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(correlation);
   const Eigen::VectorXd& values = eigen.eigenvalues();  // ascending
-  for (Eigen::Index e = 0; e < m && values[e] <= roundingEigenvalue * values[m - 1]; ++e) {
+  for (Eigen::Index e = m - 1; e > 0 && values[0] <= roundingEigenvalue * values[e]; --e) {
     for (Eigen::Index i = 0; i < m; ++i) {
       if (std::fabs(eigen.eigenvectors()(i, e)) > roundingComponent) {
         status[ok[std::size_t(i)]] = ParameterStatus::undetermined;

@@ -22,11 +22,11 @@ namespace fit {
 ///                 that of ln Jo exceeds ln 10, a decade), or it lies in a direction in which
 ///                 the cost is flat to the precision of the residuals (the scaled JᵀJ's
 ///                 eigenvalue below 1e-16 of the largest, parameter_covariance.h) or one
-///                 pinned only by rounding (the correlation of the estimates otherwise ok has an
-///                 eigenvalue below 1e-10 of its largest, and it a component beyond 0.1 along
-///                 it: a line's Jph, Rs and Rsh), or a noise that wanders over the whole curve
-///                 leaves its variance unbounded (UnknownsCovariance::wandering); no standard
-///                 error
+///                 pinned only by rounding (a component beyond 0.1 along an eigenvector of the
+///                 correlation of the estimates otherwise ok whose eigenvalue exceeds the
+///                 smallest by more than 1e10: a line's Jph, Rs and Rsh), or a noise that wanders
+///                 over the whole curve leaves its variance unbounded
+///                 (UnknownsCovariance::wandering); no standard error
 ///   held          held at a value given in FitOptions
 enum class ParameterStatus { ok, atBound, undetermined, held };
 
@@ -70,8 +70,8 @@ struct AssessedParameters {
 /// Jph, Rs, Rsh, Jo and n at the estimate x of the unknowns, with their covariance and the
 /// box `bounds` the estimate was found in (S the area [cm²]): held where the box pins an
 /// unknown, atBound where x lies on its side, else freeParameterStatus of the standard error
-/// (standardErrorsOf), and undetermined where that leaves ok estimates whose correlation is
-/// singular to within rounding.
+/// (standardErrorsOf), and undetermined where that leaves ok estimates along a direction pinned
+/// only by rounding.
 AssessedParameters assessParameters(const Unknowns& x, const UnknownsCovariance& covariance,
                                     double S, const Bounds& bounds);
 
