@@ -20,24 +20,33 @@ constexpr double roundingComponent = 0.1;
 /// direction of the correlation of their estimates (from `covariance`).
 void markRoundingDirections(PerParameter<ParameterStatus>& status,
                             const UnknownsCovariance& covariance) {
-  std::vector<int> ok;
+  std::array<int, kUnknowns> ok{};
+  Eigen::Index m = 0;
   for (int k = 0; k < kUnknowns; ++k) {
-    if (status[k] == ParameterStatus::ok) ok.push_back(k);
+    if (status[k] == ParameterStatus::ok) ok[std::size_t(m++)] = k;
   }
-  const Eigen::Index m = Eigen::Index(ok.size());
   if (m < 2) return;
   const auto entry = [&](int a, int b) {
     return covariance.matrix[std::size_t(a) * kUnknowns + std::size_t(b)];
   };
-  Eigen::MatrixXd correlation(m, m);
+  // At most five by five: no allocation.
+  using Small = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kUnknowns, kUnknowns>;
+  Small correlation(m, m);
   for (Eigen::Index i = 0; i < m; ++i) {
     for (Eigen::Index j = 0; j < m; ++j) {
       const int a = ok[std::size_t(i)], b = ok[std::size_t(j)];
       correlation(i, j) = entry(a, b) / std::sqrt(entry(a, a) * entry(b, b));
     }
   }
-  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(correlation);
-  const Eigen::VectorXd& values = eigen.eigenvalues();  // ascending
+  // The condition is at most m·trace(R⁻¹) (the largest eigenvalue at most the trace m, the
+  // smallest at least 1/trace(R⁻¹)): the few flops of a Cholesky spare most fits the eigenvalues.
+  const Eigen::LLT<Small> cholesky(correlation);
+  if (cholesky.info() == Eigen::Success &&
+      double(m) * cholesky.solve(Small::Identity(m, m)).trace() < 1 / roundingEigenvalue) {
+    return;
+  }
+  const Eigen::SelfAdjointEigenSolver<Small> eigen(correlation);
+  const auto& values = eigen.eigenvalues();  // ascending
   for (Eigen::Index e = m - 1; e > 0 && values[0] <= roundingEigenvalue * values[e]; --e) {
     for (Eigen::Index i = 0; i < m; ++i) {
       if (std::fabs(eigen.eigenvectors()(i, e)) > roundingComponent) {
