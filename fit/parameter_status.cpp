@@ -1,8 +1,62 @@
 #include "parameter_status.h"
 
+#include <Eigen/Dense>
 #include <cmath>
 
 namespace fit {
+namespace {
+
+/// The scaled JᵀJ holds about 16 digits, and the covariance marks a direction flat below 1e-16
+/// of its largest eigenvalue; a direction within a million of that edge is still pinned by
+/// nothing but the residuals' last bits (a line's Jph, Rs and Rsh, two numbers for three), and a
+/// last-bit change in the residuals moves it across. In the correlation of the estimates such a
+/// direction is one whose eigenvalue exceeds the smallest by more than 1/roundingEigenvalue:
+/// its variance dwarfs that of the best pinned combination as the flat test's eigenvalue is
+/// dwarfed by the largest.
+constexpr double roundingEigenvalue = 1e-10;
+constexpr double roundingComponent = 0.1;
+
+/// Marks undetermined the parameters ok in `status` with a component beyond 0.1 along such a
+/// direction of the correlation of their estimates (from `covariance`).
+void markRoundingDirections(PerParameter<ParameterStatus>& status,
+                            const UnknownsCovariance& covariance) {
+  std::array<int, kUnknowns> ok{};
+  Eigen::Index m = 0;
+  for (int k = 0; k < kUnknowns; ++k) {
+    if (status[k] == ParameterStatus::ok) ok[std::size_t(m++)] = k;
+  }
+  if (m < 2) return;
+  const auto entry = [&](int a, int b) {
+    return covariance.matrix[std::size_t(a) * kUnknowns + std::size_t(b)];
+  };
+  // At most five by five: no allocation.
+  using Small = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kUnknowns, kUnknowns>;
+  Small correlation(m, m);
+  for (Eigen::Index i = 0; i < m; ++i) {
+    for (Eigen::Index j = 0; j < m; ++j) {
+      const int a = ok[std::size_t(i)], b = ok[std::size_t(j)];
+      correlation(i, j) = entry(a, b) / std::sqrt(entry(a, a) * entry(b, b));
+    }
+  }
+  // The condition is at most m·trace(R⁻¹) (the largest eigenvalue at most the trace m, the
+  // smallest at least 1/trace(R⁻¹)): the few flops of a Cholesky spare most fits the eigenvalues.
+  const Eigen::LLT<Small> cholesky(correlation);
+  if (cholesky.info() == Eigen::Success &&
+      double(m) * cholesky.solve(Small::Identity(m, m)).trace() < 1 / roundingEigenvalue) {
+    return;
+  }
+  const Eigen::SelfAdjointEigenSolver<Small> eigen(correlation);
+  const auto& values = eigen.eigenvalues();  // ascending
+  for (Eigen::Index e = m - 1; e > 0 && values[0] <= roundingEigenvalue * values[e]; --e) {
+    for (Eigen::Index i = 0; i < m; ++i) {
+      if (std::fabs(eigen.eigenvectors()(i, e)) > roundingComponent) {
+        status[ok[std::size_t(i)]] = ParameterStatus::undetermined;
+      }
+    }
+  }
+}
+
+}  // namespace
 
 const char* parameterStatusName(ParameterStatus status) {
   switch (status) {
@@ -65,7 +119,6 @@ AssessedParameters assessParameters(const Unknowns& x, const UnknownsCovariance&
   const StandardErrors errors = standardErrorsOf(x, covariance, S);
   const double values[kUnknowns] = {x[kIL] / S, x[kRs], 1 / x[kGsh], std::exp(x[kLogIo]) / S,
                                     x[kN]};
-  bool any = false;
   for (int k = 0; k < kUnknowns; ++k) {
     if (bounds.lower[k] == bounds.upper[k]) {
       out.status[k] = ParameterStatus::held;
@@ -74,6 +127,10 @@ AssessedParameters assessParameters(const Unknowns& x, const UnknownsCovariance&
     } else {
       out.status[k] = freeParameterStatus(values[k], errorOf(errors, k), k == kLogIo);
     }
+  }
+  markRoundingDirections(out.status, covariance);
+  bool any = false;
+  for (int k = 0; k < kUnknowns; ++k) {
     if (out.status[k] != ParameterStatus::ok) continue;
     errorOf(out.standardErrors, k) = errorOf(errors, k);
     any = true;

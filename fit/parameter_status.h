@@ -21,8 +21,11 @@ namespace fit {
 ///   undetermined  the points cannot pin it: its relative standard error exceeds 100 % (for Jo:
 ///                 that of ln Jo exceeds ln 10, a decade), or it lies in a direction in which
 ///                 the cost is flat to the precision of the residuals (the scaled JᵀJ's
-///                 eigenvalue below 1e-16 of the largest, parameter_covariance.h), or a noise
-///                 that wanders over the whole curve leaves its variance unbounded
+///                 eigenvalue below 1e-16 of the largest, parameter_covariance.h) or one
+///                 pinned only by rounding (a component beyond 0.1 along an eigenvector of the
+///                 correlation of the estimates otherwise ok whose eigenvalue exceeds the
+///                 smallest by more than 1e10: a line's Jph, Rs and Rsh), or a noise that wanders
+///                 over the whole curve leaves its variance unbounded
 ///                 (UnknownsCovariance::wandering); no standard error
 ///   held          held at a value given in FitOptions
 enum class ParameterStatus { ok, atBound, undetermined, held };
@@ -67,7 +70,8 @@ struct AssessedParameters {
 /// Jph, Rs, Rsh, Jo and n at the estimate x of the unknowns, with their covariance and the
 /// box `bounds` the estimate was found in (S the area [cm²]): held where the box pins an
 /// unknown, atBound where x lies on its side, else freeParameterStatus of the standard error
-/// (standardErrorsOf).
+/// (standardErrorsOf), and undetermined where that leaves ok estimates along a direction pinned
+/// only by rounding.
 AssessedParameters assessParameters(const Unknowns& x, const UnknownsCovariance& covariance,
                                     double S, const Bounds& bounds);
 

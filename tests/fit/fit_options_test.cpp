@@ -182,6 +182,36 @@ TEST(ParameterStatus, SixPointsOnAStraightLineCannotPinTheDiode) {
   EXPECT_GE(r.warnings.size(), 3u);
 }
 
+// The same line nudged by a few ulps, shifted in voltage and of 5 to 8 points: its Jph, Rs and
+// Rsh are two numbers for three, pinned only by the residuals' last bits, and some of these
+// (6 points with the ulps pattern 3, or shifted by 1e-3 V) once gave all three ok.
+TEST(ParameterStatus, NudgedLinesCannotPinTheDiode) {
+  struct Case {
+    int points;
+    double shift;  ///< [V] added to every voltage
+    int ulps;      ///< point k's current is nudged up by (ulps·(k + 1)) mod 5 ulps
+  };
+  const Case cases[] = {{6, 0, 1},    {6, 0, 2},    {6, 0, 3},    {6, 1e-9, 1}, {6, 1e-6, 2},
+                        {6, 1e-3, 0}, {6, 0.05, 3}, {5, 0, 3},    {5, 1e-3, 1}, {7, 0, 2},
+                        {7, 1e-6, 3}, {8, 0, 1},    {8, 1e-3, 2}, {8, 0.01, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.points) + " points, shift " + std::to_string(c.shift) +
+                 ", ulps " + std::to_string(c.ulps));
+    fit::MeasuredCurve line;
+    line.name = "line";
+    for (int k = 0; k < c.points; ++k) {
+      double I = -0.005 + 0.002 * 0.1 * k;
+      for (int u = 0; u < c.ulps * (k + 1) % 5; ++u) I = std::nextafter(I, 1.0);
+      line.voltages.push_back(c.shift + 0.1 * k);
+      line.currents.push_back(I);
+    }
+    const fit::FitResult r = fit::fitCurves({line}, 1, 300);
+    int pinned = 0;
+    for (int k = 0; k < fitted::count; ++k) pinned += r.status[k] == fit::ParameterStatus::ok;
+    EXPECT_LE(pinned, 2);
+  }
+}
+
 // The fitted parameters as the names, --hold and the standard errors know them: each row is
 // the parameter table's, member and all.
 TEST(FittedParameter, NamesUnitsMembersAndErrorsAgree) {
