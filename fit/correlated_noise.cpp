@@ -164,25 +164,19 @@ using Square = Eigen::Matrix<double, kUnknowns, kUnknowns>;
 
 /// (JᵀJ)⁺ over the free unknowns, 0 in the others' rows and columns.
 std::optional<Square> normalInverse(const ResidualsAtOptimum& at) {
-  std::vector<int> columns;
-  for (int j = 0; j < kUnknowns; ++j) {
-    if (at.free[std::size_t(j)]) columns.push_back(j);
-  }
-  const Eigen::Index m = Eigen::Index(columns.size());
-  Eigen::MatrixXd normal = Eigen::MatrixXd::Zero(m, m);
+  Square normal = Square::Zero();
   for (std::size_t k = 0; k < at.residuals.size(); ++k) {
-    for (Eigen::Index i = 0; i < m; ++i) {
-      for (Eigen::Index j = 0; j <= i; ++j) {
-        normal(i, j) += at.jacobian[k * kUnknowns + std::size_t(columns[std::size_t(i)])] *
-                        at.jacobian[k * kUnknowns + std::size_t(columns[std::size_t(j)])];
+    for (int i = 0; i < kUnknowns; ++i) {
+      for (int j = 0; j <= i; ++j) {
+        normal(i, j) += at.jacobian[k * kUnknowns + std::size_t(i)] *
+                        at.jacobian[k * kUnknowns + std::size_t(j)];
       }
     }
   }
   normal = normal.selfadjointView<Eigen::Lower>();
-  const SteepInverse steep = steepInverse(normal);
-  if (!steep.valid) return std::nullopt;
-  const UnknownsMatrix A = unscaledInverse(steep, columns);
-  return Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(A.data());
+  const std::optional<UnknownsMatrix> A = freeNormalInverse(normal, at.free);
+  if (!A) return std::nullopt;
+  return Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(A->data());
 }
 
 /// The variances a + b·s_k² of independent noise from the residuals of a least-squares fit,

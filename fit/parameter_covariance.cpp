@@ -72,6 +72,30 @@ UnknownsMatrix unscaledInverse(const SteepInverse& steep, const std::vector<int>
   return out;
 }
 
+std::vector<int> freeColumns(const std::array<bool, kUnknowns>& free) {
+  std::vector<int> columns;
+  for (int j = 0; j < kUnknowns; ++j) {
+    if (free[std::size_t(j)]) columns.push_back(j);
+  }
+  return columns;
+}
+
+std::optional<UnknownsMatrix> freeNormalInverse(
+    const Eigen::Matrix<double, kUnknowns, kUnknowns>& normal,
+    const std::array<bool, kUnknowns>& free) {
+  const std::vector<int> columns = freeColumns(free);
+  const Eigen::Index m = Eigen::Index(columns.size());
+  Eigen::MatrixXd freeNormal(m, m);
+  for (Eigen::Index i = 0; i < m; ++i) {
+    for (Eigen::Index j = 0; j < m; ++j) {
+      freeNormal(i, j) = normal(columns[std::size_t(i)], columns[std::size_t(j)]);
+    }
+  }
+  const SteepInverse steep = steepInverse(freeNormal);
+  if (!steep.valid) return std::nullopt;
+  return unscaledInverse(steep, columns);
+}
+
 UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Unknowns& x,
                                      const std::array<bool, kUnknowns>& free,
                                      const std::vector<std::size_t>& curveStarts,
@@ -85,10 +109,7 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
     known = &*evaluated;
   }
   const std::vector<double>&r = known->residuals, &J = known->jacobian;
-  std::vector<int> index;  // the free unknowns
-  for (int k = 0; k < kUnknowns; ++k) {
-    if (free[std::size_t(k)]) index.push_back(k);
-  }
+  const std::vector<int> index = freeColumns(free);
   const Eigen::Index m = Eigen::Index(index.size());
   if (m == 0) return out;
   const Eigen::Map<const RowMajor> jacobian(J.data(), Eigen::Index(n), kUnknowns);
@@ -129,7 +150,7 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
       independent = bool(noise);
     }
     if (noise) {
-      const std::array<double, std::size_t(kUnknowns)* kUnknowns> full = noiseMiddle(at, *noise);
+      const UnknownsMatrix full = noiseMiddle(at, *noise);
       Eigen::MatrixXd middle(m, m);
       for (Eigen::Index i = 0; i < m; ++i) {
         for (Eigen::Index j = 0; j < m; ++j) {

@@ -2,6 +2,7 @@
 
 #include <Eigen/Dense>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "unknowns.h"
@@ -27,5 +28,14 @@ SteepInverse steepInverse(const Eigen::MatrixXd& normal);
 /// normal matrix of the unknowns `columns` (ascending), whose rows and columns it fills; the
 /// others' are 0.
 UnknownsMatrix unscaledInverse(const SteepInverse& steep, const std::vector<int>& columns);
+
+/// The unknowns that `free` marks, ascending.
+std::vector<int> freeColumns(const std::array<bool, kUnknowns>& free);
+
+/// (JᵀJ)⁺ unscaled over the free unknowns of the whole 5 × 5 normal matrix, as
+/// unscaledInverse gives it; nothing where a free diagonal entry is 0 or not finite.
+std::optional<UnknownsMatrix> freeNormalInverse(
+    const Eigen::Matrix<double, kUnknowns, kUnknowns>& normal,
+    const std::array<bool, kUnknowns>& free);
 
 }  // namespace fit

@@ -57,22 +57,10 @@ std::optional<std::array<double, kUnknowns>> voltageNoiseBias(
   }
   normal = normal.selfadjointView<Eigen::Lower>();
 
-  std::vector<int> columns;
-  for (int j = 0; j < kUnknowns; ++j) {
-    if (free[std::size_t(j)]) columns.push_back(j);
-  }
-  const Eigen::Index m = Eigen::Index(columns.size());
-  Eigen::MatrixXd freeNormal(m, m);
-  for (Eigen::Index i = 0; i < m; ++i) {
-    for (Eigen::Index j = 0; j < m; ++j) {
-      freeNormal(i, j) = normal(columns[std::size_t(i)], columns[std::size_t(j)]);
-    }
-  }
-  const SteepInverse steep = steepInverse(freeNormal);
-  if (!steep.valid) return std::nullopt;
-  const UnknownsMatrix inverse = unscaledInverse(steep, columns);
+  const std::optional<UnknownsMatrix> inverse = freeNormalInverse(normal, free);
+  if (!inverse) return std::nullopt;
   const Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>> A(
-      inverse.data());  // (J̃ᵀJ̃)⁺
+      inverse->data());  // (J̃ᵀJ̃)⁺
   if (!filter) {
     for (std::size_t k = 0; k < n; ++k) {
       const Row row = Eigen::Map<const Row>(&J0[k * kUnknowns]), spread = A * row;
