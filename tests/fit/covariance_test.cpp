@@ -137,7 +137,7 @@ TEST(CorrelationRule, FindsTheWanderOfMostHighRsCurves) {
   // all the points, and the fit takes most of a wander at ρ 0.99 into Jph and Rsh. Of 3000 such
   // curves the rule passed 111 at ρ 0.98 and 191 at ρ 0.99 as independent before the flat
   // pairs' own autocorrelation was a test (their Rsh intervals held the truth in about a third
-  // of fits), 30 and 42 since. At ρ 0 the rule passes about one curve in 500.
+  // of fits), 30 and 42 since. At ρ 0 it takes about one curve in 500 for correlated.
   const model::CellParameters highRs{0.5, 0.01, 60, 50000, 1e-13, 1, 300};
   fit::FitOptions options;
   options.estimator = fit::Estimator::leastSquares;
