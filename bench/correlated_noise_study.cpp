@@ -19,12 +19,19 @@
 //   all fits  the coverage over all the fits, an undetermined parameter's interval taken as
 //             unbounded (it holds the truth): with ± and coverage together, without hiding a
 //             shortfall of the fits that do give one
-// Run: build/bench/solariv_correlated_noise_study [sets (4)] [ρ …]  (e.g. 20 0 0.98)
+// Run: build/bench/solariv_correlated_noise_study [options] [sets (4)] [ρ …]  (e.g. 20 0 0.98)
+//   --cell N        only the cell whose name starts with N ("high", "low", "default", "60")
+//   --estimator E   only estimator E (ls, fgls, region)
+//   --single        single curves only;  --joint  joint fits only
+// The sets are the same whatever the options: each cell draws its curves afresh from one seed.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "fit/cell_fit.h"
@@ -105,7 +112,14 @@ struct Tally {
   }
 };
 
-void study(const Cell& cell, double rho, int sets) {
+/// What to run: every cell, estimator and kind of fit unless the options narrow it.
+struct Selection {
+  std::string cell;  // a prefix of the cell's name; empty for all
+  std::optional<fit::Estimator> estimator;
+  bool single = true, joint = true;
+};
+
+void study(const Cell& cell, double rho, int sets, const Selection& selection) {
   const model::CellParameters& truth = cell.parameters;
   std::mt19937_64 random(20261216);
   std::vector<std::vector<fit::MeasuredCurve>> curves(static_cast<std::size_t>(sets));
@@ -114,12 +128,15 @@ void study(const Cell& cell, double rho, int sets) {
   }
   for (fit::Estimator estimator :
        {fit::Estimator::leastSquares, fit::Estimator::whitened, fit::Estimator::region}) {
+    if (selection.estimator && estimator != *selection.estimator) continue;
     fit::FitOptions options;
     options.estimator = estimator;
     Tally single, joint;
     for (const auto& set : curves) {
-      for (const fit::MeasuredCurve& curve : set) single.fitInto({curve}, truth, options);
-      joint.fitInto(set, truth, options);
+      if (selection.single) {
+        for (const fit::MeasuredCurve& curve : set) single.fitInto({curve}, truth, options);
+      }
+      if (selection.joint) joint.fitInto(set, truth, options);
     }
     std::printf("| %-15s | %.2f | %-6s |", cell.name, rho, fit::estimatorName(estimator));
     single.print();
@@ -132,9 +149,28 @@ void study(const Cell& cell, double rho, int sets) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int sets = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
+  Selection selection;
+  std::vector<const char*> positional;
+  for (int a = 1; a < argc; ++a) {
+    if (!std::strcmp(argv[a], "--cell") && a + 1 < argc) {
+      selection.cell = argv[++a];
+    } else if (!std::strcmp(argv[a], "--estimator") && a + 1 < argc) {
+      selection.estimator = fit::estimatorNamed(argv[++a]);
+      if (!selection.estimator) {
+        std::fprintf(stderr, "unknown estimator %s\n", argv[a]);
+        return 2;
+      }
+    } else if (!std::strcmp(argv[a], "--single")) {
+      selection.joint = false;
+    } else if (!std::strcmp(argv[a], "--joint")) {
+      selection.single = false;
+    } else {
+      positional.push_back(argv[a]);
+    }
+  }
+  const int sets = !positional.empty() ? std::max(1, std::atoi(positional[0])) : 4;
   std::vector<double> rhos;
-  for (int a = 2; a < argc; ++a) rhos.push_back(std::atof(argv[a]));
+  for (std::size_t a = 1; a < positional.size(); ++a) rhos.push_back(std::atof(positional[a]));
   if (rhos.empty()) rhos = {0, 0.95, 0.98, 0.99};
   const Cell cells[] = {
       {"default cell", {0.5, 0.01, 10, 50000, 1e-13, 1, 300}},
@@ -148,6 +184,8 @@ int main(int argc, char** argv) {
       "| ± only Rsh Jo | with ± %% | all fits %% | failed "
       "| joint: error | coverage %% | ± only | with ± %% | all fits %% | failed |\n");
   for (double rho : rhos) {
-    for (const Cell& cell : cells) study(cell, rho, sets);
+    for (const Cell& cell : cells) {
+      if (std::string(cell.name).rfind(selection.cell, 0) == 0) study(cell, rho, sets, selection);
+    }
   }
 }

@@ -322,12 +322,15 @@ class RestrictedLikelihood {
   double meanSensitivity_ = 0;
 };
 
-/// Whether the signs of the residuals where the curve is least steep (the pairs of
-/// neighbours within a curve whose sensitivities s_k² both lie below their median) agree
-/// beyond max(3/√pairs, 0.1): a voltage noise large where the curve is steep leaves the
-/// current's noise alone there, and its correlation shows in the signs.
-bool quietSignsAgree(const std::vector<double>& r, const std::vector<std::size_t>& starts,
-                     const std::vector<double>& s) {
+/// Whether the residuals where the curve is least steep (the pairs of neighbours within a curve
+/// whose sensitivities s_k² both lie below their median) are correlated: their signs agree, or
+/// their lag-one autocorrelation Σ r_k·r_{k−1} / Σ r_k² over those pairs is, beyond
+/// max(3/√pairs, 0.1). A voltage noise large where the curve is steep leaves the current's noise
+/// alone there, and its correlation shows in the signs and in the values; a smooth wander that
+/// the fit has mostly taken out keeps a small, smooth rest whose signs follow it less closely
+/// than its values.
+bool quietResidualsCorrelated(const std::vector<double>& r, const std::vector<std::size_t>& starts,
+                              const std::vector<double>& s) {
   if (s.size() != r.size() || r.size() < 4) return false;
   std::vector<double> squares(s.size());
   for (std::size_t k = 0; k < s.size(); ++k) squares[k] = s[k] * s[k];
@@ -335,16 +338,21 @@ bool quietSignsAgree(const std::vector<double>& r, const std::vector<std::size_t
   const auto middle = sorted.begin() + std::ptrdiff_t(sorted.size() / 2);
   std::nth_element(sorted.begin(), middle, sorted.end());
   const double median = *middle;
-  double agreement = 0;
+  double agreement = 0, lagged = 0, residualSquares = 0;
   std::size_t pairs = 0;
   for (std::size_t k = 1; k < r.size(); ++k) {
     if (squares[k] >= median || squares[k - 1] >= median) continue;
     if (std::binary_search(starts.begin(), starts.end(), k)) continue;
     const double product = r[k] * r[k - 1];
     agreement += product > 0 ? 1 : product < 0 ? -1 : 0;
+    lagged += product;
+    residualSquares += r[k] * r[k];
     ++pairs;
   }
-  return pairs >= 10 && agreement / double(pairs) > std::max(3 / std::sqrt(double(pairs)), 0.1);
+  if (pairs < 10) return false;
+  const double threshold = std::max(3 / std::sqrt(double(pairs)), 0.1);
+  return agreement / double(pairs) > threshold ||
+         (residualSquares > 0 && lagged / residualSquares > threshold);
 }
 
 /// The summed test's lags and its threshold in standard deviations √(lags/n).
@@ -407,7 +415,7 @@ bool residualsCorrelated(const std::vector<double>& r, const std::vector<std::si
   if (lagOneAutocorrelation(r, starts) > threshold || signAutocorrelation(r, starts) > threshold) {
     return true;
   }
-  if (quietSignsAgree(r, starts, sensitivity)) return true;
+  if (quietResidualsCorrelated(r, starts, sensitivity)) return true;
   const std::optional<std::pair<double, double>> line = varianceLine(r, sensitivity);
   std::vector<double> standardised = r;
   if (line) {

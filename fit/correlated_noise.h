@@ -54,21 +54,26 @@ double signAutocorrelation(const std::vector<double>& residuals,
 
 /// The rule for a correlation-aware covariance: the residuals are correlated when
 ///     ρ̂ > max(3/√n, 0.1)   or   ρ̂_s > max(3/√n, 0.1)   or   ρ̂_w > max(3/√n, 0.1)
-///     or   ρ̂_q > max(3/√m, 0.1)   or   Σ₃ > 2.6·√(3/n)   or   Σ₃ˢ > 2.6·√(3/n)
-/// (n the points), ρ̂_q the sign autocorrelation over the m pairs of neighbours whose s_k² both
-/// lie below their median (where the curve is flattest, a voltage noise is smallest), ρ̂_w the
-/// lag-one autocorrelation of the residuals over their standard deviations √(a + b·s_k²) fitted as
-/// for independentNoise (with `sensitivity`, and where the residuals grow with it). Under
-/// independent noise each is about N(0, 1/n), so 3/√n is passed by about one fit in 250; below 0.1
-/// the plain covariance understates the standard errors by at most about 10 % (the factor √((1 +
-/// ρ)/(1 − ρ)) of the AR(1) mean; ρ̂_s = 0.1 is ρ = 0.16). ρ̂_w is there for curves whose voltage
+///     or   ρ̂_q or ρ̂_qs > max(3/√m, 0.1)   or   Σ₃ > 2.6·√(3/n)   or   Σ₃ˢ > 2.6·√(3/n)
+/// (n the points), ρ̂_q and ρ̂_qs the lag-one autocorrelation and the sign autocorrelation over
+/// the m pairs of neighbours whose s_k² both lie below their median (where the curve is
+/// flattest, a voltage noise is smallest), ρ̂_w the lag-one autocorrelation of the residuals
+/// over their standard deviations √(a + b·s_k²) fitted as for independentNoise (with
+/// `sensitivity`, and where the residuals grow with it). Under independent noise each is about
+/// N(0, 1/n), so 3/√n is passed by about one fit in 250; below 0.1 the plain covariance
+/// understates the standard errors by at most about 10 % (the factor √((1 + ρ)/(1 − ρ)) of the
+/// AR(1) mean; ρ̂_s = 0.1 is ρ = 0.16). ρ̂_w is there for curves whose voltage
 /// noise is as large as the current's over much of the curve (a high Rs): its independent residuals
 /// hide the others' correlation from ρ̂ and ρ̂_s. Σ₃ and Σ₃ˢ, the sums of the autocorrelations at
 /// lags 1, 2 and 3 of those standardised residuals and of the residuals' signs, catch a wander
 /// that shows a little at each lag: about N(−0.13, 3/n) under independent noise on 100 points (the
 /// fit pulls them down), so 2.6·√(3/n) is passed by about one fit in 500; they caught 84 of the 195
 /// of 3000 high-Rs curves at ρ 0.98 that the others missed, whose intervals held the truth in
-/// 23–55 %.
+/// 23–55 %. ρ̂_q is there for a wander the fit has mostly taken into Jph and Rsh: its small,
+/// smooth rest where the curve is flat stays correlated, but its signs flip with the little
+/// noise left where it crosses 0, and ρ̂_qs rarely reaches 3/√m (0.42 on a 100-point curve's 50
+/// flat pairs). High-Rs curves at ρ 0.99: the rule passed 191 of 3000 as independent without
+/// ρ̂_q (their Rsh intervals held the truth in 36 %), 42 with it; at ρ 0 the same 2994.
 bool residualsCorrelated(const std::vector<double>& residuals,
                          const std::vector<std::size_t>& curveStarts,
                          const std::vector<double>& sensitivity = {});

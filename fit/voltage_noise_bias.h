@@ -23,7 +23,9 @@ namespace fit {
 ///     E g = voltageVariance·(½·J̃ᵀ·c̃ + Σ_k W_kk·s_k·J'_k
 ///                            − Σ_k s_k·((J'_k·A·J_k)·J_k + (J_k·A·J_k)·J'_k)),
 /// the last sum (the rows' own noise against the estimate's) for least squares only, and the
-/// bias −A·E g over the `free` unknowns (0 for the others). Nothing where the model fails.
+/// bias −A·E g over the `free` unknowns (0 for the others). Nothing where the model fails. For
+/// the generalised fit that sum, with u_k = (Σ⁻¹·J)_k in place of J_k, is about 0.003 of the
+/// spread on 50 low-Rsh curves (W weighs the steep points that carry it down), and is left out.
 ///   voltageNoiseBias(V, T, nullptr, x, free, 0)      -> all 0
 std::optional<std::array<double, kUnknowns>> voltageNoiseBias(
     const std::vector<double>& V, double T, const std::vector<double>* weights, const Unknowns& x,

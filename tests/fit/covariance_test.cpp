@@ -132,10 +132,12 @@ TEST(CorrelationRule, TellsCorrelatedResidualsFromIndependentOnes) {
 }
 
 TEST(CorrelationRule, FindsTheWanderOfMostHighRsCurves) {
-  // The residuals of least-squares fits of 1000 seeded high-Rs curves: at ρ 0.98 the voltage
-  // noise, as large as the current's over most of the curve, hid the wander from the lag-one
-  // tests on 65 (their intervals held the truth in a quarter to a half of fits); the sums over
-  // lags 1–3 find about half of those. At ρ 0 the rule passes about one curve in 300.
+  // The residuals of least-squares fits of 1000 seeded high-Rs curves: the voltage noise, as
+  // large as the current's over most of the curve, hides the wander from the lag-one tests over
+  // all the points, and the fit takes most of a wander at ρ 0.99 into Jph and Rsh. Of 3000 such
+  // curves the rule passed 111 at ρ 0.98 and 191 at ρ 0.99 as independent before the flat
+  // pairs' own autocorrelation was a test (their Rsh intervals held the truth in about a third
+  // of fits), 30 and 42 since. At ρ 0 it takes about one curve in 500 for correlated.
   const model::CellParameters highRs{0.5, 0.01, 60, 50000, 1e-13, 1, 300};
   fit::FitOptions options;
   options.estimator = fit::Estimator::leastSquares;
@@ -156,7 +158,12 @@ TEST(CorrelationRule, FindsTheWanderOfMostHighRsCurves) {
     }
     return independent;
   };
-  EXPECT_LE(passedAsIndependent(0.98), 50);
+  // These 1000 give 11 and 20; the rule without the flat pairs' values gave 40 and 63.
+  const struct {
+    double rho;
+    int most;
+  } correlated[] = {{0.98, 25}, {0.99, 35}};
+  for (const auto& c : correlated) EXPECT_LE(passedAsIndependent(c.rho), c.most) << c.rho;
   EXPECT_GE(passedAsIndependent(0), 990);
 }
 
