@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "model_error.h"
 #include "single_diode.h"
@@ -108,6 +109,46 @@ MaximumPower maximumPowerJunction(const SingleDiode& diode, Quad low, Quad high,
   return {Vd, at};
 }
 
+/// maximumPowerJunction in double-double, where the diode has the double-double junction:
+/// from the start in double, h and h' and each Newton step in double-double, the error a step
+/// leaves (PowerCondition::closeAfter) in double, at most three steps, and the junction at the
+/// last one's end shifted. Nothing where a step leaves the bracket or the last one the error.
+std::optional<MaximumPower> maximumPowerInDoubleDouble(const SingleDiode& diode, Quad lowQ,
+                                                       Quad highQ) {
+  if (!diode.hasDoubleDoubleJunction()) return std::nullopt;
+  const DiodeTerms& t = diode.terms();
+  const Double2 inverseA = diode.inverseA2();
+  double low = double(lowQ), high = double(highQ);
+  Double2 Vd{maximumPowerStart(t, low, high), 0};
+  if (!(Vd.hi > low && Vd.hi < high)) return std::nullopt;
+  for (int iteration = 0; iteration < 3; ++iteration) {
+    const SingleDiode::NearJunction at = diode.nearJunction2(Vd);
+    // h = I + g·lever, h' = 2·g·(1 + Rs·g) + g'·lever, lever = Vd + 2·Rs·I, g' = Io·exp(Vd/a)/a²
+    const Double2 lever = add(Vd, multiply(at.current, 2 * t.Rs));
+    const Double2 value = add(at.current, multiply(at.conductance, lever));
+    const Double2 gSlope = multiply(multiply(at.growth, inverseA), inverseA);
+    const Double2 slope =
+        add(multiply(multiply(at.conductance, add(multiply(at.conductance, t.Rs), 1)), 2),
+            multiply(gSlope, lever));
+    const Double2 step = negated(divide(value, slope));
+    // The bracket narrowed to Vd, and the step inside it, measured from Vd: a step below half
+    // an ulp of Vd's high part moves only its low part.
+    (value.hi < 0 ? low : high) = Vd.hi;
+    const double move = step.hi + Vd.lo;
+    if (!(move > low - Vd.hi && move < high - Vd.hi)) return std::nullopt;
+    const double g = at.conductance.hi;
+    const double bend = 3 * gSlope.hi * (1 + 2 * t.Rs * g) + gSlope.hi / t.a * lever.hi;
+    if (std::fabs(step.hi) <= 1e-8 * t.a &&
+        std::fabs(bend) * step.hi * step.hi * g <=
+            1e-28 * std::fabs(at.current.hi) * std::fabs(slope.hi)) {
+      return MaximumPower{toQuad(add(Vd, step)),
+                          SingleDiode::inBinary128(diode.shiftedJunction2(at, Vd, step))};
+    }
+    Vd = add(Vd, step);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 CellFigures exactFigures(const CellParameters& cell) {
@@ -135,7 +176,9 @@ CellFigures exactFigures(const CellParameters& cell) {
     return diode.IL() + (at.diode < 0 ? -at.diode : at.diode) + (at.line < 0 ? -at.line : at.line);
   };
   const Quad VdAtShortCircuit = -diode.Rs() * Isc;
-  MaximumPower maximum = maximumPowerJunction(diode, VdAtShortCircuit, Voc, true);
+  const std::optional<MaximumPower> quick =
+      maximumPowerInDoubleDouble(diode, VdAtShortCircuit, Voc);
+  MaximumPower maximum = quick ? *quick : maximumPowerJunction(diode, VdAtShortCircuit, Voc, true);
   Quad terms = largestTerm(maximum.at);
   if (!(terms < Quad(1e13) * -maximum.at.current)) {
     maximum = maximumPowerJunction(diode, VdAtShortCircuit, Voc, false);
