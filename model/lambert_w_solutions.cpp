@@ -14,19 +14,32 @@ namespace {
 /// Up to this, exp(L) is a finite double and Boost's W0 is accurate to a few ulps.
 constexpr double largestExponential = 700;
 
-/// Below this, W0's Taylor series to z⁷ is within 1e-19 of it (the next term is 52·z⁸), where
-/// Boost sums seventeen terms of it up to 0.05.
+/// Below this, W0's Taylor series to z⁷ is within 1e-19 of it (the next term is 52·z⁸).
 constexpr double smallArgument = 1e-3;
+/// Below this, the series to z¹⁷ is within 2e-18 of it (the next term is below (e·z)¹⁸/76),
+/// where Boost sums the same seventeen terms one after another.
+constexpr double seriesArgument = 0.05;
 
 /// W0(z) for z ≥ 0.
 double lambertW0(double z) {
-  if (!(z < smallArgument)) return boost::math::lambert_w0(z);
+  if (!(z < seriesArgument)) return boost::math::lambert_w0(z);
   // Σ (−k)^(k−1)/k!·z^k as z − z²·q, so that only the small correction z²·q carries q's
   // rounding; q in pairs of terms (Estrin's scheme), which need not wait for each other.
   const double z2 = z * z;
-  const double low = (1 - 1.5 * z) + z2 * (8.0 / 3 - (125.0 / 24) * z);
-  const double high = 10.8 - (117649.0 / 5040) * z;
-  return z - z2 * (low + z2 * z2 * high);
+  if (z < smallArgument) {
+    const double low = (1 - 1.5 * z) + z2 * (8.0 / 3 - (125.0 / 24) * z);
+    const double high = 10.8 - (117649.0 / 5040) * z;
+    return z - z2 * (low + z2 * z2 * high);
+  }
+  const double z4 = z2 * z2, z8 = z4 * z4;
+  const double q0 = (1.0 - 1.5 * z) + z2 * (2.6666666666666665 - 5.208333333333333 * z);
+  const double q4 =
+      (10.8 - 23.343055555555555 * z) + z2 * (52.01269841269841 - 118.62522321428571 * z);
+  const double q8 = (275.5731922398589 - 649.7871723434745 * z) +
+                    z2 * (1551.1605194805195 - 3741.4497029592385 * z);
+  const double q12 = (9104.500241158019 - 22324.3085127066 * z) +
+                     z2 * (55103.621972903835 - 136808.86090394293 * z);
+  return z - z2 * ((q0 + z4 * q4) + z8 * (q8 + z4 * q12));
 }
 
 /// Where z = exp(L) ≥ 18, W0 is Boost's rational form in ln z (lambert_w_positive_rational_double
