@@ -109,16 +109,18 @@ MaximumPower maximumPowerJunction(const SingleDiode& diode, Quad low, Quad high,
   return {Vd, at};
 }
 
-/// maximumPowerJunction in double-double, where the diode has the double-double junction:
-/// from the start in double, h and h' and each Newton step in double-double, the error a step
-/// leaves (PowerCondition::closeAfter) in double, at most three steps, and the junction at the
-/// last one's end shifted. Nothing where a step leaves the bracket or the last one the error.
-std::optional<MaximumPower> maximumPowerInDoubleDouble(const SingleDiode& diode, Quad lowQ,
-                                                       Quad highQ) {
-  if (!diode.hasDoubleDoubleJunction()) return std::nullopt;
+/// maximumPowerJunction in double-double, for a diode with the double-double junction: from the
+/// start in double, h and h' and each Newton step in double-double, the error a step leaves
+/// (PowerCondition::closeAfter) in double, at most three steps, and the junction at the last
+/// one's end shifted. Nothing where a step leaves the bracket or the last one the error.
+struct MaximumPower2 {
+  Double2 Vd;
+  SingleDiode::NearJunction at;
+};
+std::optional<MaximumPower2> maximumPowerInDoubleDouble(const SingleDiode& diode, double low,
+                                                        double high) {
   const DiodeTerms& t = diode.terms();
   const Double2 inverseA = diode.inverseA2();
-  double low = double(lowQ), high = double(highQ);
   Double2 Vd{maximumPowerStart(t, low, high), 0};
   if (!(Vd.hi > low && Vd.hi < high)) return std::nullopt;
   for (int iteration = 0; iteration < 3; ++iteration) {
@@ -141,18 +143,62 @@ std::optional<MaximumPower> maximumPowerInDoubleDouble(const SingleDiode& diode,
     if (std::fabs(step.hi) <= 1e-8 * t.a &&
         std::fabs(bend) * step.hi * step.hi * g <=
             1e-28 * std::fabs(at.current.hi) * std::fabs(slope.hi)) {
-      return MaximumPower{toQuad(add(Vd, step)),
-                          SingleDiode::inBinary128(diode.shiftedJunction2(at, Vd, step))};
+      return MaximumPower2{add(Vd, step), diode.shiftedJunction2(at, Vd, step)};
     }
     Vd = add(Vd, step);
   }
   return std::nullopt;
 }
 
+/// A double-double's value rounded to double, as toDouble rounds a binary128 one: its high part.
+double rounded(Double2 value, const char* what) { return toDouble(value.hi, what); }
+
+/// exactFigures with the three solutions (shortCircuitCurrent2, openCircuitVoltage2 and
+/// maximumPowerInDoubleDouble) and what follows from them in double-double, each figure rounded
+/// from its double-double value; nothing where one of them has no such solution, or where the
+/// maximum-power point's terms cancel or the point is not on the curve between short and open
+/// circuit, which the binary128 figures handle.
+std::optional<CellFigures> figuresInDoubleDouble(const SingleDiode& diode,
+                                                 const CellParameters& cell) {
+  const DiodeTerms& t = diode.terms();
+  if (!diode.hasDoubleDoubleJunction() || !(t.IL > 0)) return std::nullopt;
+  SingleDiode::NearJunction atShortCircuit, atOpenCircuit;
+  const std::optional<Double2> Isc = diode.shortCircuitCurrent2(atShortCircuit);
+  if (!Isc) return std::nullopt;
+  const std::optional<Double2> Voc = diode.openCircuitVoltage2(atOpenCircuit);
+  if (!Voc) return std::nullopt;
+  const std::optional<MaximumPower2> maximum =
+      maximumPowerInDoubleDouble(diode, multiply(*Isc, -t.Rs).hi, Voc->hi);
+  if (!maximum) return std::nullopt;
+  const Double2 Imax = maximum->at.current;
+  const double terms = t.IL + std::fabs(maximum->at.diode.hi) + std::fabs(maximum->at.line.hi);
+  if (!(terms < 1e13 * -Imax.hi)) return std::nullopt;
+  const Double2 Vmax = add(maximum->Vd, multiply(Imax, t.Rs));
+  const Double2 Pmax = negated(multiply(Vmax, Imax));
+  if (!(Vmax.hi > 0 && Vmax.hi < Voc->hi && Imax.hi < 0 && Imax.hi > Isc->hi)) {
+    return std::nullopt;
+  }
+  const Double2 inputPower = twoProduct(inputPowerDensity, cell.S);
+  if (!(std::fabs(inputPower.hi) > 1e-290)) return std::nullopt;  // the product exact
+  const Double2 one{1, 0};
+  CellFigures figures;
+  figures.Isc = rounded(*Isc, "Isc");
+  figures.Rsc = rounded(add(divide(one, atShortCircuit.conductance), t.Rs), "Rsc");
+  figures.Voc = rounded(*Voc, "Voc");
+  figures.Roc = rounded(add(divide(one, atOpenCircuit.conductance), t.Rs), "Roc");
+  figures.Vmax = rounded(Vmax, "Vmax");
+  figures.Imax = rounded(Imax, "Imax");
+  figures.Pmax = rounded(Pmax, "Pmax");
+  figures.FF = rounded(divide(Pmax, multiply(negated(*Isc), *Voc)), "FF");
+  figures.Eta = rounded(divide(Pmax, inputPower), "Eta");
+  return figures;
+}
+
 }  // namespace
 
 CellFigures exactFigures(const CellParameters& cell) {
   const SingleDiode diode(cell);
+  if (std::optional<CellFigures> figures = figuresInDoubleDouble(diode, cell)) return *figures;
   CellFigures figures;
   if (!(diode.IL() > 0)) {
     const Quad Isc = diode.currentQ(0);
@@ -176,9 +222,7 @@ CellFigures exactFigures(const CellParameters& cell) {
     return diode.IL() + (at.diode < 0 ? -at.diode : at.diode) + (at.line < 0 ? -at.line : at.line);
   };
   const Quad VdAtShortCircuit = -diode.Rs() * Isc;
-  const std::optional<MaximumPower> quick =
-      maximumPowerInDoubleDouble(diode, VdAtShortCircuit, Voc);
-  MaximumPower maximum = quick ? *quick : maximumPowerJunction(diode, VdAtShortCircuit, Voc, true);
+  MaximumPower maximum = maximumPowerJunction(diode, VdAtShortCircuit, Voc, true);
   Quad terms = largestTerm(maximum.at);
   if (!(terms < Quad(1e13) * -maximum.at.current)) {
     maximum = maximumPowerJunction(diode, VdAtShortCircuit, Voc, false);

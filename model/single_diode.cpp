@@ -42,11 +42,12 @@ SingleDiode::SingleDiode(const CellParameters& cell) {
   inverseRs_ = cell.Rs > 0 ? 1 / Rs_ : Quad(0);
   seriesShare_ = 1 / (1 + Rs_ / Rsh_);
   // IL and Io as double-doubles are exact where their products' errors are normal doubles.
-  const auto exactProduct = [](double product) {
-    return product == 0 || (std::isfinite(product) && std::fabs(product) > 1e-290);
+  const auto exactProduct = [](double a, double b) {
+    return a == 0 || b == 0 || (std::isfinite(a * b) && std::fabs(a * b) > 1e-290);
   };
-  doubleDouble_ = cell.Rs > 0 && terms_.Io > 0 && exactProduct(terms_.IL) &&
-                  exactProduct(terms_.Io) && std::isnormal(terms_.a) && std::isnormal(1 / terms_.a);
+  doubleDouble_ = cell.Rs > 0 && terms_.Io > 0 && exactProduct(cell.Jph, cell.S) &&
+                  exactProduct(cell.Jo, cell.S) && std::isnormal(terms_.a) &&
+                  std::isnormal(1 / terms_.a);
   if (doubleDouble_) {
     IL2_ = twoProduct(cell.Jph, cell.S);
     Io2_ = twoProduct(cell.Jo, cell.S);
@@ -170,16 +171,20 @@ bool SingleDiode::startMayBeFar(double start, Quad V) const {
 Quad SingleDiode::currentQ(Quad V) const { return solveCurrent(V, false, nullptr); }
 
 Quad SingleDiode::shortCircuitCurrentQ(Junction& at) const {
-  if (const std::optional<Quad> I = shortCircuitCurrent2(at)) return *I;
+  NearJunction near;
+  if (const std::optional<Double2> I = shortCircuitCurrent2(near)) {
+    at = inBinary128(near);
+    return toQuad(*I);
+  }
   return solveCurrent(0, true, &at);
 }
 
 // solveCurrent's first Newton step at V = 0, G = Vd + Rs·I(Vd), in double-double; only the
 // error it leaves, against the same bound, in double.
-std::optional<Quad> SingleDiode::shortCircuitCurrent2(Junction& atSolution) const {
+std::optional<Double2> SingleDiode::shortCircuitCurrent2(NearJunction& atSolution) const {
   if (!doubleDouble_) return std::nullopt;
   const double start = lambertCurrent(terms_, 0);
-  if (startMayBeFar(start, 0)) return std::nullopt;
+  if (!std::isfinite(start)) return std::nullopt;  // startMayBeFar at V = 0 with a normal Io
   const double Rs = terms_.Rs;
   const Double2 Vd = twoProduct(-Rs, start);
   const NearJunction at = nearJunction2(Vd);
@@ -200,8 +205,8 @@ std::optional<Quad> SingleDiode::shortCircuitCurrent2(Junction& atSolution) cons
       error > (convergedStep * std::fabs(I.hi) + floor) * terms_.a * slope.hi) {
     return std::nullopt;
   }
-  atSolution = inBinary128(shiftedJunction2(at, Vd, step));
-  return toQuad(I);
+  atSolution = shiftedJunction2(at, Vd, step);
+  return I;
 }
 
 Quad SingleDiode::solveCurrent(Quad V, bool near, Junction* atSolution) const {
@@ -269,16 +274,21 @@ Quad SingleDiode::solveCurrent(Quad V, bool near, Junction* atSolution) const {
 Quad SingleDiode::voltageQ(Quad I) const { return solveVoltage(I, false, nullptr); }
 
 Quad SingleDiode::openCircuitVoltageQ(Junction& at) const {
-  if (const std::optional<Quad> V = openCircuitVoltage2(at)) return *V;
+  NearJunction near;
+  if (const std::optional<Double2> V = openCircuitVoltage2(near)) {
+    at = inBinary128(near);
+    return toQuad(*V);
+  }
   return solveVoltage(0, true, &at);
 }
 
 // solveVoltage's first Newton step at I = 0, H = Io·(exp(Vd/a) − 1) + Vd/Rsh − IL, H' = g, in
 // double-double as shortCircuitCurrent2's; V = Vd.
-std::optional<Quad> SingleDiode::openCircuitVoltage2(Junction& atSolution) const {
+std::optional<Double2> SingleDiode::openCircuitVoltage2(NearJunction& atSolution) const {
   if (!doubleDouble_ || !(terms_.IL > 0)) return std::nullopt;
   const double start = lambertVoltage(terms_, 0);
-  if (startMayBeFar(start, start)) return std::nullopt;
+  // startMayBeFar with a normal Io
+  if (!std::isfinite(start) || std::fabs(start) * 1e-13 > terms_.a) return std::nullopt;
   const Double2 Vd{start, 0};
   const NearJunction at = nearJunction2(Vd);
   const Double2 step = negated(divide(add(add(at.diode, at.line), negated(IL2_)), at.conductance));
@@ -291,8 +301,8 @@ std::optional<Quad> SingleDiode::openCircuitVoltage2(Junction& atSolution) const
   if (!std::isfinite(next.hi) || !(std::fabs(step.hi) <= 1e-8 * terms_.a) || error > allowed) {
     return std::nullopt;
   }
-  atSolution = inBinary128(shiftedJunction2(at, Vd, step));
-  return toQuad(next);
+  atSolution = shiftedJunction2(at, Vd, step);
+  return next;
 }
 
 Quad SingleDiode::solveVoltage(Quad I, bool near, Junction* atSolution) const {

@@ -91,6 +91,12 @@ class SingleDiode {
   Double2 inverseA2() const { return inverseA2_; }
   /// The junction in binary128, to its rounding.
   static Junction inBinary128(const NearJunction& at);
+  /// I(0) and V(0) by one Newton step in double-double from the start in double, and the
+  /// junction at the solution in `at`, as shortCircuitCurrentQ and openCircuitVoltageQ take
+  /// them; nothing where the cell has no double-double junction, the start may be far or the
+  /// step leaves too large an error (they then solve in binary128).
+  std::optional<Double2> shortCircuitCurrent2(NearJunction& at) const;
+  std::optional<Double2> openCircuitVoltage2(NearJunction& at) const;
 
   const DiodeTerms& terms() const { return terms_; }
   Quad IL() const { return IL_; }
@@ -108,11 +114,6 @@ class SingleDiode {
   Quad solveVoltage(Quad I, bool near, Junction* atSolution) const;
   /// The junction at `to` from `at`, the one at `from`: shifted where it may be, else anew.
   Junction landed(const Junction& at, Quad from, Quad to, bool near) const;
-  /// I(0) and V(0) by one Newton step in double-double from the start in double, and the junction
-  /// at the solution in `at`; nothing where the step leaves too large an error, or the start
-  /// may be far, for solveCurrent and solveVoltage to solve in binary128.
-  std::optional<Quad> shortCircuitCurrent2(Junction& at) const;
-  std::optional<Quad> openCircuitVoltage2(Junction& at) const;
 
   DiodeTerms terms_;  // in double, for the starting points
   Quad IL_, Io_, a_, Rs_, Rsh_;
