@@ -150,14 +150,11 @@ std::optional<MaximumPower2> maximumPowerInDoubleDouble(const SingleDiode& diode
   return std::nullopt;
 }
 
-/// A double-double's value rounded to double, as toDouble rounds a binary128 one: its high part.
-double rounded(Double2 value, const char* what) { return toDouble(value.hi, what); }
-
 /// exactFigures with the three solutions (shortCircuitCurrent2, openCircuitVoltage2 and
 /// maximumPowerInDoubleDouble) and what follows from them in double-double, each figure rounded
 /// from its double-double value; nothing where one of them has no such solution, or where the
 /// maximum-power point's terms cancel or the point is not on the curve between short and open
-/// circuit, which the binary128 figures handle.
+/// circuit, or where a figure is beyond a double, which the binary128 figures handle (and report).
 std::optional<CellFigures> figuresInDoubleDouble(const SingleDiode& diode,
                                                  const CellParameters& cell) {
   const DiodeTerms& t = diode.terms();
@@ -181,16 +178,23 @@ std::optional<CellFigures> figuresInDoubleDouble(const SingleDiode& diode,
   const Double2 inputPower = twoProduct(inputPowerDensity, cell.S);
   if (!(std::fabs(inputPower.hi) > 1e-290)) return std::nullopt;  // the product exact
   const Double2 one{1, 0};
+  // A double-double's high part is its value rounded to double.
+  bool finite = true;
+  const auto rounded = [&](Double2 value) {
+    finite = finite && std::isfinite(value.hi);
+    return value.hi;
+  };
   CellFigures figures;
-  figures.Isc = rounded(*Isc, "Isc");
-  figures.Rsc = rounded(add(divide(one, atShortCircuit.conductance), t.Rs), "Rsc");
-  figures.Voc = rounded(*Voc, "Voc");
-  figures.Roc = rounded(add(divide(one, atOpenCircuit.conductance), t.Rs), "Roc");
-  figures.Vmax = rounded(Vmax, "Vmax");
-  figures.Imax = rounded(Imax, "Imax");
-  figures.Pmax = rounded(Pmax, "Pmax");
-  figures.FF = rounded(divide(Pmax, multiply(negated(*Isc), *Voc)), "FF");
-  figures.Eta = rounded(divide(Pmax, inputPower), "Eta");
+  figures.Isc = rounded(*Isc);
+  figures.Rsc = rounded(add(divide(one, atShortCircuit.conductance), t.Rs));
+  figures.Voc = rounded(*Voc);
+  figures.Roc = rounded(add(divide(one, atOpenCircuit.conductance), t.Rs));
+  figures.Vmax = rounded(Vmax);
+  figures.Imax = rounded(Imax);
+  figures.Pmax = rounded(Pmax);
+  figures.FF = rounded(divide(Pmax, multiply(negated(*Isc), *Voc)));
+  figures.Eta = rounded(divide(Pmax, inputPower));
+  if (!finite) return std::nullopt;
   return figures;
 }
 

@@ -89,15 +89,17 @@ constexpr LogForm<11> spanTo710{
      1.10667669458467617e-10, 1.31012240694192289e-13, 6.53282047177727125e-17,
      1.11775518708172009e-20, 3.78250395617836059e-25}};
 
+template <std::size_t N>
+double lambertW0OfLog(const LogForm<N>& form, double L) {
+  return L + form.Y + boost::math::tools::evaluate_rational(form.P, form.Q, L);
+}
+
 /// W0(exp(L)) for smallestLogForm ≤ L ≤ 710 by the rational forms, at Boost's ends of the spans.
 double lambertW0OfLog(double L) {
-  using boost::math::tools::evaluate_rational;
-  if (L < 9.199999999999605)
-    return L + spanTo9_2.Y + evaluate_rational(spanTo9_2.P, spanTo9_2.Q, L);
-  if (L < 31.9999999976865) return L + spanTo32.Y + evaluate_rational(spanTo32.P, spanTo32.Q, L);
-  if (L < 99.99999998444407)
-    return L + spanTo100.Y + evaluate_rational(spanTo100.P, spanTo100.Q, L);
-  return L + spanTo710.Y + evaluate_rational(spanTo710.P, spanTo710.Q, L);
+  if (L < 9.199999999999605) return lambertW0OfLog(spanTo9_2, L);
+  if (L < 31.9999999976865) return lambertW0OfLog(spanTo32, L);
+  if (L < 99.99999998444407) return lambertW0OfLog(spanTo100, L);
+  return lambertW0OfLog(spanTo710, L);
 }
 
 /// lambertW0OfExp beyond largestExponential.
