@@ -306,14 +306,24 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   std::optional<NoiseFilter> filter;
   std::optional<WhitenedResiduals> whitened;
   NoiseModel whitenedNoise;
+  // Whether the least-squares residuals at best are correlated, where the whitening has asked:
+  // the covariance asks the same of the same residuals.
+  std::optional<bool> leastSquaresCorrelated;
   // Residuals at the model's own computing error (an exact curve) are no noise to whiten.
   if (options.estimator == Estimator::whitened &&
       2 * best->cost / double(V.size()) > 1e6 * roundingVariance) {
     for (int round = 0; round < 2; ++round) {
       const std::vector<double> s = sensitivity(best->x);
+      const std::array<bool, kUnknowns> free = freeUnknowns(best->x, bounds);
+      // correlatedNoise's two steps at the least-squares optimum, whose residuals best has.
+      if (round == 0) {
+        leastSquaresCorrelated = residualsCorrelated(best->at.residuals, points.curveStarts, s);
+      }
       const std::optional<NoiseModel> noise =
-          correlatedNoise(plain, best->x, freeUnknowns(best->x, bounds), points.curveStarts, s,
-                          round == 0 ? &best->at : nullptr);
+          round > 0 ? correlatedNoise(plain, best->x, free, points.curveStarts, s)
+          : *leastSquaresCorrelated
+              ? estimateNoise({best->at.residuals, best->at.jacobian, free, points.curveStarts, s})
+              : std::nullopt;
       if (!noise) break;
       filter.emplace(*noise, V.size(), points.curveStarts, s);
       whitenedNoise = *noise;
@@ -368,10 +378,12 @@ FitResult fitCurves(const std::vector<MeasuredCurve>& curves, double S, double T
   const ResidualFunction& estimated = whitened ? static_cast<const ResidualFunction&>(*whitened)
                                                : static_cast<const ResidualFunction&>(plain);
   UnknownsCovariance covariance =
-      region ? region->covariance
-             : optimumCovariance(estimated, x, freeUnknowns(x, bounds), points.curveStarts,
-                                 whitened ? 0 : roundingVariance, sensitivity,
-                                 bestEvaluated ? &best->at : nullptr);
+      region
+          ? region->covariance
+          : optimumCovariance(estimated, x, freeUnknowns(x, bounds), points.curveStarts,
+                              whitened ? 0 : roundingVariance, sensitivity,
+                              bestEvaluated ? &best->at : nullptr,
+                              whitened || !bestEvaluated ? std::nullopt : leastSquaresCorrelated);
   if (whitened) {
     // The noise's own uncertainty, weighed on the least-squares residuals at the estimate.
     std::vector<double> r(V.size()), J(V.size() * kUnknowns);

@@ -100,7 +100,7 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
                                      const std::array<bool, kUnknowns>& free,
                                      const std::vector<std::size_t>& curveStarts,
                                      double varianceFloor, const VoltageSensitivity& sensitivity,
-                                     const Evaluation* known) {
+                                     const Evaluation* known, std::optional<bool> correlated) {
   UnknownsCovariance out;
   const std::size_t n = residuals.size();
   std::optional<Evaluation> evaluated;
@@ -141,7 +141,7 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
     std::optional<NoiseModel> noise;
     std::array<double, 3> lineCovariance{};
     bool independent = false;
-    if (residualsCorrelated(r, curveStarts, at.sensitivity)) {
+    if (correlated ? *correlated : residualsCorrelated(r, curveStarts, at.sensitivity)) {
       noise = estimateNoise(at);
     } else if (!at.sensitivity.empty()) {
       // (JᵀJ)⁺ for the residuals' leverage.

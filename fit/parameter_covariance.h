@@ -62,7 +62,9 @@ using VoltageSensitivity = std::function<std::vector<double>(const Unknowns& x)>
 /// generalised least-squares covariance s²·(J̃ᵀJ̃)⁺ the same way, its residuals independent.
 /// Nothing is estimated (all `estimated` false) when the residuals cannot be evaluated at x or
 /// n ≤ p. `known`, when given, is what `residuals` evaluate to at x (a solve's last point,
-/// Minimum::at), which is then not evaluated again.
+/// Minimum::at), which is then not evaluated again; `correlated`, when given, is
+/// residualsCorrelated of those residuals and the sensitivity at x, which the caller has
+/// already reckoned (the whitened estimate's test of the least-squares residuals).
 ///   optimumCovariance(CurrentResiduals(V, I, T), best.x, {true, true, true, true, true}, {0})
 ///   optimumCovariance(residuals, best.x, free, {0}, floor, sensitivity, &best.at)
 UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Unknowns& x,
@@ -70,7 +72,8 @@ UnknownsCovariance optimumCovariance(const ResidualFunction& residuals, const Un
                                      const std::vector<std::size_t>& curveStarts,
                                      double varianceFloor = 0,
                                      const VoltageSensitivity& sensitivity = {},
-                                     const Evaluation* known = nullptr);
+                                     const Evaluation* known = nullptr,
+                                     std::optional<bool> correlated = std::nullopt);
 
 /// Multiplies the covariance's rows and columns by the unknowns' factors (the standard
 /// errors by factor_j): the widening for the noise's own uncertainty (noiseUncertaintyFactors).

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "model_error.h"
 #include "single_diode.h"
@@ -108,10 +109,100 @@ MaximumPower maximumPowerJunction(const SingleDiode& diode, Quad low, Quad high,
   return {Vd, at};
 }
 
+/// maximumPowerJunction in double-double, for a diode with the double-double junction: from the
+/// start in double, h and h' and each Newton step in double-double, the error a step leaves
+/// (PowerCondition::closeAfter) in double, at most three steps, and the junction at the last
+/// one's end shifted. Nothing where a step leaves the bracket or the last one the error.
+struct MaximumPower2 {
+  Double2 Vd;
+  SingleDiode::NearJunction at;
+};
+std::optional<MaximumPower2> maximumPowerInDoubleDouble(const SingleDiode& diode, double low,
+                                                        double high) {
+  const DiodeTerms& t = diode.terms();
+  const Double2 inverseA = diode.inverseA2();
+  Double2 Vd{maximumPowerStart(t, low, high), 0};
+  if (!(Vd.hi > low && Vd.hi < high)) return std::nullopt;
+  for (int iteration = 0; iteration < 3; ++iteration) {
+    const SingleDiode::NearJunction at = diode.nearJunction2(Vd);
+    // h = I + g·lever, h' = 2·g·(1 + Rs·g) + g'·lever, lever = Vd + 2·Rs·I, g' = Io·exp(Vd/a)/a²
+    const Double2 lever = add(Vd, multiply(at.current, 2 * t.Rs));
+    const Double2 value = add(at.current, multiply(at.conductance, lever));
+    const Double2 gSlope = multiply(multiply(at.growth, inverseA), inverseA);
+    const Double2 slope =
+        add(multiply(multiply(at.conductance, add(multiply(at.conductance, t.Rs), 1)), 2),
+            multiply(gSlope, lever));
+    const Double2 step = negated(divide(value, slope));
+    // The bracket narrowed to Vd, and the step inside it, measured from Vd: a step below half
+    // an ulp of Vd's high part moves only its low part.
+    (value.hi < 0 ? low : high) = Vd.hi;
+    const double move = step.hi + Vd.lo;
+    if (!(move > low - Vd.hi && move < high - Vd.hi)) return std::nullopt;
+    const double g = at.conductance.hi;
+    const double bend = 3 * gSlope.hi * (1 + 2 * t.Rs * g) + gSlope.hi / t.a * lever.hi;
+    if (std::fabs(step.hi) <= 1e-8 * t.a &&
+        std::fabs(bend) * step.hi * step.hi * g <=
+            1e-28 * std::fabs(at.current.hi) * std::fabs(slope.hi)) {
+      return MaximumPower2{add(Vd, step), diode.shiftedJunction2(at, Vd, step)};
+    }
+    Vd = add(Vd, step);
+  }
+  return std::nullopt;
+}
+
+/// exactFigures with the three solutions (shortCircuitCurrent2, openCircuitVoltage2 and
+/// maximumPowerInDoubleDouble) and what follows from them in double-double, each figure rounded
+/// from its double-double value; nothing where one of them has no such solution, or where the
+/// maximum-power point's terms cancel or the point is not on the curve between short and open
+/// circuit, or where a figure is beyond a double, which the binary128 figures handle (and report).
+std::optional<CellFigures> figuresInDoubleDouble(const SingleDiode& diode,
+                                                 const CellParameters& cell) {
+  const DiodeTerms& t = diode.terms();
+  if (!diode.hasDoubleDoubleJunction() || !(t.IL > 0)) return std::nullopt;
+  SingleDiode::NearJunction atShortCircuit, atOpenCircuit;
+  const std::optional<Double2> Isc = diode.shortCircuitCurrent2(atShortCircuit);
+  if (!Isc) return std::nullopt;
+  const std::optional<Double2> Voc = diode.openCircuitVoltage2(atOpenCircuit);
+  if (!Voc) return std::nullopt;
+  const std::optional<MaximumPower2> maximum =
+      maximumPowerInDoubleDouble(diode, multiply(*Isc, -t.Rs).hi, Voc->hi);
+  if (!maximum) return std::nullopt;
+  const Double2 Imax = maximum->at.current;
+  const double terms = t.IL + std::fabs(maximum->at.diode.hi) + std::fabs(maximum->at.line.hi);
+  if (!(terms < 1e13 * -Imax.hi)) return std::nullopt;
+  const Double2 Vmax = add(maximum->Vd, multiply(Imax, t.Rs));
+  const Double2 Pmax = negated(multiply(Vmax, Imax));
+  if (!(Vmax.hi > 0 && Vmax.hi < Voc->hi && Imax.hi < 0 && Imax.hi > Isc->hi)) {
+    return std::nullopt;
+  }
+  const Double2 inputPower = twoProduct(inputPowerDensity, cell.S);
+  if (!(std::fabs(inputPower.hi) > 1e-290)) return std::nullopt;  // the product exact
+  const Double2 one{1, 0};
+  // A double-double's high part is its value rounded to double.
+  bool finite = true;
+  const auto rounded = [&](Double2 value) {
+    finite = finite && std::isfinite(value.hi);
+    return value.hi;
+  };
+  CellFigures figures;
+  figures.Isc = rounded(*Isc);
+  figures.Rsc = rounded(add(divide(one, atShortCircuit.conductance), t.Rs));
+  figures.Voc = rounded(*Voc);
+  figures.Roc = rounded(add(divide(one, atOpenCircuit.conductance), t.Rs));
+  figures.Vmax = rounded(Vmax);
+  figures.Imax = rounded(Imax);
+  figures.Pmax = rounded(Pmax);
+  figures.FF = rounded(divide(Pmax, multiply(negated(*Isc), *Voc)));
+  figures.Eta = rounded(divide(Pmax, inputPower));
+  if (!finite) return std::nullopt;
+  return figures;
+}
+
 }  // namespace
 
 CellFigures exactFigures(const CellParameters& cell) {
   const SingleDiode diode(cell);
+  if (std::optional<CellFigures> figures = figuresInDoubleDouble(diode, cell)) return *figures;
   CellFigures figures;
   if (!(diode.IL() > 0)) {
     const Quad Isc = diode.currentQ(0);

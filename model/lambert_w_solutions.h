@@ -10,8 +10,9 @@
 /// Rsh·IL), and each of them finite wherever the true solution is.
 namespace model {
 
-/// W0(exp(L)) for any finite L, without forming exp(L) where it is no double: W0's series below
-/// exp(L) = 1e-3, boost::math::lambert_w0 up to L = 700, Newton's method on w + ln w = L beyond.
+/// W0(exp(L)) for any finite L, without forming exp(L) where it is no double, nor where
+/// exp(L) ≥ 18: W0's series below exp(L) = 0.05, boost::math::lambert_w0 up to 18, Boost's
+/// rational forms in ln z taken at L up to L = 700, Newton's method on w + ln w = L beyond.
 /// Within a few ulps.
 ///   lambertW0OfExp(1) -> 1.0 (W(e) = 1)    lambertW0OfExp(1000) -> 993.1 (about L − ln L)
 double lambertW0OfExp(double logArgument);

@@ -5,38 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "double_double.h"
+
 namespace model {
 namespace {
-
-/// A double-double: the value hi + lo with |lo| ≤ ulp(hi)/2.
-struct Double2 {
-  double hi, lo;
-};
-
-/// a + b exactly, as a rounded sum and its error (Knuth's two-sum).
-Double2 twoSum(double a, double b) {
-  const double s = a + b, bb = s - a;
-  return {s, (a - (s - bb)) + (b - bb)};
-}
-
-/// a + b exactly where |a| ≥ |b| (Dekker's fast two-sum).
-Double2 fastTwoSum(double a, double b) {
-  const double s = a + b;
-  return {s, b - (s - a)};
-}
-
-Double2 add(Double2 a, Double2 b) {
-  Double2 s = twoSum(a.hi, b.hi);
-  const Double2 t = twoSum(a.lo, b.lo);
-  s = fastTwoSum(s.hi, s.lo + t.hi);
-  return fastTwoSum(s.hi, s.lo + t.lo);
-}
-
-Double2 multiply(Double2 a, Double2 b) {
-  const double product = a.hi * b.hi;
-  const double error = std::fma(a.hi, b.hi, -product) + (a.hi * b.lo + a.lo * b.hi);
-  return fastTwoSum(product, error);
-}
 
 /// 2^power for −1022 ≤ power ≤ 1023, from its bits: a multiplication by it is std::ldexp's
 /// result without the call.
@@ -47,13 +19,6 @@ Double2 scaled(Double2 a, int power) {
   const double scale = powerOfTwo(power);
   return {a.hi * scale, a.lo * scale};
 }
-
-Double2 fromQuad(Quad x) {
-  const double hi = static_cast<double>(x);
-  return {hi, static_cast<double>(x - Quad(hi))};
-}
-
-Quad toQuad(Double2 a) { return Quad(a.hi) + Quad(a.lo); }
 
 constexpr int taylorTerms = 11;
 constexpr int doublings = 8;
@@ -75,25 +40,11 @@ std::array<Double2, taylorTerms + 1> inverseFactorials() {
 constexpr double ln2High = 0x1.62e42fefa39efp-1, ln2Middle = 0x1.abc9e3b39803fp-56,
                  ln2Low = 0x1.7b57a079a1934p-111;
 
-}  // namespace
-
-QuadGrowth quadGrowth(Quad x) {
-  const Quad magnitude = x < 0 ? -x : x;
-  // Below 1e-280 a double-double's low part would be subnormal.
-  if (!(magnitude >= Quad(1e-280) && magnitude <= 700)) {
-    if (x >= -1) {
-      const Quad lessOne = expm1q(x);
-      return {lessOne + 1, lessOne};
-    }
-    const Quad exp = expq(x);
-    return {exp, exp - 1};
-  }
+/// expm1(r) for |r| ≤ 0.35 in double-double: e = expm1(r/2⁸) by its Taylor series, then the
+/// eight doublings.
+Double2 reducedGrowthLessOne(Double2 r) {
   static const std::array<Double2, taylorTerms + 1> c = inverseFactorials();
-  const double k = std::nearbyint(static_cast<double>(x) / ln2High);
-  // k·ln2High is exact in binary128 (53 + 11 bits), and so is each product below its rounding.
-  const Quad r =
-      ((x - Quad(k) * Quad(ln2High)) - Quad(k) * Quad(ln2Middle)) - Quad(k) * Quad(ln2Low);
-  const Double2 y = scaled(fromQuad(r), -doublings);  // |y| ≤ 0.35/256
+  const Double2 y = scaled(r, -doublings);  // |y| ≤ 0.35/256
   // expm1(y) = y + y²·(1/2! + y·(1/3! + … + y/11!))
   // cppcheck takes c for taylorTerms long, not taylorTerms + 1: its last entry is c[taylorTerms].
   // cppcheck-suppress containerOutOfBounds
@@ -101,11 +52,54 @@ QuadGrowth quadGrowth(Quad x) {
   for (int j = taylorTerms - 1; j >= 2; --j) series = add(c[std::size_t(j)], multiply(y, series));
   Double2 e = add(y, multiply(multiply(y, y), series));
   for (int step = 0; step < doublings; ++step) e = multiply(e, add(e, {2, 0}));
+  return e;
+}
+
+/// The libquadmath values, for arguments beyond the double-double path.
+QuadGrowth libquadmathGrowth(Quad x) {
+  if (x >= -1) {
+    const Quad lessOne = expm1q(x);
+    return {lessOne + 1, lessOne};
+  }
+  const Quad exp = expq(x);
+  return {exp, exp - 1};
+}
+
+}  // namespace
+
+QuadGrowth quadGrowth(Quad x) {
+  const Quad magnitude = x < 0 ? -x : x;
+  // Below 1e-280 a double-double's low part would be subnormal.
+  if (!(magnitude >= Quad(1e-280) && magnitude <= 700)) return libquadmathGrowth(x);
+  const double k = std::nearbyint(static_cast<double>(x) / ln2High);
+  // k·ln2High is exact in binary128 (53 + 11 bits), and so is each product below its rounding.
+  const Quad r =
+      ((x - Quad(k) * Quad(ln2High)) - Quad(k) * Quad(ln2Middle)) - Quad(k) * Quad(ln2Low);
+  const Double2 e = reducedGrowthLessOne(fromQuad(r));
   const int power = int(k);
   // 2ᵏ scales in binary128, where a double-double's low part near exp(−700) would be subnormal.
   const Quad exp = toQuad(add({1, 0}, e)) * Quad(powerOfTwo(power));
   const Double2 lessOne = add(scaled(e, power), twoSum(powerOfTwo(power), -1));
   return {exp, toQuad(lessOne)};
+}
+
+DoubleDoubleGrowth doubleDoubleGrowth(Double2 x) {
+  const double magnitude = std::fabs(x.hi);
+  if (!(magnitude >= 1e-280 && magnitude <= 600)) {
+    const QuadGrowth growth = libquadmathGrowth(toQuad(x));
+    return {fromQuad(growth.exp), fromQuad(growth.lessOne)};
+  }
+  const double k = std::nearbyint(x.hi / ln2High);
+  // x − k·ln 2 in double-double: x.hi − k·ln2High is exact (the two lie within a factor 2 of
+  // each other where k ≠ 0), the tail's terms are summed as double-doubles.
+  const Double2 high = twoProduct(k, ln2High), middle = twoProduct(k, ln2Middle);
+  Double2 tail = twoSum(x.lo, -high.lo);
+  tail = add(tail, negated(middle));
+  tail = add(tail, -k * ln2Low);
+  const Double2 r = add(Double2{x.hi - high.hi, 0}, tail);
+  const Double2 e = reducedGrowthLessOne(r);
+  const int power = int(k);
+  return {scaled(add({1, 0}, e), power), add(scaled(e, power), twoSum(powerOfTwo(power), -1))};
 }
 
 }  // namespace model

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "double_double.h"
 #include "quad.h"
 
 namespace model {
@@ -26,5 +27,16 @@ struct QuadGrowth {
 ///   quadGrowth(1e-30)  -> {1, 1e-30}    (exp − 1 keeps its relative accuracy near 0)
 ///   quadGrowth(800)    -> {exp(800), exp(800) − 1} by libquadmath
 QuadGrowth quadGrowth(Quad x);
+
+/// exp(x) and exp(x) − 1 of one double-double argument.
+struct DoubleDoubleGrowth {
+  Double2 exp, lessOne;
+};
+
+/// quadGrowth for a double-double x, in double-double throughout (the reduction
+/// x − k·ln 2 too), each to a relative error of about 1e-31 for 1e-280 ≤ |x| ≤ 600; elsewhere
+/// libquadmath's values rounded to double-doubles (whose low part may then be subnormal).
+///   doubleDoubleGrowth({1, 0}) -> {e, e − 1} to 106 bits
+DoubleDoubleGrowth doubleDoubleGrowth(Double2 x);
 
 }  // namespace model

@@ -41,6 +41,20 @@ SingleDiode::SingleDiode(const CellParameters& cell) {
   inverseRsh_ = 1 / Rsh_;
   inverseRs_ = cell.Rs > 0 ? 1 / Rs_ : Quad(0);
   seriesShare_ = 1 / (1 + Rs_ / Rsh_);
+  // IL and Io as double-doubles are exact where their products' errors are normal doubles.
+  const auto exactProduct = [](double a, double b) {
+    return a == 0 || b == 0 || (std::isfinite(a * b) && std::fabs(a * b) > 1e-290);
+  };
+  doubleDouble_ = cell.Rs > 0 && terms_.Io > 0 && exactProduct(cell.Jph, cell.S) &&
+                  exactProduct(cell.Jo, cell.S) && std::isnormal(terms_.a) &&
+                  std::isnormal(1 / terms_.a);
+  if (doubleDouble_) {
+    IL2_ = twoProduct(cell.Jph, cell.S);
+    Io2_ = twoProduct(cell.Jo, cell.S);
+    inverseA2_ = fromQuad(1 / a_);
+    inverseRsh2_ = fromQuad(inverseRsh_);
+    inverseRs2_ = fromQuad(inverseRs_);
+  }
 }
 
 // Without a diode (Io = 0) the exponential is left out: it may overflow even binary128.
@@ -80,6 +94,38 @@ SingleDiode::Junction SingleDiode::shiftedJunction(const Junction& at, Quad from
   const Quad line = to / Rsh_;
   const Quad diode = at.diode + rise, grown = at.growth + rise;
   return {diode - IL_ + line, grown / a_ + inverseRsh_, diode, line, grown};
+}
+
+namespace {
+
+/// The junction's shares from the diode's, the line's and Io·exp(Vd/a), in double-double.
+SingleDiode::NearJunction junctionOf(Double2 diode, Double2 line, Double2 grown, Double2 IL,
+                                     Double2 inverseA, Double2 inverseRsh) {
+  return {add(add(diode, negated(IL)), line), add(multiply(grown, inverseA), inverseRsh), diode,
+          line, grown};
+}
+
+}  // namespace
+
+SingleDiode::NearJunction SingleDiode::nearJunction2(Double2 Vd) const {
+  const DoubleDoubleGrowth growth = doubleDoubleGrowth(multiply(Vd, inverseA2_));
+  return junctionOf(multiply(Io2_, growth.lessOne), multiply(Vd, inverseRsh2_),
+                    multiply(Io2_, growth.exp), IL2_, inverseA2_, inverseRsh2_);
+}
+
+// As shiftedJunction, the series' factor 1 + t/2 + t²/6 as the exact sum of 1 and a double,
+// so that the rise keeps the growth's accuracy for any |t| ≤ 1e-8.
+SingleDiode::NearJunction SingleDiode::shiftedJunction2(const NearJunction& at, Double2 from,
+                                                        Double2 step) const {
+  const Double2 t = multiply(step, inverseA2_);
+  const Double2 rise = multiply(multiply(at.growth, t), twoSum(1, t.hi * (0.5 + t.hi * (1.0 / 6))));
+  return junctionOf(add(at.diode, rise), multiply(add(from, step), inverseRsh2_),
+                    add(at.growth, rise), IL2_, inverseA2_, inverseRsh2_);
+}
+
+SingleDiode::Junction SingleDiode::inBinary128(const NearJunction& at) {
+  return {toQuad(at.current), toQuad(at.conductance), toQuad(at.diode), toQuad(at.line),
+          toQuad(at.growth)};
 }
 
 bool SingleDiode::canShift(Quad from, Quad to) const {
@@ -124,7 +170,44 @@ bool SingleDiode::startMayBeFar(double start, Quad V) const {
 
 Quad SingleDiode::currentQ(Quad V) const { return solveCurrent(V, false, nullptr); }
 
-Quad SingleDiode::shortCircuitCurrentQ(Junction& at) const { return solveCurrent(0, true, &at); }
+Quad SingleDiode::shortCircuitCurrentQ(Junction& at) const {
+  NearJunction near;
+  if (const std::optional<Double2> I = shortCircuitCurrent2(near)) {
+    at = inBinary128(near);
+    return toQuad(*I);
+  }
+  return solveCurrent(0, true, &at);
+}
+
+// solveCurrent's first Newton step at V = 0, G = Vd + Rs·I(Vd), in double-double; only the
+// error it leaves, against the same bound, in double.
+std::optional<Double2> SingleDiode::shortCircuitCurrent2(NearJunction& atSolution) const {
+  if (!doubleDouble_) return std::nullopt;
+  const double start = lambertCurrent(terms_, 0);
+  if (!std::isfinite(start)) return std::nullopt;  // startMayBeFar at V = 0 with a normal Io
+  const double Rs = terms_.Rs;
+  const Double2 Vd = twoProduct(-Rs, start);
+  const NearJunction at = nearJunction2(Vd);
+  const Double2 slope = add(multiply(at.conductance, Rs), 1);
+  const Double2 step = negated(divide(add(Vd, multiply(at.current, Rs)), slope));
+  const double g = at.conductance.hi;
+  const bool seriesDominated = Rs * g > 1;
+  const Double2 I = seriesDominated ? multiply(negated(add(Vd, step)), inverseRs2_)
+                                    : add(at.current, multiply(at.conductance, step));
+  // sensitivity·Rs·(g − 1/Rsh)·δ² ≤ (1e-19·|I| + floor)·a·G', as in solveCurrent
+  const double floor =
+      roundingFloor * (seriesDominated
+                           ? std::fabs(I.hi)
+                           : std::fabs(terms_.IL) + std::fabs(at.diode.hi) + std::fabs(at.line.hi));
+  const double sensitivity = seriesDominated ? 1 / Rs : g;
+  const double error = sensitivity * Rs * (g - 1 / terms_.Rsh) * step.hi * step.hi;
+  if (!std::isfinite(I.hi) || !(std::fabs(step.hi) <= 1e-8 * terms_.a) ||
+      error > (convergedStep * std::fabs(I.hi) + floor) * terms_.a * slope.hi) {
+    return std::nullopt;
+  }
+  atSolution = shiftedJunction2(at, Vd, step);
+  return I;
+}
 
 Quad SingleDiode::solveCurrent(Quad V, bool near, Junction* atSolution) const {
   // The result with the junction at Vd, where asked.
@@ -190,7 +273,37 @@ Quad SingleDiode::solveCurrent(Quad V, bool near, Junction* atSolution) const {
 // [min(0, Rsh·(IL + I)), Rsh·(IL + I + Io)]; then V = Vd + Rs·I.
 Quad SingleDiode::voltageQ(Quad I) const { return solveVoltage(I, false, nullptr); }
 
-Quad SingleDiode::openCircuitVoltageQ(Junction& at) const { return solveVoltage(0, true, &at); }
+Quad SingleDiode::openCircuitVoltageQ(Junction& at) const {
+  NearJunction near;
+  if (const std::optional<Double2> V = openCircuitVoltage2(near)) {
+    at = inBinary128(near);
+    return toQuad(*V);
+  }
+  return solveVoltage(0, true, &at);
+}
+
+// solveVoltage's first Newton step at I = 0, H = Io·(exp(Vd/a) − 1) + Vd/Rsh − IL, H' = g, in
+// double-double as shortCircuitCurrent2's; V = Vd.
+std::optional<Double2> SingleDiode::openCircuitVoltage2(NearJunction& atSolution) const {
+  if (!doubleDouble_ || !(terms_.IL > 0)) return std::nullopt;
+  const double start = lambertVoltage(terms_, 0);
+  // startMayBeFar with a normal Io
+  if (!std::isfinite(start) || std::fabs(start) * 1e-13 > terms_.a) return std::nullopt;
+  const Double2 Vd{start, 0};
+  const NearJunction at = nearJunction2(Vd);
+  const Double2 step = negated(divide(add(add(at.diode, at.line), negated(IL2_)), at.conductance));
+  const Double2 next = add(Vd, step);
+  // (g − 1/Rsh)·δ² ≤ (1e-19·|V| + 1e-32·|Vd|)·a·g + 1e-32·|IL|·a, as in solveVoltage
+  const double g = at.conductance.hi;
+  const double error = (g - 1 / terms_.Rsh) * step.hi * step.hi;
+  const double allowed = (convergedStep + roundingFloor) * std::fabs(next.hi) * terms_.a * g +
+                         roundingFloor * std::fabs(terms_.IL) * terms_.a;
+  if (!std::isfinite(next.hi) || !(std::fabs(step.hi) <= 1e-8 * terms_.a) || error > allowed) {
+    return std::nullopt;
+  }
+  atSolution = shiftedJunction2(at, Vd, step);
+  return next;
+}
 
 Quad SingleDiode::solveVoltage(Quad I, bool near, Junction* atSolution) const {
   const Quad target = IL_ + I;

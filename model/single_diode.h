@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "cell.h"
+#include "double_double.h"
 #include "lambert_w_solutions.h"
 #include "quad.h"
 
@@ -66,9 +69,34 @@ class SingleDiode {
   /// relative error ε ≈ 1e-31 is enough for both: their junction voltages are ≥ 0, where
   /// the diode's share, and so the evaluation's error, is at most ε·Io·exp(Vd/a) = ε·a·(g − 1/Rsh),
   /// which moves the root by at most ε·min(a, e·Vd) and I(0) = −Vd/Rs by a few ε relative; at V(0)
-  /// the root is the voltage itself.
+  /// the root is the voltage itself. Where hasDoubleDoubleJunction() and the step from the W
+  /// start leaves an error within the same bound, that one step is taken in double-double
+  /// (nearJunction2, ε ≈ 1e-30 with the argument's rounding), else the solution in binary128.
   Quad shortCircuitCurrentQ(Junction& at) const;
   Quad openCircuitVoltageQ(Junction& at) const;
+
+  /// The junction as nearJunction gives it, in double-double arithmetic throughout, each share
+  /// to about 1e-30 of the terms it sums: for the figures' one Newton step, several times
+  /// cheaper again.
+  struct NearJunction {
+    Double2 current, conductance, diode, line, growth;
+  };
+  /// Whether nearJunction2 and shiftedJunction2 hold: Rs > 0 and Io > 0, with IL and Io exact
+  /// as double-doubles (their product's rounding no subnormal).
+  bool hasDoubleDoubleJunction() const { return doubleDouble_; }
+  NearJunction nearJunction2(Double2 Vd) const;
+  /// shiftedJunction for a move of `step` (|step| ≤ 1e-8·a) from `from`.
+  NearJunction shiftedJunction2(const NearJunction& at, Double2 from, Double2 step) const;
+  /// 1/a as a double-double, where hasDoubleDoubleJunction().
+  Double2 inverseA2() const { return inverseA2_; }
+  /// The junction in binary128, to its rounding.
+  static Junction inBinary128(const NearJunction& at);
+  /// I(0) and V(0) by one Newton step in double-double from the start in double, and the
+  /// junction at the solution in `at`, as shortCircuitCurrentQ and openCircuitVoltageQ take
+  /// them; nothing where the cell has no double-double junction, the start may be far or the
+  /// step leaves too large an error (they then solve in binary128).
+  std::optional<Double2> shortCircuitCurrent2(NearJunction& at) const;
+  std::optional<Double2> openCircuitVoltage2(NearJunction& at) const;
 
   const DiodeTerms& terms() const { return terms_; }
   Quad IL() const { return IL_; }
@@ -90,6 +118,8 @@ class SingleDiode {
   DiodeTerms terms_;  // in double, for the starting points
   Quad IL_, Io_, a_, Rs_, Rsh_;
   Quad inverseRsh_, inverseRs_, seriesShare_;  ///< 1/Rsh, 1/Rs (0 without Rs), 1/(1 + Rs/Rsh)
+  bool doubleDouble_ = false;                  ///< hasDoubleDoubleJunction()
+  Double2 IL2_{}, Io2_{}, inverseA2_{}, inverseRsh2_{}, inverseRs2_{};  ///< as double-doubles
 };
 
 /// Rounds to double; throws ModelError with `what` when the value is beyond a double.

@@ -66,6 +66,40 @@ TEST(ShiftedJunction, IsTheJunctionWhereItMovedTo) {
   EXPECT_FALSE(diode.canShift(0, 2e-8 * diode.a()));
 }
 
+// The junction in double-double, evaluated and shifted, is the binary128 one to about 1e-30 of
+// its terms (the argument Vd/a rounds to 1e-32 of itself), where the cell has it.
+TEST(DoubleDoubleJunction, IsTheBinary128Junction) {
+  for (const Cell& cell : cells) {
+    const SingleDiode diode(cell.parameters);
+    if (!diode.hasDoubleDoubleJunction()) continue;
+    for (const double x : {-12.0, 1e-9, 4e-8, 15.0, 27.0, 300.0}) {
+      for (const double share : {0.99e-8, -0.99e-8, 3e-17}) {
+        const model::Double2 Vd = model::fromQuad(Quad(x) * diode.a()),
+                             step = model::fromQuad(Quad(share) * diode.a());
+        const SingleDiode::NearJunction at = diode.nearJunction2(Vd);
+        const Quad from = model::toQuad(Vd), to = from + model::toQuad(step);
+        const auto agree = [&](const SingleDiode::NearJunction& got, Quad Vd, const char* what) {
+          const SingleDiode::Junction there = diode.junction(Vd);
+          const Quad terms = diode.IL() + fabsq(there.diode) + fabsq(there.line) + there.growth;
+          const double tolerance = 1e-31 * (10 + std::fabs(x));
+          const SingleDiode::Junction q = SingleDiode::inBinary128(got);
+          std::ostringstream where;
+          where << cell.name << ": " << what << " at Vd = " << x << "·a, moved by " << share;
+          EXPECT_LE(relative(q.current, there.current, terms), tolerance) << where.str();
+          EXPECT_LE(relative(q.diode, there.diode, terms), tolerance) << where.str();
+          EXPECT_LE(relative(q.line, there.line, terms), tolerance) << where.str();
+          EXPECT_LE(relative(q.conductance, there.conductance, there.conductance), tolerance)
+              << where.str();
+          EXPECT_LE(relative(q.growth, there.growth, there.growth + diode.Io()), tolerance)
+              << where.str();
+        };
+        agree(at, from, "evaluated");
+        agree(diode.shiftedJunction2(at, Vd, step), to, "shifted");
+      }
+    }
+  }
+}
+
 // I(0) and V(0) with the double-double exponential are binary128's to far below a double's
 // ulp, and the junction each gives is the one at its solution.
 TEST(FigureSolutions, ShortAndOpenCircuitMatchTheBinary128Solutions) {

@@ -38,6 +38,25 @@ TEST(LambertW, OfExpWithinAnUlpOrTwoAcrossTheSeriesSwitch) {
   EXPECT_LT(worstRest, 2);
 }
 
+// Where exp(L) ≥ 18, Boost's rational forms in ln z taken at L itself: within Boost's own
+// worst case on each of their spans, up to where Newton's method takes over.
+TEST(LambertW, OfExpFromItsLogarithmOnEachSpan) {
+  const double spans[][2] = {{std::log(18.0), 9.2}, {9.2, 32}, {32, 100}, {100, 700}};
+  std::mt19937_64 random(18);
+  for (const auto& span : spans) {
+    std::uniform_real_distribution<double> logArgument(span[0], span[1]);
+    double worst = 0;
+    for (int k = 0; k < 20000; ++k) {
+      const double L = logArgument(random);
+      const Quad reference = referenceW(L);
+      const double ulp = std::ldexp(1.0, std::ilogb(static_cast<double>(reference)) - 52);
+      worst = std::max(
+          worst, static_cast<double>(fabsq(Quad(model::lambertW0OfExp(L)) - reference)) / ulp);
+    }
+    EXPECT_LT(worst, 1.5) << span[0] << " ≤ L < " << span[1];
+  }
+}
+
 // The passes over many points give each point's current exactly as one point at a time does,
 // for the W form and for the forms without it (no series resistance, no diode), and where θ
 // is beyond a double.

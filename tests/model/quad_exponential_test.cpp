@@ -43,6 +43,28 @@ TEST(QuadGrowth, MatchesLibquadmathAcrossTheRange) {
   }
 }
 
+// The double-double argument's path, its reduction in double-double too, to the same bound
+// against libquadmath at the same argument, up to its limit of 600 (beyond, exp(−700)'s low
+// part would be subnormal).
+TEST(DoubleDoubleGrowth, MatchesLibquadmathAcrossTheRange) {
+  std::mt19937_64 random(106);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  for (const double scale : {1e-6, 0.4, 40.0, 600.0}) {
+    double worstExp = 0, worstLessOne = 0;
+    for (int k = 0; k < 20000; ++k) {
+      const model::Double2 x = {scale * unit(random), scale * 1e-17 * unit(random)};
+      const model::DoubleDoubleGrowth growth = model::doubleDoubleGrowth(x);
+      const Quad exact = model::toQuad(x);
+      worstExp = std::max(worstExp, relative(model::toQuad(growth.exp), expq(exact)));
+      worstLessOne = std::max(worstLessOne, relative(model::toQuad(growth.lessOne), expm1q(exact)));
+    }
+    EXPECT_LT(worstExp, 1e-30) << scale;
+    EXPECT_LT(worstLessOne, 1e-30) << scale;
+  }
+  EXPECT_EQ(model::doubleDoubleGrowth({0, 0}).lessOne.hi, 0);
+  EXPECT_EQ(model::doubleDoubleGrowth({0, 0}).exp.hi, 1);
+}
+
 TEST(QuadGrowth, EdgeArguments) {
   const double arguments[] = {
       0,    1e-300, -1e-300, 0.34657359027997264, -0.5, -1, 1, 699.9, -699.9, 700,
