@@ -43,8 +43,10 @@ double lambertW0(double z) {
 }
 
 /// Where z = exp(L) ≥ 18, W0 is Boost's rational form in ln z (lambert_w_positive_rational_double
-/// in boost/math/special_functions/lambert_w.hpp, its coefficients copied under the Boost
-/// Software License 1.0), W0 = ln z + Y + P(ln z)/Q(ln z) on four spans of ln z, each within
+/// in boost/math/special_functions/lambert_w.hpp, its coefficients copied from there: Copyright
+/// John Maddock 2017, Paul A. Bristow 2016, 2017, 2018, Nicholas Thompson 2018; distributed under
+/// the Boost Software License, Version 1.0, https://www.boost.org/LICENSE_1_0.txt), W0 = ln z +
+/// Y + P(ln z)/Q(ln z) on four spans of ln z, each within
 /// 7e-18 in its interpolated form. Boost takes ln z as log(z); from L, it is L itself, and
 /// neither exp(L) nor its logarithm lies on the point's chain of operations.
 constexpr double smallestLogForm = 2.8903717578961645;  // ln 18
