@@ -19,7 +19,8 @@
 //   all fits  the coverage over all the fits, an undetermined parameter's interval taken as
 //             unbounded (it holds the truth): with ± and coverage together, without hiding a
 //             shortfall of the fits that do give one
-// Run: build/bench/solariv_correlated_noise_study [sets (4)] [ρ …]  (e.g. 20 0 0.98)
+// Run: build/bench/solariv_correlated_noise_study [sets (4)] [ρ …] [estimator …]  (e.g. 20 0 0.98,
+// or 60 0.98 region for that estimator alone; all three by default)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -105,15 +106,14 @@ struct Tally {
   }
 };
 
-void study(const Cell& cell, double rho, int sets) {
+void study(const Cell& cell, double rho, int sets, const std::vector<fit::Estimator>& estimators) {
   const model::CellParameters& truth = cell.parameters;
   std::mt19937_64 random(20261216);
   std::vector<std::vector<fit::MeasuredCurve>> curves(static_cast<std::size_t>(sets));
   for (auto& set : curves) {
     for (int k = 0; k < curvesPerSet; ++k) set.push_back(wanderingCurve(truth, rho, random));
   }
-  for (fit::Estimator estimator :
-       {fit::Estimator::leastSquares, fit::Estimator::whitened, fit::Estimator::region}) {
+  for (fit::Estimator estimator : estimators) {
     fit::FitOptions options;
     options.estimator = estimator;
     Tally single, joint;
@@ -134,8 +134,18 @@ void study(const Cell& cell, double rho, int sets) {
 int main(int argc, char** argv) {
   const int sets = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
   std::vector<double> rhos;
-  for (int a = 2; a < argc; ++a) rhos.push_back(std::atof(argv[a]));
+  std::vector<fit::Estimator> estimators;
+  for (int a = 2; a < argc; ++a) {
+    if (const auto estimator = fit::estimatorNamed(argv[a])) {
+      estimators.push_back(*estimator);
+    } else {
+      rhos.push_back(std::atof(argv[a]));
+    }
+  }
   if (rhos.empty()) rhos = {0, 0.95, 0.98, 0.99};
+  if (estimators.empty()) {
+    estimators = {fit::Estimator::leastSquares, fit::Estimator::whitened, fit::Estimator::region};
+  }
   const Cell cells[] = {
       {"default cell", {0.5, 0.01, 10, 50000, 1e-13, 1, 300}},
       {"60-cell module", {243.36, 0.0365, 0.3, 300, 2e-12, 61, 298.15}},
@@ -148,6 +158,6 @@ int main(int argc, char** argv) {
       "| ± only Rsh Jo | with ± %% | all fits %% | failed "
       "| joint: error | coverage %% | ± only | with ± %% | all fits %% | failed |\n");
   for (double rho : rhos) {
-    for (const Cell& cell : cells) study(cell, rho, sets);
+    for (const Cell& cell : cells) study(cell, rho, sets, estimators);
   }
 }

@@ -30,15 +30,19 @@ namespace fit {
 std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::vector<double>& I,
                                        double T);
 
-/// The region estimate with its covariance, by a parametric bootstrap: the noise model of the
-/// residuals at the estimate (correlatedNoise where they are correlated, else independentNoise,
-/// else independent of variance Σr²/(n − 5); correlated_noise.h) makes `replicates` curves of
-/// the estimated cell at the same voltages, seeded alike for the same points, and the
-/// covariance of their region estimates, plus b·bᵀ for the estimator's bias b under that noise
-/// (their mean less the estimate), is the estimate's: the spread shrinks with more curves, the
-/// bias does not. ln Io's ± then holds at least the image of n's interval's lower end through
-/// the open-circuit point, ln Io = ln(IL − Voc·Gsh) − Voc/(n·Vt): an n too high makes replicates
-/// whose ln Io spreads too little. Nothing where regionEstimate gives nothing.
+/// The region estimate corrected for its bias, with its covariance, by a parametric
+/// bootstrap: the noise model of the residuals at the estimate x̂ (correlatedNoise where they
+/// are correlated, else independentNoise, else independent of variance Σr²/(n − 5);
+/// correlated_noise.h) makes `replicates` curves of the estimated cell at the same voltages,
+/// seeded alike for the same points. Their region estimates' mean less x̂ is the estimator's
+/// bias b under that noise, which does not shrink with more curves as their spread σ does: the
+/// estimate is x̂ − b, and its covariance their covariance, each standard error times the factor
+/// a second level of the bootstrap calibrates (replicates made of first-level replicates: how
+/// the bias moves from one cell to the next), so that x̂ − b ± 1.96·σ holds the cell in 95 %.
+/// ln Io's ± then holds at least the image of n's interval's lower end through the open-circuit
+/// point, ln Io = ln(IL − Voc·Gsh) − Voc/(n·Vt): an n too high makes replicates whose ln Io
+/// spreads too little. Nothing where regionEstimate gives nothing; no covariance where too few
+/// replicates give an estimate.
 struct RegionFit {
   Unknowns x;
   UnknownsCovariance covariance;
