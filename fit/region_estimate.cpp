@@ -2,6 +2,7 @@
 
 #include <Eigen/Dense>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -216,6 +217,16 @@ class NoiseDraws {
   std::normal_distribution<double> unit_{0, 1};
 };
 
+/// A seed from the bits of the currents (FNV-1a over their words).
+std::uint64_t seedOf(const std::vector<double>& I) {
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (double current : I) {
+    hash ^= std::bit_cast<std::uint64_t>(current);
+    hash *= 0x100000001b3;
+  }
+  return hash;
+}
+
 /// The estimates' mean and, about it, their covariance (at least two estimates).
 struct Spread {
   Unknowns mean{};
@@ -268,23 +279,28 @@ std::vector<std::optional<Unknowns>> replicateEstimates(const std::vector<double
 /// each with `secondLevel` curves made of it, their noises common to all and to the estimate.
 constexpr std::size_t calibrating = 80, secondLevel = 12;
 
-/// Each unknown's factor on its spread σ̂_j for which the bias-corrected estimate x̂ − b̂ ±
-/// 1.96·factor·σ̂ holds the cell it was made of in 95 % (b̂ and σ̂ the first level's bias and
-/// spread at x̂). A replicate x* made of x̂ stands to x̂ as x̂ to the truth: with its own bias b*
-/// and spread σ*, t = (x* − b* − x̂)/σ* is distributed as the corrected estimate's error over
-/// its spread, and the factor is the half-width that holds a normal of t's mean and spread in
-/// 95 %, over 1.96. The bias at x̂ is not the one at the truth; the second level shows how it
-/// moves. b* and σ* are the first level's moved by what curves with common noises show between
-/// x* and x̂: b* = b̂ + (their mean at x* − x*) − (their mean at x̂ − x̂), σ*² = σ̂²·(their
-/// variance at x*)/(their variance at x̂). Differences and ratios over common noises are far
-/// less noisy than a few curves' own mean and spread: with 25 curves of its own a replicate's
-/// b* was off by a fifth of σ*, the same for all replicates, and shifted t's mean by up to 0.6.
-/// Nothing where fewer than 30 replicates get their b* and σ*.
-std::optional<Unknowns> calibratedFactors(const std::vector<double>& V, double T,
-                                          const std::vector<std::size_t>& order,
-                                          const Unknowns& estimate,
-                                          const std::vector<Unknowns>& firstLevel,
-                                          const Spread& first, NoiseDraws& draws) {
+/// What the second level finds of the bias-corrected estimate x̂ − b̂ (b̂ and σ̂ the first
+/// level's bias and spread at x̂), per unknown: how far it still sits from the cell, and how
+/// wide its errors are, both over σ̂.
+struct Calibration {
+  Unknowns shift, factor;
+};
+
+/// A replicate x* made of x̂ stands to x̂ as x̂ to the truth: with its own bias b* and spread σ*,
+/// t = (x* − b* − x̂)/σ* is distributed as the corrected estimate's error over its spread. The
+/// bias at x̂ is not the one at the truth (on the low-Rsh cell the replicates understate it),
+/// and t's mean shows how it moves: the shift. Its spread, widened by the mean's own sampling
+/// error (× √(1 + 1/N)), is the factor. b* and σ* are the first level's moved by what curves
+/// with common noises show between x* and x̂: b* = b̂ + (their mean at x* − x*) − (their mean
+/// at x̂ − x̂), σ*² = σ̂²·(their variance at x*)/(their variance at x̂). Differences and ratios
+/// over common noises are far less noisy than a few curves' own mean and spread: with 25
+/// curves of its own a replicate's b* was off by a fifth of σ*, the same for all replicates,
+/// and shifted t's mean by up to 0.6. Nothing where fewer than 30 replicates get b* and σ*.
+std::optional<Calibration> calibration(const std::vector<double>& V, double T,
+                                       const std::vector<std::size_t>& order,
+                                       const Unknowns& estimate,
+                                       const std::vector<Unknowns>& firstLevel, const Spread& first,
+                                       NoiseDraws& draws) {
   std::vector<std::vector<double>> noises(secondLevel);
   for (auto& e : noises) draws.draw(e);
   auto withCommonNoises = [&](const Unknowns& x) {
@@ -320,20 +336,13 @@ std::optional<Unknowns> calibratedFactors(const std::vector<double>& V, double T
     if (finite) t.push_back(ratio);
   }
   if (t.size() < 30) return std::nullopt;
-  // t's mean as a bias and its spread as a variance: allowForBias widens that variance to the
-  // 95 % half-width over 1.96.
   const Spread ratios = spreadOf(t);
-  UnknownsCovariance normal;
-  normal.estimated.fill(true);
+  Calibration out;
   for (std::size_t j = 0; j < kUnknowns; ++j) {
-    normal.matrix[j * kUnknowns + j] = ratios.covariance[j * kUnknowns + j];
+    out.shift[j] = ratios.mean[j];
+    out.factor[j] = std::sqrt(ratios.covariance[j * kUnknowns + j] * (1 + 1 / double(t.size())));
   }
-  allowForBias(normal, ratios.mean);
-  Unknowns factors;
-  for (std::size_t j = 0; j < kUnknowns; ++j) {
-    factors[j] = std::sqrt(normal.matrix[j * kUnknowns + j]);
-  }
-  return factors;
+  return out;
 }
 
 }  // namespace
@@ -365,8 +374,10 @@ std::optional<RegionFit> regionFit(const std::vector<double>& V, const std::vect
     for (double residual : r) squares += residual * residual;
     noise = NoiseModel{0, squares / double(n > 5 ? n - 5 : 1), 0, 0};
   }
-  // Replicates of the estimated cell with that noise, from one seed for the same points.
-  NoiseDraws draws(*noise, curveStarts, s, 0x5eed ^ n);
+  // Replicates of the estimated cell with that noise, seeded by the currents: the same curves
+  // give the same ±, and the calibration's own sampling error differs from curve to curve as
+  // the curves' noise does, rather than being one draw shared by every curve of as many points.
+  NoiseDraws draws(*noise, curveStarts, s, seedOf(I));
   std::vector<double> e;
   std::vector<Unknowns> estimates;
   for (const auto& x : replicateEstimates(
@@ -379,19 +390,23 @@ std::optional<RegionFit> regionFit(const std::vector<double>& V, const std::vect
   // Most replicates must give an estimate, or the spread of the rest says too little.
   if (estimates.size() < std::size_t(replicates) * 9 / 10) return fit;
   const Spread first = spreadOf(estimates);
-  const std::optional<Unknowns> factors =
-      calibratedFactors(V, T, order, fit.x, estimates, first, draws);
-  if (!factors) return fit;
+  const std::optional<Calibration> calibrated =
+      calibration(V, T, order, fit.x, estimates, first, draws);
+  if (!calibrated) return fit;
   // The estimator's bias under that noise, the replicates' mean less the cell they were made
   // of, does not shrink with more points as the spread does: the estimate is corrected for it
-  // (Rs and Gsh no lower than 0), and its ± is the spread calibrated by the second level.
-  for (std::size_t j = 0; j < kUnknowns; ++j) fit.x[j] -= first.mean[j] - fit.x[j];
+  // and for what the second level shows it still lacks (Rs and Gsh no lower than 0), and its
+  // ± is the spread times the second level's factor.
+  for (std::size_t j = 0; j < kUnknowns; ++j) {
+    fit.x[j] -= first.mean[j] - fit.x[j] +
+                calibrated->shift[j] * std::sqrt(first.covariance[j * kUnknowns + j]);
+  }
   fit.x[kRs] = std::max(fit.x[kRs], 0.0);
   fit.x[kGsh] = std::max(fit.x[kGsh], 0.0);
   fit.covariance.matrix = first.covariance;
   fit.covariance.estimated = all;
   fit.covariance.noise = noise;
-  widen(fit.covariance, *factors);
+  widen(fit.covariance, calibrated->factor);
   if (noise->rho > 0) widen(fit.covariance, noiseUncertaintyFactors(at, *noise));
   widenLogIoForN(fit, T);
   return fit;

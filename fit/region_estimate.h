@@ -35,10 +35,11 @@ std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::
 /// are correlated, else independentNoise, else independent of variance Σr²/(n − 5);
 /// correlated_noise.h) makes `replicates` curves of the estimated cell at the same voltages,
 /// seeded alike for the same points. Their region estimates' mean less x̂ is the estimator's
-/// bias b under that noise, which does not shrink with more curves as their spread σ does: the
-/// estimate is x̂ − b, and its covariance their covariance, each standard error times the factor
-/// a second level of the bootstrap calibrates (replicates made of first-level replicates: how
-/// the bias moves from one cell to the next), so that x̂ − b ± 1.96·σ holds the cell in 95 %.
+/// bias b under that noise, which does not shrink with more curves as their spread σ does. A
+/// second level of the bootstrap (replicates made of first-level replicates) shows how the bias
+/// moves from one cell to the next: the estimate is x̂ − b less what that level finds x̂ − b
+/// still lacks, and its covariance their covariance, each standard error times that level's
+/// width of the corrected estimate's errors over σ.
 /// ln Io's ± then holds at least the image of n's interval's lower end through the open-circuit
 /// point, ln Io = ln(IL − Voc·Gsh) − Voc/(n·Vt): an n too high makes replicates whose ln Io
 /// spreads too little. Nothing where regionEstimate gives nothing; no covariance where too few
