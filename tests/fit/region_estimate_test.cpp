@@ -131,7 +131,7 @@ TEST(RegionFit, ItsJoIntervalsOnALowShuntCellRarelyMiss) {
   // from them alone was smallest where it was most wrong: of single curves at ρ 0.98 about one
   // in thirteen (11 of these 150) got a ln Io ± within a decade that missed the truth. Held to the
   // image of n's interval, such curves mostly get no ± (undetermined) rather than a wrong one: 4 of
-  // 150 miss.
+  // 150 missed, 2 with the estimate corrected for its bias and the ± from the second level.
   const CellParameters truth{0.5, 0.01, 10, 150, 1e-13, 1, 300};
   const double logIo = std::log(truth.Jo * truth.S);
   constexpr int curves = 150;
