@@ -66,19 +66,18 @@ TEST(RegionEstimate, RefusesADarkCurve) {
 struct JointCase {
   const char* name;
   CellParameters cell;
-  std::uint64_t seed;
 };
 
 // Curves fitted together: the region estimate's spread shrinks with their number, its bias
 // (ln of a noisy diode current) does not. From the spread alone, the intervals of Rs, ln Io and
 // n of 12 joint fits of 30 default curves held the truth in 7, 3 and 3. With b·bᵀ added they
-// held it in all, but every error fell on the bias's side (12 of 12 for Rs, ln Io and n, and on
-// the low-Rsh cell for all five) and was about half the interval: intervals twice as wide as
+// held it in all, but the errors fell on the bias's side (11 or 12 of 12 for Rs, ln Io and n, and
+// 12 on the low-Rsh cell for all five) and was about half the interval: intervals twice as wide as
 // they should be. Corrected for its bias and calibrated by the second level, the errors fall on
 // both sides, about as wide as the ± says.
 const JointCase jointCases[] = {
-    {"defaultCell", {0.5, 0.01, 10, 50000, 1e-13, 1, 300}, 20261217},
-    {"lowRsh", {0.5, 0.01, 10, 150, 1e-13, 1, 300}, 20261217},
+    {"defaultCell", {0.5, 0.01, 10, 50000, 1e-13, 1, 300}},
+    {"lowRsh", {0.5, 0.01, 10, 150, 1e-13, 1, 300}},
 };
 
 class RegionJoint : public testing::TestWithParam<JointCase> {};
@@ -88,7 +87,7 @@ TEST_P(RegionJoint, ItsErrorsAreCentredAndAsWideAsItsIntervals) {
   const double truths[] = {truth.Jph * truth.S, truth.Rs, 1 / truth.Rsh,
                            std::log(truth.Jo * truth.S), truth.n};
   constexpr int fits = 12, curves = 30;
-  std::mt19937_64 random(GetParam().seed);
+  std::mt19937_64 random(20261217);
   int covered[fit::kUnknowns] = {}, above[fit::kUnknowns] = {};
   double squares[fit::kUnknowns] = {};
   for (int f = 0; f < fits; ++f) {
