@@ -2,6 +2,7 @@
 
 #include <Eigen/Dense>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -93,15 +94,20 @@ void widenLogIoForN(RegionFit& fit, double T) {
   widen(fit.covariance, factors);
 }
 
-}  // namespace
-
-std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::vector<double>& I,
-                                       double T) {
-  const std::size_t count = V.size();
-  if (count < 6) return std::nullopt;
-  std::vector<std::size_t> order(count);
+/// The points' indices by rising voltage.
+std::vector<std::size_t> voltageOrder(const std::vector<double>& V) {
+  std::vector<std::size_t> order(V.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return V[a] < V[b]; });
+  return order;
+}
+
+/// regionEstimate with the points' order by voltage given: the bootstrap's replicates share
+/// the voltages, and sorting them was a quarter of each estimate's cost.
+std::optional<Unknowns> estimateInOrder(const std::vector<double>& V, const std::vector<double>& I,
+                                        double T, const std::vector<std::size_t>& order) {
+  const std::size_t count = V.size();
+  if (count < 6) return std::nullopt;
   // Voc, roughly: the first crossing of I = 0 from below.
   double Voc = 0;
   std::size_t crossing = 0;
@@ -179,10 +185,178 @@ std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::
   return x;
 }
 
+/// The bootstrap's noise curves: the residuals' noise model, its wander AR(1) restarting at
+/// each curve's first point, its independent part at each point's sensitivity.
+class NoiseDraws {
+ public:
+  NoiseDraws(const NoiseModel& noise, const std::vector<std::size_t>& curveStarts,
+             const std::vector<double>& s, std::uint64_t seed)
+      : noise_(noise), curveStarts_(curveStarts), random_(seed) {
+    white_.reserve(s.size());
+    for (double sk : s) white_.push_back(std::sqrt(noise.whiteVariance(sk)));
+  }
+
+  /// One noise curve, as many points as sensitivities.
+  void draw(std::vector<double>& out) {
+    const double sigma = std::sqrt(noise_.variance),
+                 innovation = std::sqrt(1 - noise_.rho * noise_.rho);
+    out.resize(white_.size());
+    double wander = 0;
+    for (std::size_t k = 0; k < white_.size(); ++k) {
+      const bool start = k == 0 || std::binary_search(curveStarts_.begin(), curveStarts_.end(), k);
+      wander = start ? unit_(random_) : noise_.rho * wander + innovation * unit_(random_);
+      out[k] = sigma * wander + white_[k] * unit_(random_);
+    }
+  }
+
+ private:
+  NoiseModel noise_;
+  const std::vector<std::size_t>& curveStarts_;
+  std::vector<double> white_;
+  std::mt19937_64 random_;
+  std::normal_distribution<double> unit_{0, 1};
+};
+
+/// A seed from the bits of the currents (FNV-1a over their words).
+std::uint64_t seedOf(const std::vector<double>& I) {
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (double current : I) {
+    hash ^= std::bit_cast<std::uint64_t>(current);
+    hash *= 0x100000001b3;
+  }
+  return hash;
+}
+
+/// The estimates' mean and, about it, their covariance (at least two estimates).
+struct Spread {
+  Unknowns mean{};
+  UnknownsMatrix covariance{};
+};
+Spread spreadOf(const std::vector<Unknowns>& estimates) {
+  Spread out;
+  const double count = double(estimates.size());
+  for (const Unknowns& x : estimates) {
+    for (int j = 0; j < kUnknowns; ++j) out.mean[j] += x[j] / count;
+  }
+  for (const Unknowns& x : estimates) {
+    for (int i = 0; i < kUnknowns; ++i) {
+      for (int j = 0; j < kUnknowns; ++j) {
+        out.covariance[i * kUnknowns + j] +=
+            (x[i] - out.mean[i]) * (x[j] - out.mean[j]) / (count - 1);
+      }
+    }
+  }
+  return out;
+}
+
+/// The model's currents of the cell x at the voltages V; nothing where they fail.
+std::optional<std::vector<double>> modelCurrents(const std::vector<double>& V, double T,
+                                                 const Unknowns& x) {
+  std::vector<double> model(V.size());
+  const std::vector<double> zeros(V.size(), 0);
+  if (!CurrentResiduals(V, zeros, T).evaluate(x.data(), model.data(), nullptr)) return {};
+  return model;
+}
+
+/// The region estimates of `count` curves of model currents `model` at the voltages V (in
+/// `order`), curve b with the noise noise(b): nothing for a curve that gives none.
+template <class Noise>
+std::vector<std::optional<Unknowns>> replicateEstimates(const std::vector<double>& V, double T,
+                                                        const std::vector<std::size_t>& order,
+                                                        const std::vector<double>& model,
+                                                        std::size_t count, Noise&& noise) {
+  std::vector<std::optional<Unknowns>> estimates;
+  std::vector<double> replica(V.size());
+  for (std::size_t b = 0; b < count; ++b) {
+    const std::vector<double>& e = noise(b);
+    for (std::size_t k = 0; k < V.size(); ++k) replica[k] = model[k] + e[k];
+    estimates.push_back(estimateInOrder(V, replica, T, order));
+  }
+  return estimates;
+}
+
+/// The second level of the bootstrap: the first `calibrating` replicates of the first level,
+/// each with `secondLevel` curves made of it, their noises common to all and to the estimate.
+constexpr std::size_t calibrating = 80, secondLevel = 12;
+
+/// What the second level finds of the bias-corrected estimate x̂ − b̂ (b̂ and σ̂ the first
+/// level's bias and spread at x̂), per unknown: how far it still sits from the cell, and how
+/// wide its errors are, both over σ̂.
+struct Calibration {
+  Unknowns shift, factor;
+};
+
+/// A replicate x* made of x̂ stands to x̂ as x̂ to the truth: with its own bias b* and spread σ*,
+/// t = (x* − b* − x̂)/σ* is distributed as the corrected estimate's error over its spread. The
+/// bias at x̂ is not the one at the truth (on the low-Rsh cell the replicates understate it),
+/// and t's mean shows how it moves: the shift. Its spread, widened by the mean's own sampling
+/// error (× √(1 + 1/N)), is the factor. b* and σ* are the first level's moved by what curves
+/// with common noises show between x* and x̂: b* = b̂ + (their mean at x* − x*) − (their mean
+/// at x̂ − x̂), σ*² = σ̂²·(their variance at x*)/(their variance at x̂). Differences and ratios
+/// over common noises are far less noisy than a few curves' own mean and spread: with 25
+/// curves of its own a replicate's b* was off by a fifth of σ*, the same for all replicates,
+/// and shifted t's mean by up to 0.6. Nothing where fewer than 30 replicates get b* and σ*.
+std::optional<Calibration> calibration(const std::vector<double>& V, double T,
+                                       const std::vector<std::size_t>& order,
+                                       const Unknowns& estimate,
+                                       const std::vector<Unknowns>& firstLevel, const Spread& first,
+                                       NoiseDraws& draws) {
+  std::vector<std::vector<double>> noises(secondLevel);
+  for (auto& e : noises) draws.draw(e);
+  auto withCommonNoises = [&](const Unknowns& x) {
+    const auto model = modelCurrents(V, T, x);
+    if (!model) return std::vector<std::optional<Unknowns>>(secondLevel);
+    return replicateEstimates(
+        V, T, order, *model, secondLevel, [&](std::size_t b) -> const auto& { return noises[b]; });
+  };
+  const std::vector<std::optional<Unknowns>> atEstimate = withCommonNoises(estimate);
+  std::vector<Unknowns> t;
+  for (std::size_t b = 0; b < firstLevel.size() && b < calibrating; ++b) {
+    const Unknowns& x = firstLevel[b];
+    const std::vector<std::optional<Unknowns>> atReplicate = withCommonNoises(x);
+    std::vector<Unknowns> here, there;  // pairs of estimates, at x* and at x̂
+    for (std::size_t k = 0; k < secondLevel; ++k) {
+      if (!atReplicate[k] || !atEstimate[k]) continue;
+      here.push_back(*atReplicate[k]);
+      there.push_back(*atEstimate[k]);
+    }
+    if (here.size() < secondLevel * 9 / 10) continue;
+    const Spread spreadHere = spreadOf(here), spreadThere = spreadOf(there);
+    Unknowns ratio;
+    bool finite = true;
+    for (std::size_t j = 0; j < kUnknowns; ++j) {
+      const std::size_t jj = j * kUnknowns + j;
+      const double bias = first.mean[j] - estimate[j] + (spreadHere.mean[j] - x[j]) -
+                          (spreadThere.mean[j] - estimate[j]);
+      const double variance =
+          first.covariance[jj] * spreadHere.covariance[jj] / spreadThere.covariance[jj];
+      ratio[j] = (x[j] - bias - estimate[j]) / std::sqrt(variance);
+      finite = finite && std::isfinite(ratio[j]);
+    }
+    if (finite) t.push_back(ratio);
+  }
+  if (t.size() < 30) return std::nullopt;
+  const Spread ratios = spreadOf(t);
+  Calibration out;
+  for (std::size_t j = 0; j < kUnknowns; ++j) {
+    out.shift[j] = ratios.mean[j];
+    out.factor[j] = std::sqrt(ratios.covariance[j * kUnknowns + j] * (1 + 1 / double(t.size())));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::vector<double>& I,
+                                       double T) {
+  return estimateInOrder(V, I, T, voltageOrder(V));
+}
+
 std::optional<RegionFit> regionFit(const std::vector<double>& V, const std::vector<double>& I,
                                    double T, const std::vector<std::size_t>& curveStarts,
                                    int replicates) {
-  const std::optional<Unknowns> estimate = regionEstimate(V, I, T);
+  const std::vector<std::size_t> order = voltageOrder(V);
+  const std::optional<Unknowns> estimate = estimateInOrder(V, I, T, order);
   if (!estimate) return std::nullopt;
   RegionFit fit{*estimate, {}};
   const std::size_t n = V.size();
@@ -200,47 +374,39 @@ std::optional<RegionFit> regionFit(const std::vector<double>& V, const std::vect
     for (double residual : r) squares += residual * residual;
     noise = NoiseModel{0, squares / double(n > 5 ? n - 5 : 1), 0, 0};
   }
-  // Replicates of the estimated cell with that noise, from one seed for the same points.
-  std::mt19937_64 random(0x5eed ^ n);
-  std::normal_distribution<double> unit(0, 1);
-  const double sigma = std::sqrt(noise->variance),
-               innovation = std::sqrt(1 - noise->rho * noise->rho);
+  // Replicates of the estimated cell with that noise, seeded by the currents: the same curves
+  // give the same ±, and the calibration's own sampling error differs from curve to curve as
+  // the curves' noise does, rather than being one draw shared by every curve of as many points.
+  NoiseDraws draws(*noise, curveStarts, s, seedOf(I));
+  std::vector<double> e;
   std::vector<Unknowns> estimates;
-  std::vector<double> replica(n);
-  for (int b = 0; b < replicates; ++b) {
-    double wander = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-      const bool start = std::binary_search(curveStarts.begin(), curveStarts.end(), k) || k == 0;
-      wander = start ? unit(random) : noise->rho * wander + innovation * unit(random);
-      const double white = std::sqrt(noise->whiteVariance(s[k]));
-      replica[k] = model[k] + sigma * wander + white * unit(random);
-    }
-    if (const auto x = regionEstimate(V, replica, T)) estimates.push_back(*x);
+  for (const auto& x : replicateEstimates(
+           V, T, order, model, std::size_t(replicates), [&](std::size_t) -> const auto& {
+             draws.draw(e);
+             return e;
+           })) {
+    if (x) estimates.push_back(*x);
   }
   // Most replicates must give an estimate, or the spread of the rest says too little.
   if (estimates.size() < std::size_t(replicates) * 9 / 10) return fit;
-  Unknowns mean{};
-  for (const Unknowns& x : estimates) {
-    for (int j = 0; j < kUnknowns; ++j) mean[j] += x[j] / double(estimates.size());
-  }
-  for (const Unknowns& x : estimates) {
-    for (int i = 0; i < kUnknowns; ++i) {
-      for (int j = 0; j < kUnknowns; ++j) {
-        fit.covariance.matrix[i * kUnknowns + j] +=
-            (x[i] - mean[i]) * (x[j] - mean[j]) / double(estimates.size() - 1);
-      }
-    }
-  }
+  const Spread first = spreadOf(estimates);
+  const std::optional<Calibration> calibrated =
+      calibration(V, T, order, fit.x, estimates, first, draws);
+  if (!calibrated) return fit;
   // The estimator's bias under that noise, the replicates' mean less the cell they were made
-  // of: it does not shrink with more points as the spread does, so the ± allows for it (the
-  // mean squared error b·bᵀ + covariance).
-  for (int i = 0; i < kUnknowns; ++i) {
-    for (int j = 0; j < kUnknowns; ++j) {
-      fit.covariance.matrix[i * kUnknowns + j] += (mean[i] - fit.x[i]) * (mean[j] - fit.x[j]);
-    }
+  // of, does not shrink with more points as the spread does: the estimate is corrected for it
+  // and for what the second level shows it still lacks (Rs and Gsh no lower than 0), and its
+  // ± is the spread times the second level's factor.
+  for (std::size_t j = 0; j < kUnknowns; ++j) {
+    fit.x[j] -= first.mean[j] - fit.x[j] +
+                calibrated->shift[j] * std::sqrt(first.covariance[j * kUnknowns + j]);
   }
+  fit.x[kRs] = std::max(fit.x[kRs], 0.0);
+  fit.x[kGsh] = std::max(fit.x[kGsh], 0.0);
+  fit.covariance.matrix = first.covariance;
   fit.covariance.estimated = all;
   fit.covariance.noise = noise;
+  widen(fit.covariance, calibrated->factor);
   if (noise->rho > 0) widen(fit.covariance, noiseUncertaintyFactors(at, *noise));
   widenLogIoForN(fit, T);
   return fit;

@@ -30,15 +30,20 @@ namespace fit {
 std::optional<Unknowns> regionEstimate(const std::vector<double>& V, const std::vector<double>& I,
                                        double T);
 
-/// The region estimate with its covariance, by a parametric bootstrap: the noise model of the
-/// residuals at the estimate (correlatedNoise where they are correlated, else independentNoise,
-/// else independent of variance Σr²/(n − 5); correlated_noise.h) makes `replicates` curves of
-/// the estimated cell at the same voltages, seeded alike for the same points, and the
-/// covariance of their region estimates, plus b·bᵀ for the estimator's bias b under that noise
-/// (their mean less the estimate), is the estimate's: the spread shrinks with more curves, the
-/// bias does not. ln Io's ± then holds at least the image of n's interval's lower end through
-/// the open-circuit point, ln Io = ln(IL − Voc·Gsh) − Voc/(n·Vt): an n too high makes replicates
-/// whose ln Io spreads too little. Nothing where regionEstimate gives nothing.
+/// The region estimate corrected for its bias, with its covariance, by a parametric
+/// bootstrap: the noise model of the residuals at the estimate x̂ (correlatedNoise where they
+/// are correlated, else independentNoise, else independent of variance Σr²/(n − 5);
+/// correlated_noise.h) makes `replicates` curves of the estimated cell at the same voltages,
+/// seeded by the currents (the same curves, the same ±). Their region estimates' mean less x̂ is the
+/// estimator's bias b under that noise, which does not shrink with more curves as their spread σ
+/// does. A second level of the bootstrap (replicates made of first-level replicates) shows how the
+/// bias moves from one cell to the next: the estimate is x̂ − b less what that level finds x̂ − b
+/// still lacks, and its covariance their covariance, each standard error times that level's
+/// width of the corrected estimate's errors over σ.
+/// ln Io's ± then holds at least the image of n's interval's lower end through the open-circuit
+/// point, ln Io = ln(IL − Voc·Gsh) − Voc/(n·Vt): an n too high makes replicates whose ln Io
+/// spreads too little. Nothing where regionEstimate gives nothing; no covariance where too few
+/// replicates give an estimate.
 struct RegionFit {
   Unknowns x;
   UnknownsCovariance covariance;

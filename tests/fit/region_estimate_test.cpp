@@ -63,17 +63,33 @@ TEST(RegionEstimate, RefusesADarkCurve) {
   EXPECT_THROW(fit::fitCurves({curve}, dark.S, dark.T, options), fit::FitError);
 }
 
-TEST(RegionFit, ItsJointIntervalsAllowForItsBias) {
-  // Curves fitted together: the region estimate's spread shrinks with their number, its bias
-  // (ln of a noisy diode current) does not. On 12 joint fits of 30 curves each, the intervals
-  // of Rs, ln Io and n from the spread alone held the truth in 7, 3 and 3; with the bias
-  // allowed for they hold it in nearly all (at 95 %, 9 or more of 12 in 99.8 % of runs).
-  const CellParameters truth{0.5, 0.01, 10, 50000, 1e-13, 1, 300};
-  const double truths[] = {truth.Rs, std::log(truth.Jo * truth.S), truth.n};
-  const int unknowns[] = {fit::kRs, fit::kLogIo, fit::kN};
+struct JointCase {
+  const char* name;
+  CellParameters cell;
+};
+
+// Curves fitted together: the region estimate's spread shrinks with their number, its bias
+// (ln of a noisy diode current) does not. From the spread alone, the intervals of Rs, ln Io and
+// n of 12 joint fits of 30 default curves held the truth in 7, 3 and 3. With b·bᵀ added they
+// held it in all, but the errors fell on the bias's side (11 or 12 of 12 for Rs, ln Io and n, and
+// 12 on the low-Rsh cell for all five) and was about half the interval: intervals twice as wide as
+// they should be. Corrected for its bias and calibrated by the second level, the errors fall on
+// both sides, about as wide as the ± says.
+const JointCase jointCases[] = {
+    {"defaultCell", {0.5, 0.01, 10, 50000, 1e-13, 1, 300}},
+    {"lowRsh", {0.5, 0.01, 10, 150, 1e-13, 1, 300}},
+};
+
+class RegionJoint : public testing::TestWithParam<JointCase> {};
+
+TEST_P(RegionJoint, ItsErrorsAreCentredAndAsWideAsItsIntervals) {
+  const CellParameters& truth = GetParam().cell;
+  const double truths[] = {truth.Jph * truth.S, truth.Rs, 1 / truth.Rsh,
+                           std::log(truth.Jo * truth.S), truth.n};
   constexpr int fits = 12, curves = 30;
   std::mt19937_64 random(20261217);
-  int covered[3] = {};
+  int covered[fit::kUnknowns] = {}, above[fit::kUnknowns] = {};
+  double squares[fit::kUnknowns] = {};
   for (int f = 0; f < fits; ++f) {
     std::vector<double> V, I;
     std::vector<std::size_t> starts;
@@ -85,15 +101,27 @@ TEST(RegionFit, ItsJointIntervalsAllowForItsBias) {
     }
     const std::optional<fit::RegionFit> region = fit::regionFit(V, I, truth.T, starts);
     ASSERT_TRUE(region) << f;
-    for (int p = 0; p < 3; ++p) {
-      const std::size_t u = std::size_t(unknowns[p]);
-      ASSERT_TRUE(region->covariance.estimated[u]) << f << ' ' << p;
-      const double error = std::sqrt(region->covariance.matrix[u * fit::kUnknowns + u]);
-      covered[p] += std::fabs(region->x[u] - truths[p]) <= 1.96 * error;
+    for (std::size_t u = 0; u < fit::kUnknowns; ++u) {
+      ASSERT_TRUE(region->covariance.estimated[u]) << f << ' ' << u;
+      const double z =
+          (region->x[u] - truths[u]) / std::sqrt(region->covariance.matrix[u * fit::kUnknowns + u]);
+      covered[u] += std::fabs(z) <= 1.96;
+      above[u] += z > 0;
+      squares[u] += z * z / fits;
     }
   }
-  for (int p = 0; p < 3; ++p) EXPECT_GE(covered[p], 9) << unknowns[p];
+  // At 95 %, 9 or more of 12 hold the truth in 99.8 % of runs; a centred error falls on one side
+  // 10 or more times in 12 in 3.9 %; a mean z² of 12 normal errors is below 0.25 in 0.3 %.
+  for (std::size_t u = 0; u < fit::kUnknowns; ++u) {
+    EXPECT_GE(covered[u], 9) << u;
+    EXPECT_GE(above[u], 3) << u;
+    EXPECT_LE(above[u], fits - 3) << u;
+    EXPECT_GE(squares[u], 0.25) << u;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cells, RegionJoint, testing::ValuesIn(jointCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RegionFit, ItsJoIntervalsOnALowShuntCellRarelyMiss) {
   // On the low-Rsh cell the exponential region shows over few e-folds, n is skewed high (an Rsh
@@ -102,7 +130,7 @@ TEST(RegionFit, ItsJoIntervalsOnALowShuntCellRarelyMiss) {
   // from them alone was smallest where it was most wrong: of single curves at ρ 0.98 about one
   // in thirteen (11 of these 150) got a ln Io ± within a decade that missed the truth. Held to the
   // image of n's interval, such curves mostly get no ± (undetermined) rather than a wrong one: 4 of
-  // 150 miss.
+  // 150 missed, 2 with the estimate corrected for its bias and the ± from the second level.
   const CellParameters truth{0.5, 0.01, 10, 150, 1e-13, 1, 300};
   const double logIo = std::log(truth.Jo * truth.S);
   constexpr int curves = 150;
