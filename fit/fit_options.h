@@ -50,7 +50,8 @@ enum class ResidualChoice { absolute, relative, automatic };
 ///                 fits, and the same under independent noise
 ///   region        each parameter from the part of the curve it shapes: lines near short and
 ///                 open circuit, then the exponential region (region_estimate.h); lit curves
-///                 only; its standard errors by a parametric bootstrap of its noise model
+///                 only; corrected for its bias, with standard errors calibrated, by a
+///                 parametric bootstrap of its noise model in two levels
 enum class Estimator { leastSquares, whitened, region };
 
 /// "absolute", "relative", "auto"; "ls", "fgls", "region" (the names --residual and
