@@ -88,9 +88,13 @@ std::vector<std::vector<double>> correlationOf(const std::vector<double>& covari
   for (std::size_t a = 0; a < count; ++a) {
     correlation[a][a] = 1;
     if (status[a] != ParameterStatus::ok) continue;
-    for (std::size_t b = 0; b < count; ++b) {
-      if (a == b || status[b] != ParameterStatus::ok) continue;
-      correlation[a][b] = sign[a] * sign[b] * entry(a, b) / std::sqrt(entry(a, a) * entry(b, b));
+    for (std::size_t b = a + 1; b < count; ++b) {
+      if (status[b] != ParameterStatus::ok) continue;
+      // A covariance summed in floating point may differ from its transpose in the last bits;
+      // its symmetric part gives one value to both halves of the matrix.
+      const double shared = 0.5 * (entry(a, b) + entry(b, a));
+      correlation[a][b] = correlation[b][a] =
+          sign[a] * sign[b] * shared / std::sqrt(entry(a, a) * entry(b, b));
     }
   }
   return correlation;

@@ -44,9 +44,9 @@ ParameterStatus freeParameterStatus(double value, const std::optional<double>& e
                                     bool logarithmic);
 
 /// The correlation of estimates from their covariance `covariance` (count × count, row by
-/// row): ρ_ab = sign_a·sign_b·C_ab/√(C_aa·C_bb), 1 on the diagonal and 0 off it in the rows and
-/// columns of parameters not ok. `sign` is −1 for an estimate whose covariance is that of an
-/// unknown it falls with (Rsh as Gsh = 1/Rsh), 1 otherwise.
+/// row): ρ_ab = ρ_ba = sign_a·sign_b·½(C_ab + C_ba)/√(C_aa·C_bb), 1 on the diagonal and 0 off it in
+/// the rows and columns of parameters not ok. `sign` is −1 for an estimate whose covariance is that
+/// of an unknown it falls with (Rsh as Gsh = 1/Rsh), 1 otherwise.
 std::vector<std::vector<double>> correlationOf(const std::vector<double>& covariance,
                                                const std::vector<ParameterStatus>& status,
                                                const std::vector<double>& sign);

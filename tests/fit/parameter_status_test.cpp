@@ -67,6 +67,15 @@ TEST(ParameterStatusRule, AssessedFromTheUnknownsAndTheirBox) {
   EXPECT_EQ((*a.correlation)[Jph][Jo], 0);
   EXPECT_EQ((*a.correlation)[Rs][Rs], 1);
   EXPECT_EQ((*a.correlation)[Rs][Jph], 0);
+  // A covariance that differs from its transpose in the last bits, as sums in floating point
+  // leave it, still gives one correlation to both halves.
+  covariance.matrix[fit::kIL * fit::kUnknowns + fit::kLogIo] = 0.3 * sigma[0] * sigma[3];
+  covariance.matrix[fit::kLogIo * fit::kUnknowns + fit::kIL] =
+      std::nextafter(0.3 * sigma[0] * sigma[3], 1.0);
+  const fit::AssessedParameters b = fit::assessParameters(x, covariance, 0.5, bounds);
+  ASSERT_TRUE(b.correlation);
+  EXPECT_EQ((*b.correlation)[Jph][Jo], (*b.correlation)[Jo][Jph]);
+  EXPECT_NEAR((*b.correlation)[Jph][Jo], 0.3, 1e-15);
   EXPECT_EQ(fit::statusWarning("Rs", a.status[Rs]),
             "Rs がモデルの範囲の端にあります: 最適点は範囲の外です");
   EXPECT_EQ(fit::statusWarning("n", a.status[n]), "");
