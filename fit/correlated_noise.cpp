@@ -176,7 +176,7 @@ std::optional<Square> normalInverse(const ResidualsAtOptimum& at) {
   normal = normal.selfadjointView<Eigen::Lower>();
   const std::optional<UnknownsMatrix> A = freeNormalInverse(normal, at.free);
   if (!A) return std::nullopt;
-  return Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(A->data());
+  return eigenView(*A);
 }
 
 /// The variances a + b·s_k² of independent noise from the residuals of a least-squares fit,
@@ -522,8 +522,7 @@ std::optional<NoiseModel> independentNoise(const ResidualsAtOptimum& at,
   if (n <= p + 2 || at.sensitivity.size() != n) return std::nullopt;
   std::optional<Square> A;
   if (inverse) {
-    A = Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(
-        inverse->data());
+    A = eigenView(*inverse);
   } else {
     A = normalInverse(at);
   }
@@ -557,8 +556,7 @@ std::optional<NoiseModel> correlatedNoise(const ResidualFunction& residuals, con
   return estimateNoise({known->residuals, known->jacobian, free, curveStarts, sensitivity});
 }
 
-std::array<double, std::size_t(kUnknowns) * kUnknowns> noiseMiddle(const ResidualsAtOptimum& at,
-                                                                   const NoiseModel& noise) {
+UnknownsMatrix noiseMiddle(const ResidualsAtOptimum& at, const NoiseModel& noise) {
   using Vector = Eigen::Matrix<double, kUnknowns, 1>;
   Eigen::Matrix<double, kUnknowns, kUnknowns> middle =
       Eigen::Matrix<double, kUnknowns, kUnknowns>::Zero();
@@ -575,8 +573,8 @@ std::array<double, std::size_t(kUnknowns) * kUnknowns> noiseMiddle(const Residua
     running = row + before;
   }
   middle *= noise.variance;
-  std::array<double, std::size_t(kUnknowns) * kUnknowns> out{};
-  Eigen::Map<Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>>(out.data()) = middle;
+  UnknownsMatrix out{};
+  eigenView(out) = middle;
   return out;
 }
 

@@ -136,8 +136,7 @@ std::optional<NoiseModel> correlatedNoise(const ResidualFunction& residuals, con
 /// others' rows and columns 0), Σ the noise model's covariance of each curve's residuals:
 ///     JᵀΣJ = σ²·Σ_curves [Σ_{i,j} ρ^|i−j|·J_i·J_jᵀ + Σ_k (white + voltage·s_k²)·J_k·J_kᵀ],
 /// the double sum by the recursion S_k = J_k + ρ·S_{k−1}, in one pass.
-std::array<double, std::size_t(kUnknowns) * kUnknowns> noiseMiddle(const ResidualsAtOptimum& at,
-                                                                   const NoiseModel& noise);
+UnknownsMatrix noiseMiddle(const ResidualsAtOptimum& at, const NoiseModel& noise);
 
 /// The noise estimate reads at most this many points.
 constexpr std::size_t maxNoisePoints = 20000;

@@ -29,6 +29,15 @@ SteepInverse steepInverse(const Eigen::MatrixXd& normal);
 /// others' are 0.
 UnknownsMatrix unscaledInverse(const SteepInverse& steep, const std::vector<int>& columns);
 
+/// An UnknownsMatrix seen in place as Eigen's 5 × 5 matrix, to read or to write.
+using UnknownsRowMajor = Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>;
+inline Eigen::Map<const UnknownsRowMajor> eigenView(const UnknownsMatrix& matrix) {
+  return Eigen::Map<const UnknownsRowMajor>(matrix.data());
+}
+inline Eigen::Map<UnknownsRowMajor> eigenView(UnknownsMatrix& matrix) {
+  return Eigen::Map<UnknownsRowMajor>(matrix.data());
+}
+
 /// The unknowns that `free` marks, ascending.
 std::vector<int> freeColumns(const std::array<bool, kUnknowns>& free);
 

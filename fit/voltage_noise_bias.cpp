@@ -59,8 +59,7 @@ std::optional<std::array<double, kUnknowns>> voltageNoiseBias(
 
   const std::optional<UnknownsMatrix> inverse = freeNormalInverse(normal, free);
   if (!inverse) return std::nullopt;
-  const Eigen::Map<const Eigen::Matrix<double, kUnknowns, kUnknowns, Eigen::RowMajor>> A(
-      inverse->data());  // (J̃ᵀJ̃)⁺
+  const auto A = eigenView(*inverse);  // (J̃ᵀJ̃)⁺
   if (!filter) {
     for (std::size_t k = 0; k < n; ++k) {
       const Row row = Eigen::Map<const Row>(&J0[k * kUnknowns]), spread = A * row;
