@@ -20,8 +20,8 @@ constexpr double smallArgument = 1e-3;
 /// where Boost sums the same seventeen terms one after another.
 constexpr double seriesArgument = 0.05;
 
-/// W0(z) for z ≥ 0.
-double lambertW0(double z) {
+/// W0(z) for z ≥ 0; inline, so that the points' loop in LambertCurrent::currents takes it in place.
+inline double lambertW0(double z) {
   if (!(z < seriesArgument)) return boost::math::lambert_w0(z);
   // Σ (−k)^(k−1)/k!·z^k as z − z²·q, so that only the small correction z²·q carries q's
   // rounding; q in pairs of terms (Estrin's scheme), which need not wait for each other.
@@ -115,12 +115,18 @@ double lambertW0OfLargeExp(double logArgument) {
   return w;
 }
 
+/// lambertW0OfExp(L) with exp(L) given where L < smallestLogForm (unused beyond, where W0
+/// comes from L alone): a loop then takes every point's exponential before any W.
+double lambertW0OfExp(double logArgument, double exponentialBelowLogForm) {
+  if (logArgument < smallestLogForm) return lambertW0(exponentialBelowLogForm);
+  if (logArgument < largestExponential) return lambertW0OfLog(logArgument);
+  return lambertW0OfLargeExp(logArgument);
+}
+
 }  // namespace
 
 double lambertW0OfExp(double logArgument) {
-  if (logArgument < smallestLogForm) return lambertW0(exponential(logArgument));
-  if (logArgument < largestExponential) return lambertW0OfLog(logArgument);
-  return lambertW0OfLargeExp(logArgument);
+  return lambertW0OfExp(logArgument, logArgument < smallestLogForm ? exponential(logArgument) : 0);
 }
 
 LambertCurrent::LambertCurrent(const DiodeTerms& terms)
@@ -158,10 +164,7 @@ void LambertCurrent::currents(const double* V, std::size_t n, double* I, double*
     scratch[k] = I[k] < smallestLogForm ? exponential(I[k]) : 0;
   }
   for (std::size_t k = 0; k < n; ++k) {
-    const double L = I[k];
-    scratch[k] = L < smallestLogForm      ? lambertW0(scratch[k])
-                 : L < largestExponential ? lambertW0OfLog(L)
-                                          : lambertW0OfLargeExp(L);
+    scratch[k] = lambertW0OfExp(I[k], scratch[k]);
     I[k] = fromW(V[k], scratch[k]);
   }
 }
